@@ -1,0 +1,28 @@
+# Shared by ./run and ./test: installs what is missing on Debian 12, then configures and builds build/.
+# Sourced, not run.
+set -euo pipefail
+
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev
+          fonts-noto-cjk xvfb xauth)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}" || {
+    $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  }
+fi
+
+BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DPAYROLL_WERROR="${PAYROLL_WERROR:-OFF}"
+elif [ -n "${PAYROLL_WERROR:-}" ]; then
+  cmake -S . -B build -DPAYROLL_WERROR="$PAYROLL_WERROR" >/dev/null
+fi
+cmake --build build

@@ -1,0 +1,27 @@
+#pragma once
+
+class QProgressBar;
+
+// The application-wide busy cursor for the life of the object, put back however the command ends.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The main window's progress bar for the life of the object: shown at 0, one step of 5 per unit of
+// work (starting again from 0 after twenty steps), hidden at the end.
+class ProgressRun {
+public:
+    explicit ProgressRun(QProgressBar* bar);
+    ~ProgressRun();
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+    // Advances one step and lets pending window messages through so the bar repaints.
+    void step();
+
+private:
+    QProgressBar* bar_;
+};

@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "app/app_setup.h"
+#include "app/main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    setupApplication(app);
+    // The database lives beside the program file.
+    TFormMain window(QApplication::applicationDirPath() + QStringLiteral("/db.mdb"));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,245 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/command.h"
+#include "app/day_guard.h"
+#include "app/icons.h"
+#include "daily/daily_page.h"
+#include "settle/settle_page.h"
+#include "staff/staff_list.h"
+#include "staff/staff_page.h"
+#include "store/database.h"
+
+namespace {
+
+QToolButton* topButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                       const QString& picture) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(hint);
+    b->setIcon(icons::topBar(picture));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(52, 49);
+    return b;
+}
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(const QString& dbPath, QWidget* parent)
+    : QMainWindow(parent), db_(std::make_unique<Database>(dbPath)) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Varelt工资管理 1.4"));
+    resize(916, 604);
+
+    staffPage_ = new StaffPage(*this, this);
+    dailyPage_ = new DailyPage(*this, this);
+    settlePage_ = new SettlePage(*this, this);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildTopBar());
+
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(6);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildLeftBar());
+
+    auto* pageArea = new QWidget(splitter);
+    pageArea->setObjectName(QStringLiteral("pnlPages"));
+    auto* pages = new QVBoxLayout(pageArea);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(staffPage_->pnl1);
+    pages->addWidget(staffPage_->lvWorker, 1);
+    pages->addWidget(dailyPage_->pnl2);
+    pages->addWidget(dailyPage_->pnl3, 1);
+    pages->addWidget(settlePage_->pnl6);
+    pages->addWidget(settlePage_->pnlCountPage, 1);
+    splitter->addWidget(pageArea);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({147, 763});
+    outer->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    statusText_ = new QLabel(this);
+    statusText_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(statusText_, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    pb1 = new QProgressBar(this);
+    pb1->setObjectName(QStringLiteral("pb1"));
+    pb1->setRange(0, 100);
+    pb1->setTextVisible(false);
+    pb1->setAccessibleName(QStringLiteral("进度"));
+    pb1->hide();
+
+    showPage(Page::Staff);
+
+    db_->setAfterConnect([this] { staffPage_->LoadWorker(); });
+    runCommand(this, [this] { db_->open(); });
+
+    // The dates are set whether or not the file opened, so the pages are usable once it does.
+    const QDateTime now = QDateTime::currentDateTime();
+    dailyPage_->setInitialDate(now);
+    settlePage_->setInitialRange(QDate(now.date().year(), now.date().month(), 1), now.date());
+}
+
+TFormMain::~TFormMain() = default;
+
+QWidget* TFormMain::buildTopBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlTop"));
+    bar->setFixedHeight(53);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(2);
+    btn3 = topButton(bar, "btn3", QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"), QStringLiteral("help"));
+    btnClose = topButton(bar, "btnClose", QStringLiteral("关闭"), QStringLiteral("退出工资系统"), QStringLiteral("close"));
+    btnZip = topButton(bar, "btnZip", QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"), QStringLiteral("zip"));
+    btnBack = topButton(bar, "btnBack", QStringLiteral("备份"), QStringLiteral("备份数据库"), QStringLiteral("backup"));
+    btnRe = topButton(bar, "btnRe", QStringLiteral("恢复"), QStringLiteral("恢复数据库"), QStringLiteral("restore"));
+    row->addWidget(btn3);
+    row->addWidget(btnClose);
+    row->addWidget(separator(bar));
+    row->addWidget(btnZip);
+    row->addWidget(btnBack);
+    row->addWidget(btnRe);
+    row->addWidget(separator(bar));
+    row->addStretch(1);
+    auto* logo = new QLabel(bar);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setPixmap(icons::topBar(QStringLiteral("logo")).pixmap(40, 40));
+    logo->setAccessibleName(QStringLiteral("Varelt工资"));
+    row->addWidget(logo);
+    connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
+    return bar;
+}
+
+QWidget* TFormMain::buildLeftBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlLeft"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(pal);
+    bar->setMinimumWidth(130);
+    auto* col = new QVBoxLayout(bar);
+    col->setContentsMargins(13, 12, 13, 12);
+    col->setSpacing(8);
+    pageButtons_ = new QButtonGroup(this);
+    pageButtons_->setExclusive(true);
+    const char* names[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3"};
+    const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"), QStringLiteral("结算打印")};
+    QToolButton* buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setFixedSize(120, 50);
+        b->setIcon(QIcon(icons::pageButton(labels[i], i)));
+        b->setIconSize(QSize(120, 50));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAccessibleName(labels[i]);
+        b->setToolTip(labels[i]);
+        pageButtons_->addButton(b, i);
+        col->addWidget(b);
+        buttons[i] = b;
+    }
+    col->addStretch(1);
+    SpeedButton1 = buttons[0];
+    SpeedButton2 = buttons[1];
+    SpeedButton3 = buttons[2];
+    SpeedButton1->setChecked(true);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFormMain::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFormMain::SpeedButton3Click);
+    return bar;
+}
+
+void TFormMain::setStatusText(const QString& text) { statusText_->setText(text); }
+QString TFormMain::statusText() const { return statusText_->text(); }
+
+void TFormMain::showPage(Page page) {
+    page_ = page;
+    staffPage_->pnl1->setVisible(page == Page::Staff);
+    staffPage_->lvWorker->setVisible(page == Page::Staff);
+    dailyPage_->pnl2->setVisible(page == Page::Daily);
+    dailyPage_->pnl3->setVisible(page == Page::Daily);
+    settlePage_->pnl6->setVisible(page == Page::Settle);
+    settlePage_->pnlCountPage->setVisible(page == Page::Settle);
+    QToolButton* down = page == Page::Staff ? SpeedButton1 : page == Page::Daily ? SpeedButton2 : SpeedButton3;
+    down->setChecked(true);
+}
+
+bool TFormMain::leaveDailyPage() {
+    if (page_ != Page::Daily) return true;
+    bool leave = false;
+    runCommand(this, [&] { leave = mayLeaveDayPage(*dailyPage_, this); });
+    if (!leave) SpeedButton2->setChecked(true);
+    return leave;
+}
+
+void TFormMain::SpeedButton1Click() {
+    state_.EditItem = QPersistentModelIndex();
+    if (!leaveDailyPage()) return;
+    showPage(Page::Staff);
+    setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
+}
+
+void TFormMain::SpeedButton2Click() {
+    if (page_ == Page::Daily) return;
+    state_.EditItem = QPersistentModelIndex();
+    // The page shows even when its load fails, so the user sees where the error came from.
+    runCommand(this, [this] { dailyPage_->enterPage(); });
+    showPage(Page::Daily);
+}
+
+void TFormMain::SpeedButton3Click() {
+    if (page_ == Page::Settle) return;
+    state_.EditItem = QPersistentModelIndex();
+    if (!leaveDailyPage()) return;
+    runCommand(this, [this] { settlePage_->enterPage(); });
+    showPage(Page::Settle);
+    setStatusText(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+}
+
+void TFormMain::btnCloseClick() { close(); }
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ && workerDialog_->isVisible())
+        workerDialog_->hide();
+}

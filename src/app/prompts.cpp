@@ -1,0 +1,93 @@
+#include "app/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QQueue>
+
+namespace {
+
+struct Script {
+    bool on = false;
+    QQueue<Prompts::Button> answers;
+    QQueue<QString> fileNames;
+    QStringList shown;
+    QStringList problems;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+QString describe(const QString& caption, const QString& text, QMessageBox::Icon icon, Prompts::Buttons buttons) {
+    return QStringLiteral("%1|%2|%3|%4").arg(caption, text).arg(int(icon)).arg(int(buttons));
+}
+
+}  // namespace
+
+Prompts::Button Prompts::ask(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                             Buttons buttons, Button defaultButton) {
+    Script& s = script();
+    if (s.on) {
+        s.shown << describe(caption, text, icon, buttons);
+        if (s.answers.isEmpty()) {
+            s.problems << QStringLiteral("unanswered box: %1").arg(text);
+            return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Cancel;
+        }
+        Button answer = s.answers.dequeue();
+        if (!(buttons & answer)) s.problems << QStringLiteral("answer %1 not offered by: %2").arg(int(answer)).arg(text);
+        return answer;
+    }
+    QMessageBox box(icon, caption, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    // Qt puts the application name into an empty caption; a question with no caption shows none.
+    if (caption.isEmpty()) box.setWindowTitle(QStringLiteral(" "));
+    return static_cast<Button>(box.exec());
+}
+
+Prompts::Button Prompts::question(QWidget* parent, const QString& text, Buttons buttons, Button defaultButton) {
+    return ask(parent, QString(), text, QMessageBox::Question, buttons, defaultButton);
+}
+
+void Prompts::notice(QWidget* parent, const QString& text) {
+    ask(parent, QApplication::applicationName(), text, QMessageBox::NoIcon, QMessageBox::Ok);
+}
+
+void Prompts::error(QWidget* parent, const QString& text) {
+    ask(parent, QApplication::applicationName(), text, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+static QString fileName(QWidget* parent, const QString& filter, bool save) {
+    Script& s = script();
+    if (s.on) {
+        s.shown << QStringLiteral("%1|%2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), filter);
+        if (s.fileNames.isEmpty()) {
+            s.problems << QStringLiteral("unanswered file dialog: %1").arg(filter);
+            return {};
+        }
+        return s.fileNames.dequeue();
+    }
+    // The program asks itself before overwriting, so the dialog does not.
+    return save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
+                                               QFileDialog::DontConfirmOverwrite)
+                : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+QString Prompts::openFileName(QWidget* parent, const QString& filter) { return fileName(parent, filter, false); }
+QString Prompts::saveFileName(QWidget* parent, const QString& filter) { return fileName(parent, filter, true); }
+
+void Prompts::setScripted(bool on) { script().on = on; }
+bool Prompts::scripted() { return script().on; }
+void Prompts::queue(Button answer) { script().answers.enqueue(answer); }
+void Prompts::queueFileName(const QString& path) { script().fileNames.enqueue(path); }
+QStringList Prompts::shown() { return script().shown; }
+QStringList Prompts::problems() { return script().problems; }
+int Prompts::pending() { return int(script().answers.size() + script().fileNames.size()); }
+
+void Prompts::reset() {
+    Script& s = script();
+    s.answers.clear();
+    s.fileNames.clear();
+    s.shown.clear();
+    s.problems.clear();
+}

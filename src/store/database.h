@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+// A statement the engine refused, a file that is no payroll database, or a number that cannot be read.
+// The text is what the user sees in the error box.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One open statement: walk it with next(), read columns by name or by position. The statement is
+// closed when the object goes, so no result outlives the step that reads it.
+class Query {
+public:
+    explicit Query(QSqlQuery q) : q_(std::move(q)) {}
+    Query(Query&&) = default;
+    Query& operator=(Query&&) = default;
+    ~Query() { q_.finish(); }
+
+    bool next() { return q_.next(); }
+    int column(const QString& name) const;  // throws when the result has no such column
+    QVariant value(int column) const { return q_.value(column); }
+    QVariant value(const QString& name) const { return q_.value(column(name)); }
+    QString text(int column) const { return q_.value(column).toString(); }
+    QString text(const QString& name) const { return text(column(name)); }
+    int integer(int column) const { return q_.value(column).toInt(); }
+    int integer(const QString& name) const { return integer(column(name)); }
+    double number(int column) const { return q_.value(column).toDouble(); }
+    double number(const QString& name) const { return number(column(name)); }
+    bool isNull(int column) const { return q_.value(column).isNull(); }
+
+private:
+    QSqlQuery q_;
+};
+
+// The program's one connection to db.mdb. Every statement of every page runs through it, one at a
+// time: exec() for statements that return nothing, query() to walk rows. Text values are always bound
+// parameters. A statement that runs while the connection is closed opens it first, which also runs the
+// after-connect step (the staff list reload).
+class Database {
+public:
+    explicit Database(QString absolutePath);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Runs after every successful open; the main window reloads the staff list here.
+    void setAfterConnect(std::function<void()> step) { afterConnect_ = std::move(step); }
+
+    // Opens the file, creating it with the schema when it does not exist. A file that exists but is not a
+    // payroll database is never written to: open() throws a DbError that names the file and the fault.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    void exec(const QString& sql, const QVariantList& binds = {});
+    Query query(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or a null value when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+
+    // The smallest positive id not used in table.column, walking the ids in ascending order.
+    int firstGapId(const QString& table, const QString& column);
+
+    // Runs body inside BEGIN IMMEDIATE ... COMMIT; any exception rolls everything back and travels on.
+    // Nested calls join the outer transaction.
+    void transaction(const std::function<void()>& body);
+
+private:
+    void ensureOpen();
+    QSqlQuery run(const QString& sql, const QVariantList& binds);
+    void configure();
+
+    QString path_;
+    QString connectionName_;
+    std::function<void()> afterConnect_;
+    int transactionDepth_ = 0;
+    bool opening_ = false;
+};

@@ -109,6 +109,8 @@ TFormMain::TFormMain(const QString& dbPath, QWidget* parent)
     const QDateTime now = QDateTime::currentDateTime();
     dailyPage_->setInitialDate(now);
     settlePage_->setInitialRange(QDate(now.date().year(), now.date().month(), 1), now.date());
+
+    createDialogs();
 }
 
 TFormMain::~TFormMain() = default;

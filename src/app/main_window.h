@@ -54,6 +54,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Creates the job-type, worker and reward/penalty dialogs and connects them (main_dialogs.cpp).
+    void createDialogs();
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
     void showPage(Page page);

@@ -153,6 +153,11 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
     return q.next() ? q.value(0) : QVariant();
 }
 
+QSqlDatabase Database::connection() {
+    ensureOpen();
+    return QSqlDatabase::database(connectionName_, false);
+}
+
 int Database::firstGapId(const QString& table, const QString& column) {
     // Table and column names are the program's own constants, never user input.
     Query q = query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(column, table));

@@ -68,6 +68,9 @@ public:
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 
+    // The raw connection, for bulk work that prepares one statement for many rows (demo data).
+    QSqlDatabase connection();
+
     // The smallest positive id not used in table.column, walking the ids in ascending order.
     int firstGapId(const QString& table, const QString& column);
 

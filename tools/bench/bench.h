@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// One timed action of the benchmark. The function prepares what it needs, times only the action itself
+// and returns the seconds it took. dbPath is a private copy of the database given on the command line,
+// made afresh for every run, so cases that write leave the original alone.
+using BenchCase = std::function<double(const QString& dbPath)>;
+
+struct BenchRegistrar {
+    BenchRegistrar(const char* name, BenchCase fn);
+};
+
+// Times body once, in seconds.
+double timeIt(const std::function<void()>& body);

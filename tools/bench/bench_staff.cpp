@@ -1,0 +1,28 @@
+// Start-up and the staff list.
+#include <QApplication>
+
+#include "app/main_window.h"
+#include "bench.h"
+#include "staff/staff_page.h"
+
+namespace {
+
+BenchRegistrar startup("startup: main window until the staff page shows", [](const QString& db) {
+    return timeIt([&] {
+        TFormMain w(db);
+        w.show();
+        QApplication::processEvents();
+    });
+});
+
+BenchRegistrar loadWorker("staff: LoadWorker", [](const QString& db) {
+    TFormMain w(db);
+    w.show();
+    QApplication::processEvents();
+    return timeIt([&] {
+        w.staffPage()->LoadWorker();
+        QApplication::processEvents();
+    });
+});
+
+}  // namespace

@@ -37,6 +37,8 @@ QToolButton* topButton(QWidget* parent, const char* name, const QString& caption
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(52, 49);
+    // Like the page buttons, the top bar never takes the keyboard focus from the lists.
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -92,6 +94,7 @@ TFormMain::TFormMain(const QString& dbPath, QWidget* parent)
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
     statusBar()->setSizeGripEnabled(true);
+    statusBar()->installEventFilter(this);
 
     pb1 = new QProgressBar(this);
     pb1->setObjectName(QStringLiteral("pb1"));
@@ -171,6 +174,7 @@ QWidget* TFormMain::buildLeftBar() {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setAccessibleName(labels[i]);
         b->setToolTip(labels[i]);
+        b->setFocusPolicy(Qt::NoFocus);
         pageButtons_->addButton(b, i);
         col->addWidget(b);
         buttons[i] = b;
@@ -235,9 +239,18 @@ void TFormMain::SpeedButton3Click() {
 
 void TFormMain::btnCloseClick() { close(); }
 
+void TFormMain::placeProgressBar() { pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
+
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22);
+    placeProgressBar();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    // The layout moves the status bar after the window's own resize event; follow it.
+    if (watched == statusBar() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeProgressBar();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::changeEvent(QEvent* event) {

@@ -15,6 +15,8 @@ class QToolButton;
 class StaffPage;
 class DailyPage;
 class SettlePage;
+class TFmSetClass;
+class TFmWorker;
 
 // The main window: top bar, the three page buttons, the three pages, the status bar and the progress
 // bar over it. It owns the database connection and the state the pages share.
@@ -40,6 +42,8 @@ public:
     StaffPage* staffPage() const { return staffPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
     SettlePage* settlePage() const { return settlePage_; }
+    TFmSetClass* fmSetClass() const { return fmSetClass_; }
+    TFmWorker* fmWorker() const { return fmWorker_; }
 
     // The worker dialog, hidden whenever the main window is activated.
     void setWorkerDialog(QWidget* dialog) { workerDialog_ = dialog; }
@@ -52,6 +56,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Creates the job-type, worker and reward/penalty dialogs and connects them (main_dialogs.cpp).
@@ -59,6 +64,7 @@ private:
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
     void showPage(Page page);
+    void placeProgressBar();
     // Leaving the daily entry page: false when the user chose to stay (its button goes down again).
     bool leaveDailyPage();
 
@@ -70,6 +76,8 @@ private:
     DailyPage* dailyPage_ = nullptr;
     SettlePage* settlePage_ = nullptr;
     QPointer<QWidget> workerDialog_;
+    TFmSetClass* fmSetClass_ = nullptr;
+    TFmWorker* fmWorker_ = nullptr;
 
     QToolButton* btn3 = nullptr;
     QToolButton* btnClose = nullptr;

@@ -71,14 +71,17 @@ void Database::open() {
     if (!db.open()) throw refuse(engineMessage(db.lastError()));
 
     if (existed) {
-        QSqlQuery check(db);
-        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next())
-            throw refuse(QStringLiteral("不是工资数据库文件（%1）").arg(engineMessage(check.lastError())));
-        if (check.value(0).toString() != QLatin1String("ok"))
-            throw refuse(QStringLiteral("文件已损坏（%1）").arg(check.value(0).toString()));
-        check.finish();
         QString problem = schema::layoutProblem(db);
         if (!problem.isEmpty()) throw refuse(problem);
+        // The roster and the records are checked page by page. salary is left out: on ten years of data
+        // its check alone takes about a second, and the program must start at once.
+        for (const char* table : {"worker", "worker_class", "JK", "temp_ffb"}) {
+            QSqlQuery check(db);
+            if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table))) || !check.next())
+                throw refuse(engineMessage(check.lastError()));
+            if (check.value(0).toString() != QLatin1String("ok"))
+                throw refuse(QStringLiteral("文件已损坏（%1）").arg(check.value(0).toString()));
+        }
         db.close();
         db.setConnectOptions(QString());
         if (!db.open()) throw refuse(engineMessage(db.lastError()));

@@ -1,0 +1,235 @@
+#include <QtTest>
+
+#include <QAccessible>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/day_guard.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "settle/settle_page.h"
+#include "staff/staff_list.h"
+#include "store/database.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Stands in for the daily entry page: records what the page switch asked of it.
+class FakeDay : public DayGuard {
+public:
+    bool modified = false;
+    bool failSave = false;
+    QStringList calls;
+    void actEdtExitFoc() override { calls << QStringLiteral("commit"); }
+    bool dayModified() const override { return modified; }
+    void btnSaveClick() override {
+        calls << QStringLiteral("save");
+        if (failSave) throw DbError(QStringLiteral("disk I/O error"));
+        modified = false;
+    }
+};
+
+QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setupTestApplication(); }
+
+    void leavingTheDayPage_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("nothing unsaved: no question")
+            << false << int(QMessageBox::NoButton) << true << QStringList{"commit"};
+        QTest::newRow("Yes saves, then leaves") << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
+        QTest::newRow("No leaves without saving") << true << int(QMessageBox::No) << true << QStringList{"commit"};
+        QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << QStringList{"commit"};
+    }
+    void leavingTheDayPage() {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, leaves);
+        QFETCH(QStringList, calls);
+        ScriptedPrompts sp;
+        if (answer != QMessageBox::NoButton) Prompts::queue(static_cast<QMessageBox::StandardButton>(answer));
+        FakeDay day;
+        day.modified = modified;
+        QCOMPARE(mayLeaveDayPage(day, nullptr), leaves);
+        QCOMPARE(day.calls, calls);
+        if (modified) {
+            QCOMPARE(Prompts::shown().size(), 1);
+            QVERIFY(Prompts::shown().first().startsWith(QStringLiteral("|当前日期工资未保存,是否保存?|")));
+        }
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void failedSaveKeepsThePage() {
+        ScriptedPrompts sp;
+        Prompts::queue(QMessageBox::Yes);
+        FakeDay day;
+        day.modified = true;
+        day.failSave = true;
+        QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDayPage(day, nullptr));
+        QVERIFY(day.modified);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void startsOnTheStaffPage() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 1.4"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varelt工资"));
+        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QVERIFY(button(w, "SpeedButton1")->isChecked());
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl1"))->isVisible());
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
+        for (const char* hidden : {"pnl2", "pnl3", "pnl6", "pnlCountPage", "pb1"})
+            QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(hidden))->isVisible(), hidden);
+        QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
+
+        // The top bar: captions and hints.
+        const QList<QStringList> top = {{"btn3", "帮助", "帮助及视频演示"},
+                                        {"btnClose", "关闭", "退出工资系统"},
+                                        {"btnZip", "压缩", "压缩优化数据库"},
+                                        {"btnBack", "备份", "备份数据库"},
+                                        {"btnRe", "恢复", "恢复数据库"}};
+        for (const QStringList& b : top) {
+            QToolButton* tb = button(w, qPrintable(b[0]));
+            QVERIFY2(tb, qPrintable(b[0]));
+            QCOMPARE(tb->text(), b[1]);
+            QCOMPARE(tb->toolTip(), b[2]);
+        }
+
+        // The first settlement date is the first of this month, the last one today.
+        const QDate today = QDate::currentDate();
+        auto* settle = w.settlePage();
+        QCOMPARE(settle->dtp2->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(settle->dtp3->date(), today);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void pageButtonsSwitchPages() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        w.show();
+        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), TFormMain::Page::Settle);
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl6"))->isVisible());
+        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
+        QCOMPARE(w.statusText(), QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+
+        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), TFormMain::Page::Daily);
+        QVERIFY(button(w, "SpeedButton2")->isChecked());
+        QVERIFY(!button(w, "SpeedButton3")->isChecked());
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl3"))->isVisible());
+
+        // The staff button refreshes the status text even when the staff page already shows.
+        QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        w.setStatusText(QStringLiteral("其他"));
+        QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
+        QVERIFY(button(w, "SpeedButton1")->isChecked());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void progressBarLiesOverTheStatusBar() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        w.show();
+        for (QSize size : {QSize(916, 604), QSize(1200, 700)}) {
+            w.resize(size);
+            QTest::qWait(1);
+            auto* pb = w.findChild<QProgressBar*>(QStringLiteral("pb1"));
+            QCOMPARE(pb->geometry(), QRect(0, w.statusBar()->geometry().top(), w.width() - 5, 22));
+        }
+    }
+
+    void unusableFileOpensAnEmptyWindowAndStaysUntouched() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        const QByteArray content("PK\x03\x04 not a payroll database");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Prompts::queue(QMessageBox::Ok);
+        TFormMain w(path);
+        w.show();
+        QCOMPARE(Prompts::shown().size(), 1);
+        const QString box = Prompts::shown().first();
+        QVERIFY2(box.startsWith(QStringLiteral("Varelt工资|数据库文件 db.mdb 无法使用")), qPrintable(box));
+        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QCOMPARE(w.findChild<StaffList*>(QStringLiteral("lvWorker"))->workerCount(), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void chineseButtonsAndFonts() {
+        // Qt's own translation gives the standard buttons their Chinese captions.
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Ok |
+                             QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
+        QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
+        QVERIFY(box.button(QDialogButtonBox::Ok)->text().contains(QStringLiteral("确定")));
+        QVERIFY(box.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")));
+
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("宋体"))).family(), QStringLiteral("Noto Serif CJK SC"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("黑体"))).family(), QStringLiteral("Noto Sans CJK SC"));
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
+    }
+
+    void accessibleNames() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        w.show();
+        const QList<QPair<const char*, QString>> names = {{"edtSearch", "搜索"},
+                                                         {"lvWorker", "员工列表"},
+                                                         {"SpeedButton1", "员工管理"},
+                                                         {"SpeedButton2", "日常录入"},
+                                                         {"SpeedButton3", "结算打印"}};
+        for (const auto& [name, expected] : names) {
+            QWidget* widget = w.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget, name);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Name), expected);
+        }
+        // Every input, list, tree and picture-only button of the window has a name.
+        for (QWidget* widget : w.findChildren<QWidget*>()) {
+            const bool needsName = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+                                   qobject_cast<QDateTimeEdit*>(widget) ||
+                                   (qobject_cast<QToolButton*>(widget) &&
+                                    static_cast<QToolButton*>(widget)->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            if (!needsName || widget->inherits("QCalendarWidget") || widget->parentWidget()->inherits("QCalendarWidget") ||
+                !widget->objectName().size() || widget->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,37 @@
+// payroll-shot-main DB OUT.png [--ungrouped] [--select N] [--width W --height H]
+// Renders the main window on the staff page over a copy of DB.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/app_setup.h"
+#include "app/main_window.h"
+#include "staff/staff_list.h"
+#include "staff/staff_page.h"
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setupApplication(app);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) return 2;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
+    QFile::copy(args[0], copy);
+    TFormMain w(copy);
+    int width = 916, height = 604;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--ungrouped")) w.staffPage()->N10Click();
+        if (args[i] == QLatin1String("--select") && i + 1 < args.size()) {
+            const int n = args[++i].toInt();
+            for (int k = 0; k < n && k < w.staffPage()->workerCount(); ++k)
+                w.staffPage()->lvWorker->workerItem(k * 3 % w.staffPage()->workerCount())->setSelected(true);
+        }
+        if (args[i] == QLatin1String("--width") && i + 1 < args.size()) width = args[++i].toInt();
+        if (args[i] == QLatin1String("--height") && i + 1 < args.size()) height = args[++i].toInt();
+    }
+    w.resize(width, height);
+    w.show();
+    QApplication::processEvents();
+    return w.grab().save(args[1]) ? 0 : 1;
+}

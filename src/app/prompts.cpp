@@ -11,6 +11,7 @@ struct Script {
     QQueue<Prompts::Button> answers;
     QQueue<QString> fileNames;
     QStringList shown;
+    QList<Prompts::Button> defaults;
     QStringList problems;
 };
 
@@ -30,6 +31,7 @@ Prompts::Button Prompts::ask(QWidget* parent, const QString& caption, const QStr
     Script& s = script();
     if (s.on) {
         s.shown << describe(caption, text, icon, buttons);
+        s.defaults << defaultButton;
         if (s.answers.isEmpty()) {
             s.problems << QStringLiteral("unanswered box: %1").arg(text);
             return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Cancel;
@@ -81,6 +83,7 @@ bool Prompts::scripted() { return script().on; }
 void Prompts::queue(Button answer) { script().answers.enqueue(answer); }
 void Prompts::queueFileName(const QString& path) { script().fileNames.enqueue(path); }
 QStringList Prompts::shown() { return script().shown; }
+QList<Prompts::Button> Prompts::shownDefaults() { return script().defaults; }
 QStringList Prompts::problems() { return script().problems; }
 int Prompts::pending() { return int(script().answers.size() + script().fileNames.size()); }
 
@@ -89,5 +92,6 @@ void Prompts::reset() {
     s.answers.clear();
     s.fileNames.clear();
     s.shown.clear();
+    s.defaults.clear();
     s.problems.clear();
 }

@@ -37,6 +37,8 @@ public:
     static void queueFileName(const QString& path);
     // Each box shown, as "caption|text|icon|buttons", for tests that check what the user was asked.
     static QStringList shown();
+    // The default button of each message box in shown(), NoButton where none was set.
+    static QList<Button> shownDefaults();
     // Boxes without a queued answer and answers of the wrong kind; cleared by reset().
     static QStringList problems();
     // Answers queued but never used.

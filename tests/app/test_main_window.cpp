@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/busy.h"
+#include "app/command.h"
 #include "app/day_guard.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -83,6 +85,25 @@ private slots:
         day.failSave = true;
         QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDayPage(day, nullptr));
         QVERIFY(day.modified);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void failedCommandShowsTheEngineMessageAndRestoresTheCursor() {
+        ScriptedPrompts sp;
+        Prompts::queue(QMessageBox::Ok);
+        bool reachedEnd = false;
+        const bool ran = runCommand(nullptr, [&] {
+            BusyCursor busy;
+            TempDb t;
+            t.db().exec(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
+            reachedEnd = true;
+        });
+        QVERIFY(!ran);
+        QVERIFY(!reachedEnd);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("Varelt工资|no such table: nowhere|%1|%2")
+                                                   .arg(int(QMessageBox::Critical))
+                                                   .arg(int(QMessageBox::Ok))});
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 

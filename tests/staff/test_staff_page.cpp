@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -79,6 +80,13 @@ private slots:
         QCOMPARE(list->workerItem(1)->data(StaffList::ClassNameRole).toString(), QString());
         QCOMPARE(list->workerItem(0)->icon().actualSize(QSize(64, 64)), QSize(45, 45));
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工5人。"));
+
+        // A screen reader finds the headers and the workers by their texts.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        QStringList spoken;
+        for (int i = 0; i < iface->childCount(); ++i) spoken << iface->child(i)->text(QAccessible::Name);
+        QVERIFY2(spoken.contains(QStringLiteral("赵六")), qPrintable(spoken.join(QLatin1Char(','))));
+        QVERIFY(spoken.contains(QStringLiteral("未分类")));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 

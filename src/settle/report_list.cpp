@@ -90,10 +90,6 @@ void ReportList::selectOnly(int row) {
 void ReportList::mousePressEvent(QMouseEvent* event) {
     const QModelIndex at = indexAt(event->position().toPoint());
     emit pressedAt(at.isValid() ? model()->index(at.row(), 0) : QModelIndex());
-    // A press beside the rows drops the selection, as a click on the empty part of a list does.
-    if (!at.isValid() && event->button() == Qt::LeftButton) {
-        clearSelection();
-        return;
-    }
+    // A press beside the rows drops the selection (the view does that for a single selection).
     QTableWidget::mousePressEvent(event);
 }

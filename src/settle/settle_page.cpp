@@ -298,7 +298,6 @@ void SettlePage::actLoadGzGdExecute() {
                                          [&progress] { progress.step(); });
 
     lv3->setUpdatesEnabled(false);
-    lv3->setRowCount(0);
     for (int i = 0; i < settlement_.rows.size(); ++i)
         lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells);
     lv3->setUpdatesEnabled(true);

@@ -120,7 +120,7 @@ void TFmSetClass::openDialog() {
     runCommand(shell_.mainWidget(), [this] { loadList(); });
     // Disabling the main window disables its child windows too, this one included; it is enabled
     // again on its own so only the main window stays out of reach.
-    if (QWidget* main = shell_.mainWidget()) main->setEnabled(false);
+    if (QWidget* main = parentWidget()) main->setEnabled(false);
     setEnabled(true);
     show();
     raise();
@@ -274,5 +274,6 @@ bool TFmSetClass::eventFilter(QObject* watched, QEvent* event) {
 void TFmSetClass::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     edt1->hide();
-    if (QWidget* main = shell_.mainWidget()) main->setEnabled(true);
+    // The parent is the main window; asked directly, as this also runs while that window is destroyed.
+    if (QWidget* main = parentWidget()) main->setEnabled(true);
 }

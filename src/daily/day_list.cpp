@@ -87,6 +87,7 @@ DayList::DayList(QWidget* parent) : QTableWidget(parent) {
     setColumnHidden(ColIndex, true);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,6 +1,7 @@
 #include "daily/day_sheet.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -163,43 +164,93 @@ bool DaySheet::commit(int k, const WageTexts& cells, const WageTexts& typed) {
     return changed;
 }
 
+namespace {
+
+// One prepared statement run for many rows; a refusal ends the save with the engine's message.
+class Batch {
+public:
+    Batch(QSqlDatabase db, const QString& sql) : q_(db) {
+        if (!q_.prepare(sql)) fail();
+    }
+    ~Batch() { q_.finish(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void run(const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values[i]);
+        if (!q_.exec()) fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        QString message = q_.lastError().databaseText().trimmed();
+        if (message.isEmpty()) message = q_.lastError().text();
+        throw DbError(message);
+    }
+    QSqlQuery q_;
+};
+
+}  // namespace
+
 bool DaySheet::save() {
     if (!DayModified) return false;
     struct Row {
-        int id;
+        int ord = 0;
         QString unt;
-        double salaryUnt, workNum, salaryDay;
+        double salaryUnt = 0, workNum = 0, salaryDay = 0;
+        bool operator==(const Row& o) const = default;
     };
     // Every number is read before the day is touched, so a text that is no number changes nothing.
-    QVector<Row> rows;
+    QHash<int, Row> wanted;
+    QVector<int> order;
     for (int k = 0; k < workerNum(); ++k) {
         if (DayUnt[k].isEmpty() && DaySalaryUnt[k].isEmpty() && DayWorkNum[k].isEmpty() &&
             DaySalaryDay[k].isEmpty())
             continue;
-        rows.push_back({workerId(k), notNull(DayUnt[k]), texts::amountOrThrow(DaySalaryUnt[k]),
-                        texts::amountOrThrow(DayWorkNum[k]), texts::amountOrThrow(DaySalaryDay[k])});
+        wanted.insert(workerId(k),
+                      {DayOrd, notNull(DayUnt[k]), texts::amountOrThrow(DaySalaryUnt[k]),
+                       texts::amountOrThrow(DayWorkNum[k]), texts::amountOrThrow(DaySalaryDay[k])});
+        order.push_back(workerId(k));
     }
+    // The day ends up holding exactly one row per entry with a value. Rows already stored with the same
+    // values are left alone and changed ones are rewritten in place: on ten years of data every row
+    // touched costs pages in the per-worker indexes, and a day is mostly saved again with few changes.
     db_.transaction([&] {
-        db_.exec(QStringLiteral("DELETE FROM salary WHERE day = ?"), {state_.EdDate});
-        // One prepared statement for the whole day instead of one per worker.
-        QSqlQuery insert(db_.connection());
-        if (!insert.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)")))
-            throw DbError(insert.lastError().databaseText());
-        for (const Row& r : rows) {
-            insert.bindValue(0, DayOrd);
-            insert.bindValue(1, r.id);
-            insert.bindValue(2, r.unt);
-            insert.bindValue(3, r.salaryUnt);
-            insert.bindValue(4, r.workNum);
-            insert.bindValue(5, r.salaryDay);
-            insert.bindValue(6, state_.EdDate);
-            if (!insert.exec()) {
-                QString message = insert.lastError().databaseText().trimmed();
-                if (message.isEmpty()) message = insert.lastError().text();
-                throw DbError(message);
+        QVector<qint64> stale;
+        QSet<int> unchanged;
+        QHash<int, qint64> rewrite;
+        {
+            Query q = db_.query(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day,"
+                                               " typeof(unt) = 'text' FROM salary WHERE day = ?"),
+                                {state_.EdDate});
+            while (q.next()) {
+                const qint64 rowid = q.value(0).toLongLong();
+                const int id = q.integer(1);
+                const auto want = wanted.constFind(id);
+                if (want == wanted.constEnd() || unchanged.contains(id) || rewrite.contains(id)) {
+                    stale.push_back(rowid);  // no entry any more, or a second row of the worker
+                    continue;
+                }
+                const Row stored{q.integer(2), q.text(3), q.number(4), q.number(5), q.number(6)};
+                const bool typesHold = q.integer(7) == 1 && !q.isNull(4) && !q.isNull(5) && !q.isNull(6);
+                if (stored == *want && typesHold)
+                    unchanged.insert(id);
+                else
+                    rewrite.insert(id, rowid);
             }
         }
-        insert.finish();
+        Batch remove(db_.connection(), QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+        for (qint64 rowid : stale) remove.run({rowid});
+        Batch update(db_.connection(), QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?,"
+                                                      " worknum = ?, salary_day = ? WHERE rowid = ?"));
+        Batch insert(db_.connection(), QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int id : order) {
+            if (unchanged.contains(id)) continue;
+            const Row& r = wanted[id];
+            if (rewrite.contains(id))
+                update.run({r.ord, r.unt, r.salaryUnt, r.workNum, r.salaryDay, rewrite[id]});
+            else
+                insert.run({r.ord, id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, state_.EdDate});
+        }
     });
     DayModified = false;
     return true;

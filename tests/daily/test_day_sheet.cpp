@@ -139,6 +139,22 @@ private slots:
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3||0|1|0|text"));
     }
 
+    void saveLeavesExactlyOneRowPerEntry() {
+        Fixture f;
+        // Rows written by other means: a worker twice (once without a method), a wrong ord.
+        f.temp.db().exec(
+            QStringLiteral("INSERT INTO salary VALUES (20240307, 1, NULL, 2, 3, 6, '2024-03-07'),"
+                           " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
+                           " (20240399, 2, '计件', 1, 1, 1, '2024-03-07')"));
+        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"计件", "2", "3", "6"}));
+        QVERIFY(f.sheet.commit(4, {}, {"", "", "", "5"}));
+        QVERIFY(f.sheet.save());
+        QCOMPARE(savedDay(f.temp.db(), "2024-03-07"),
+                 (QStringList{"20240307|1|计件|2|3|6|text", "20240307|2|计件|1|1|1|text",
+                              "20240307|5||0|0|5|text"}));
+    }
+
     void clearForgetsDefaultsAndEmptiesTheDay() {
         Fixture f;
         f.sheet.actLoadDayArr(at(2024, 3, 5));

@@ -1,0 +1,70 @@
+// The daily entry page on a full roster: entering it, the day load alone, a change of date, saving a day.
+#include <QApplication>
+#include <QDateTimeEdit>
+
+#include "app/main_window.h"
+#include "bench.h"
+#include "daily/daily_page.h"
+
+namespace {
+
+const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
+
+// The main window on the staff page, the daily page's picker on kDay.
+struct Ready {
+    TFormMain w;
+    explicit Ready(const QString& db) : w(db) {
+        w.dailyPage()->setInitialDate(kDay);
+        w.show();
+        QApplication::processEvents();
+    }
+    DailyPage& page() { return *w.dailyPage(); }
+};
+
+BenchRegistrar enter("daily: enter the page (load, tree, list, total)", [](const QString& db) {
+    Ready r(db);
+    return timeIt([&] {
+        r.w.SpeedButton2Click();
+        QApplication::processEvents();
+    });
+});
+
+BenchRegistrar load("daily: day load (actLoadDayArr)", [](const QString& db) {
+    Ready r(db);
+    return timeIt([&] { r.page().sheet().actLoadDayArr(kDay); });
+});
+
+BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
+    Ready r(db);
+    r.w.SpeedButton2Click();
+    QApplication::processEvents();
+    return timeIt([&] {
+        r.page().dtp1->setDateTime(kDay.addDays(-1));
+        QApplication::processEvents();
+    });
+});
+
+// The day on file holds a row for nearly every worker; the bookkeeper changed one workload.
+BenchRegistrar saveOne("daily: save a day with one row changed", [](const QString& db) {
+    Ready r(db);
+    r.w.SpeedButton2Click();
+    QApplication::processEvents();
+    DaySheet& sheet = r.page().sheet();
+    sheet.commit(7, sheet.shown(7),
+                 {sheet.shown(7).unt, sheet.shown(7).salaryUnt, QStringLiteral("33"), QString()});
+    return timeIt([&] { r.page().btnSaveClick(); });
+});
+
+// Every worker of the roster gets a new row: the most a save can write.
+BenchRegistrar save("daily: save a full day (every worker)", [](const QString& db) {
+    Ready r(db);
+    r.w.SpeedButton2Click();
+    QApplication::processEvents();
+    DaySheet& sheet = r.page().sheet();
+    for (int k = 0; k < sheet.workerNum(); ++k)
+        sheet.commit(k, {},
+                     {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
+    return timeIt([&] { r.page().btnSaveClick(); });
+});
+
+}  // namespace

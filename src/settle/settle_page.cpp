@@ -1,34 +1,224 @@
 #include "settle/settle_page.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "app/app_state.h"
+#include "app/busy.h"
+#include "app/command.h"
 #include "app/shell.h"
+#include "settle/report_list.h"
+#include "settle/settle_icons.h"
+#include "store/database.h"
+
+namespace {
+
+constexpr int kIconRole = Qt::UserRole + 1;  // a tree node's picture while it is not selected
+
+QLabel* label(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    return l;
+}
+
+QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(caption);
+    return b;
+}
+
+// The strip above a list: 40 pixels, the button 28 high from the top edge given.
+QWidget* strip(QWidget* parent, const char* name, int top) {
+    auto* s = new QWidget(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setFixedHeight(40);
+    auto* row = new QHBoxLayout(s);
+    row->setContentsMargins(0, top, 6, 40 - 28 - top);
+    row->setSpacing(0);
+    return s;
+}
+
+}  // namespace
 
 SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
-    pnl6 = new QWidget(parent);
-    pnl6->setObjectName(QStringLiteral("pnl6"));
-    pnl6->setFixedHeight(41);
-    auto* bar = new QHBoxLayout(pnl6);
-    bar->setContentsMargins(6, 4, 6, 4);
-    auto makeDate = [&](const char* name, const QString& label) {
-        auto* d = new QDateEdit(pnl6);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
-        d->setCalendarPopup(true);
-        d->setAccessibleName(label);
-        return d;
-    };
-    dtp2 = makeDate("dtp2", QStringLiteral("开始日期"));
-    dtp3 = makeDate("dtp3", QStringLiteral("结束日期"));
-    bar->addWidget(dtp2);
-    bar->addWidget(new QLabel(QStringLiteral("至"), pnl6));
-    bar->addWidget(dtp3);
-    bar->addStretch(1);
+    for (int i = 0; i < 3; ++i) {
+        treeIcons_[i] = settle_icons::treeIcon(i);
+        rowIcons_[i] = settle_icons::rowIcon(i);
+    }
+    pnl6 = buildDateBar(parent);
 
     pnlCountPage = new QWidget(parent);
     pnlCountPage->setObjectName(QStringLiteral("pnlCountPage"));
+    auto* body = new QHBoxLayout(pnlCountPage);
+    body->setContentsMargins(0, 0, 0, 0);
+    spl3 = new QSplitter(Qt::Horizontal, pnlCountPage);
+    spl3->setObjectName(QStringLiteral("spl3"));
+    spl3->setChildrenCollapsible(false);
+    body->addWidget(spl3);
+
+    tv2 = new QTreeWidget(spl3);
+    tv2->setObjectName(QStringLiteral("tv2"));
+    tv2->setAccessibleName(QStringLiteral("工种"));
+    tv2->setHeaderHidden(true);
+    tv2->setColumnCount(1);
+    tv2->setRootIsDecorated(false);
+    tv2->setItemsExpandable(false);
+    tv2->setIndentation(14);
+    tv2->setIconSize(QSize(16, 24));
+    tv2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv2->setSelectionMode(QAbstractItemView::SingleSelection);
+    tv2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tv2->setAllColumnsShowFocus(true);
+    // The chosen job type stays marked while the user works in the lists.
+    QPalette treePalette = tv2->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
+    tv2->setPalette(treePalette);
+    tv2->setMinimumWidth(90);
+
+    spl3->addWidget(tv2);
+    spl3->addWidget(buildTotals(spl3));
+    spl3->addWidget(buildDetail(spl3));
+    spl3->setStretchFactor(0, 0);
+    spl3->setStretchFactor(1, 0);
+    spl3->setStretchFactor(2, 1);
+    spl3->setSizes({104, 412, 300});
+
+    connect(tv2, &QTreeWidget::currentItemChanged, this, &SettlePage::tv2Changing);
+    connect(dtp2, &QDateEdit::dateChanged, this, &SettlePage::dtp2Change);
+    connect(dtp3, &QDateEdit::dateChanged, this, &SettlePage::dtp3Change);
+    connect(lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlePage::lv3Change);
+    connect(lv3, &ReportList::pressedAt, this, &SettlePage::lv3MouseDown);
+    connect(btnSearch3, &QPushButton::clicked, this, &SettlePage::btnSearch3Click);
+    connect(edtSearch3, &QLineEdit::returnPressed, this, &SettlePage::btnSearch3Click);
+}
+
+QWidget* SettlePage::buildDateBar(QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("pnl6"));
+    bar->setFixedHeight(41);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 5, 6, 5);
+    row->setSpacing(6);
+    auto makeDate = [&](const char* name, const QString& accessible) {
+        auto* d = new QDateEdit(bar);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+        d->setCalendarPopup(true);
+        d->setAccessibleName(accessible);
+        d->setMinimumWidth(110);
+        return d;
+    };
+    dtp2 = makeDate("dtp2", QStringLiteral("结算开始日期"));
+    dtp3 = makeDate("dtp3", QStringLiteral("结算结束日期"));
+    edtSearch3 = new QLineEdit(bar);
+    edtSearch3->setObjectName(QStringLiteral("edtSearch3"));
+    edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
+    edtSearch3->setPlaceholderText(QStringLiteral("姓名"));
+    edtSearch3->setFixedWidth(120);
+    btnSearch3 = button("btnSearch3", QStringLiteral("搜  索 (Enter)"), bar);
+    btnSearch3->setAccessibleName(QStringLiteral("搜索"));
+
+    row->addWidget(label(QStringLiteral("结算日期 :"), bar));
+    row->addWidget(dtp2);
+    row->addWidget(label(QStringLiteral("至"), bar));
+    row->addWidget(dtp3);
+    row->addSpacing(24);
+    row->addWidget(edtSearch3);
+    row->addWidget(btnSearch3);
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget* SettlePage::buildTotals(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("pnlTotals"));
+    auto* col = new QVBoxLayout(area);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    QWidget* head = strip(area, "pnlHe1", 6);
+    auto* row = static_cast<QHBoxLayout*>(head->layout());
+    auto* caption = label(QStringLiteral("总发放表"), head);
+    caption->setObjectName(QStringLiteral("lblZff"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFixedWidth(88);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    // The report is built elsewhere; the button only holds its place here.
+    btnPr1 = button("btnPr1", QStringLiteral("导出 / 打印"), head);
+    btnPr1->setFixedSize(127, 28);
+    lblHe1 = label(QStringLiteral("合计:"), head);
+    lblHe1->setObjectName(QStringLiteral("lblHe1"));
+    lblHe1->setFont(bold);
+    lblHe1->setMinimumWidth(40);
+    row->addWidget(caption);
+    row->addWidget(btnPr1);
+    row->addSpacing(10);
+    row->addWidget(lblHe1, 1);
+    col->addWidget(head);
+
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    lv3 = new ReportList({{QStringLiteral("序号"), 40, left},
+                          {QStringLiteral("姓名"), 60, left},
+                          {QStringLiteral("工作量"), 60, right},
+                          {QStringLiteral("基本工资"), 68, right},
+                          {QStringLiteral("奖励"), 45, right},
+                          {QStringLiteral("扣罚"), 45, right},
+                          {QStringLiteral("实发工资"), 70, right}},
+                         area);
+    lv3->setObjectName(QStringLiteral("lv3"));
+    lv3->setAccessibleName(QStringLiteral("总发放表"));
+    col->addWidget(lv3, 1);
+    return area;
+}
+
+QWidget* SettlePage::buildDetail(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("pnlDetail"));
+    auto* col = new QVBoxLayout(area);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    QWidget* head = strip(area, "pnlMx", 5);
+    auto* row = static_cast<QHBoxLayout*>(head->layout());
+    lblMxName = label(settle::detailTitle({}, false), head);
+    lblMxName->setObjectName(QStringLiteral("lblMxName"));
+    lblMxName->setAlignment(Qt::AlignCenter);
+    lblMxName->setFixedWidth(122);
+    QFont bold = lblMxName->font();
+    bold.setBold(true);
+    lblMxName->setFont(bold);
+    // The report is built elsewhere; the button is enabled only while a worker is shown.
+    btnPr2 = button("btnPr2", QStringLiteral("导出 / 打印"), head);
+    btnPr2->setFixedSize(124, 28);
+    btnPr2->setEnabled(false);
+    row->addWidget(lblMxName);
+    row->addWidget(btnPr2);
+    row->addStretch(1);
+    col->addWidget(head);
+
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    lv4 = new ReportList({{QStringLiteral("日期"), 100, left},
+                          {QStringLiteral("类型"), 75, left},
+                          {QStringLiteral("工作量"), 50, right},
+                          {QStringLiteral("金额"), 60, right},
+                          {QStringLiteral("说明"), 0, left}},
+                         area);
+    lv4->setObjectName(QStringLiteral("lv4"));
+    lv4->setAccessibleName(QStringLiteral("个人明细表"));
+    col->addWidget(lv4, 1);
+    return area;
 }
 
 void SettlePage::setInitialRange(const QDate& first, const QDate& last) {
@@ -36,4 +226,131 @@ void SettlePage::setInitialRange(const QDate& first, const QDate& last) {
     dtp3->setDate(last);
 }
 
-void SettlePage::enterPage() {}
+void SettlePage::enterPage() {
+    actLoadTv2Execute();
+}
+
+void SettlePage::actLoadTv2Execute() {
+    QStringList captions;
+    {
+        Query q = shell_.db().query(QStringLiteral("SELECT class_name FROM worker_class ORDER BY rowid"));
+        while (q.next()) captions << q.text(0);
+    }
+    {
+        // The old nodes go without a selection change; selecting the new top node below is the one
+        // change that loads the list.
+        const QSignalBlocker quiet(tv2);
+        tv2->clear();
+    }
+    auto* top = new QTreeWidgetItem(tv2, QStringList(settle::kAllNode));
+    top->setData(0, kIconRole, 1);
+    for (const QString& caption : std::as_const(captions)) new QTreeWidgetItem(top, QStringList(caption));
+    new QTreeWidgetItem(top, QStringList(settle::kUnclassifiedNode));
+    for (int i = 0; i < top->childCount(); ++i) {
+        top->child(i)->setData(0, kIconRole, 2);
+        top->child(i)->setIcon(0, treeIcons_[2]);
+    }
+    top->setIcon(0, treeIcons_[1]);
+    top->setExpanded(true);
+    tv2->setCurrentItem(top);
+}
+
+void SettlePage::tv2Changing(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+    if (previous) previous->setIcon(0, treeIcons_[previous->data(0, kIconRole).toInt()]);
+    if (!node) return;
+    node->setIcon(0, treeIcons_[0]);
+    hasNode_ = true;
+    nodeCaption_ = node->text(0);
+    reload();
+}
+
+void SettlePage::dtp2Change() {
+    reload();
+}
+void SettlePage::dtp3Change() {
+    reload();
+}
+
+void SettlePage::reload() {
+    runCommand(shell_.mainWidget(), [this] { actLoadGzGdExecute(); });
+}
+
+void SettlePage::actLoadGzGdExecute() {
+    AppState& state = shell_.state();
+    state.EditItem = QPersistentModelIndex();
+    if (!hasNode_) return;
+    BusyCursor busy;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProgressRun progress(shell_.progressBar());
+
+    // Everything of the previous load goes first, so a failed load leaves an empty list and no stale
+    // totals under the new period.
+    lv3->clearSelection();
+    lv3->setRowCount(0);
+    arrowRow_ = -1;
+    lv4->setRowCount(0);
+    settlement_ = {};
+    state.WorkerNum = 0;
+    state.WorkerId.clear();
+    lblHe1->setText(QStringLiteral("合计:"));
+
+    settlement_ = settle::loadSettlement(shell_.db(), nodeCaption_, dtp2->date(), dtp3->date(),
+                                         [&progress] { progress.step(); });
+
+    lv3->setUpdatesEnabled(false);
+    lv3->setRowCount(0);
+    for (int i = 0; i < settlement_.rows.size(); ++i)
+        lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells);
+    lv3->setUpdatesEnabled(true);
+    state.WorkerId = settlement_.workerIds();
+    state.WorkerNum = int(state.WorkerId.size());
+    lblHe1->setText(settlement_.totalText());
+}
+
+void SettlePage::lv3Change() {
+    const int row = lv3->selectedRow();
+    if (arrowRow_ >= 0 && arrowRow_ < lv3->rowCount() && arrowRow_ != row)
+        lv3->item(arrowRow_, 0)->setIcon(rowIcons_[0]);
+    if (row >= 0) lv3->item(row, 0)->setIcon(rowIcons_[2]);
+    arrowRow_ = row;
+    runCommand(shell_.mainWidget(), [this] { actLoadGzMxExecute(); });
+}
+
+void SettlePage::actLoadGzMxExecute() {
+    const int row = lv3->selectedRow();
+    if (row < 0 || row >= settlement_.rows.size()) {
+        lblMxName->setText(settle::detailTitle({}, false));
+        btnPr2->setEnabled(false);
+        return;
+    }
+    btnPr2->setEnabled(true);
+    BusyCursor busy;
+    const settle::SettlementRow& worker = settlement_.rows[row];
+    lblMxName->setText(settle::detailTitle(worker.cells.value(0), true));
+    lv4->setRowCount(0);
+    const QVector<settle::DetailRow> lines =
+        settle::loadPersonalDetail(shell_.db(), worker.workerId, dtp2->date(), dtp3->date());
+    lv4->setUpdatesEnabled(false);
+    for (const settle::DetailRow& line : lines) lv4->addRow(rowIcons_[0], line.date, line.cells);
+    lv4->setUpdatesEnabled(true);
+}
+
+void SettlePage::lv3MouseDown(const QModelIndex& index) {
+    shell_.state().EditItem = QPersistentModelIndex(index);
+}
+
+void SettlePage::btnSearch3Click() {
+    const QString text = edtSearch3->text();
+    const int n = lv3->rowCount();
+    int index = lv3->selectedRow();
+    for (int tries = 0; tries < n; ++tries) {
+        index = (index + 1) % n;
+        // An empty text is found nowhere.
+        if (!text.isEmpty() && lv3->text(index, 1).contains(text, Qt::CaseSensitive)) {
+            lv3->selectOnly(index);
+            lv3->setFocus();
+            edtSearch3->setFocus();
+            return;
+        }
+    }
+}

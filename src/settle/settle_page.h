@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QDate>
+#include <QIcon>
 #include <QObject>
 
+#include "settle/settlement.h"
+
 class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
+class ReportList;
 class Shell;
 
-// The settlement page: toolbar pnl6 and body pnlCountPage.
+// The settlement page: toolbar pnl6 with the period and the search, body pnlCountPage with the job-type
+// tree tv2, the settlement list lv3 and the personal detail list lv4 of its selected worker.
 class SettlePage : public QObject {
     Q_OBJECT
 public:
@@ -17,12 +29,53 @@ public:
     QWidget* pnlCountPage = nullptr;
     QDateEdit* dtp2 = nullptr;
     QDateEdit* dtp3 = nullptr;
+    QLineEdit* edtSearch3 = nullptr;
+    QPushButton* btnSearch3 = nullptr;
+    QSplitter* spl3 = nullptr;
+    QTreeWidget* tv2 = nullptr;
+    QPushButton* btnPr1 = nullptr;
+    QLabel* lblHe1 = nullptr;
+    ReportList* lv3 = nullptr;
+    QLabel* lblMxName = nullptr;
+    QPushButton* btnPr2 = nullptr;
+    ReportList* lv4 = nullptr;
 
     // Start-up: the first day of the current month to today.
     void setInitialRange(const QDate& first, const QDate& last);
     // Entering the page: rebuild the job-type tree, which loads the settlement list.
     void enterPage();
 
+    // The commands below throw a DbError when a statement fails; the busy cursor and the progress bar
+    // are put back all the same.
+    // Rebuilds the tree and selects its top node, which loads the list for all workers.
+    void actLoadTv2Execute();
+    // Loads the settlement list for the current node and the period; nothing before the tree has a node.
+    void actLoadGzGdExecute();
+    // Fills the detail for the selected settlement row, or returns it to its no-worker state.
+    void actLoadGzMxExecute();
+
+    // Event handlers; an error ends the command in the standard error box.
+    void tv2Changing(QTreeWidgetItem* node, QTreeWidgetItem* previous);
+    void dtp2Change();
+    void dtp3Change();
+    void lv3Change();
+    void lv3MouseDown(const QModelIndex& index);
+    void btnSearch3Click();
+
+    // The result of the last load, row for row what lv3 shows.
+    const settle::Settlement& settlement() const { return settlement_; }
+
 private:
+    QWidget* buildDateBar(QWidget* parent);
+    QWidget* buildTotals(QWidget* parent);
+    QWidget* buildDetail(QWidget* parent);
+    void reload();
+
     Shell& shell_;
+    bool hasNode_ = false;
+    QString nodeCaption_;
+    settle::Settlement settlement_;
+    int arrowRow_ = -1;
+    QIcon treeIcons_[3];
+    QIcon rowIcons_[3];
 };

@@ -1,0 +1,321 @@
+#include "daily/row_editor.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "app/app_state.h"
+#include "daily/day_list.h"
+#include "daily/day_sheet.h"
+#include "daily/entry_keys.h"
+
+namespace {
+
+QLineEdit* numberBox(QWidget* parent, const char* name, const QString& accessibleName) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(accessibleName);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Only the key filter may put characters into a number box: no input method, no drops.
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setAcceptDrops(false);
+    box->setDragEnabled(false);
+    box->hide();
+    return box;
+}
+
+// A key that types a character: Backspace, Enter and Esc included, the arrows and Delete not.
+bool typesCharacter(const QKeyEvent* e) {
+    return !e->text().isEmpty() && e->key() != Qt::Key_Delete && e->key() != Qt::Key_Tab &&
+           e->key() != Qt::Key_Backtab;
+}
+
+// Guards a flag for the life of the object.
+class Raise {
+public:
+    explicit Raise(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Raise() { flag_ = old_; }
+    Raise(const Raise&) = delete;
+    Raise& operator=(const Raise&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+}  // namespace
+
+RowEditor::RowEditor(DayList* list, DaySheet& sheet, AppState& state, QObject* parent)
+    : QObject(parent), list_(list), sheet_(sheet), state_(state) {
+    QWidget* host = list->viewport();
+    cbbUnt = new QComboBox(host);
+    cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
+    cbbUnt->setAccessibleName(QStringLiteral("计费方式"));
+    cbbUnt->setEditable(true);
+    // A method joins the list when its row is committed, not when Enter is pressed.
+    cbbUnt->setInsertPolicy(QComboBox::NoInsert);
+    cbbUnt->setMaxVisibleItems(12);
+    cbbUnt->hide();
+    edtSa = numberBox(host, "edtSa", QStringLiteral("单价"));
+    edtNum = numberBox(host, "edtNum", QStringLiteral("工作量"));
+    edtSaDay = numberBox(host, "edtSaDay", QStringLiteral("今日工资"));
+    for (QWidget* box : {static_cast<QWidget*>(cbbUnt), static_cast<QWidget*>(edtSa),
+                         static_cast<QWidget*>(edtNum), static_cast<QWidget*>(edtSaDay)})
+        box->installEventFilter(this);
+
+    connect(cbbUnt, &QComboBox::editTextChanged, this, [this] {
+        if (!filling_) cbbUntChange();
+    });
+    auto follow = [this] {
+        if (isOpen()) place();
+    };
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
+}
+
+void RowEditor::setPopupMenu(QMenu* menu) {
+    QList<QWidget*> targets = {cbbUnt, cbbUnt->lineEdit(), edtSa, edtNum, edtSaDay};
+    for (QWidget* w : targets) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, menu,
+                [menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+    }
+}
+
+int RowEditor::editRow() const {
+    const QPersistentModelIndex& e = state_.EditItem;
+    if (!e.isValid() || e.model() != list_->model()) return -1;
+    return e.row();
+}
+
+bool RowEditor::isOpen() const {
+    return !cbbUnt->isHidden();
+}
+
+QWidget* RowEditor::focusedWidget() const {
+    // The window's focus child, so that this also holds while the window is not the active one.
+    return list_->window()->focusWidget();
+}
+
+bool RowEditor::focusInEditor() const {
+    QWidget* f = focusedWidget();
+    return f && (f == cbbUnt || f == cbbUnt->lineEdit() || f == edtSa || f == edtNum || f == edtSaDay);
+}
+
+void RowEditor::lv2MouseDown(Qt::MouseButton button, const QPoint& pos) {
+    const QModelIndex at = list_->indexAt(pos);
+    state_.EditItem = button == Qt::LeftButton && at.isValid()
+                          ? QPersistentModelIndex(list_->model()->index(at.row(), DayList::ColNo))
+                          : QPersistentModelIndex();
+    if (!state_.EditItem.isValid()) return;
+    // Measured from the first column's left edge, so a scrolled list tests the cell under the pointer.
+    EditCell = entry::editCellAt(pos.x() + list_->horizontalHeader()->offset(), list_->columnWidths());
+}
+
+void RowEditor::lv2Click() {
+    if (editRow() >= 0) {
+        if (EditCell < 7) actShowEdt();
+        QWidget* box = EditCell == 3   ? static_cast<QWidget*>(cbbUnt)
+                       : EditCell == 4 ? edtSa
+                       : EditCell == 5 ? edtNum
+                       : EditCell == 6 ? edtSaDay
+                                       : nullptr;
+        if (box && !box->isHidden()) box->setFocus(Qt::MouseFocusReason);
+    }
+    if ((EditCell == 0 || EditCell == 7) && isOpen()) actEdtExitFoc();
+}
+
+void RowEditor::place() {
+    const int row = editRow();
+    if (row < 0) return;
+    const int top = list_->visualRect(list_->model()->index(row, DayList::ColUnt)).top();
+    const auto w = list_->columnWidths();
+    const int x = list_->horizontalHeader()->sectionViewportPosition(DayList::ColUnt);
+    cbbUnt->setGeometry(x, top, w[2], kBoxHeight);
+    edtSa->setGeometry(x + w[2], top, w[3] + 1, kBoxHeight);
+    edtNum->setGeometry(x + w[2] + w[3], top, w[4] + 1, kBoxHeight);
+    edtSaDay->setGeometry(x + w[2] + w[3] + w[4], top, w[5] + 1, kBoxHeight);
+}
+
+void RowEditor::actShowEdt() {
+    const int row = editRow();
+    if (row < 0) return;
+    list_->scrollTo(list_->model()->index(row, DayList::ColUnt));
+    place();
+    const WageTexts cells = list_->cells(row);
+    {
+        Raise filling(filling_);
+        cbbUnt->clear();
+        cbbUnt->addItems(sheet_.UntList);
+        cbbUnt->setEditText(cells.unt);
+        edtSa->setText(cells.salaryUnt);
+        edtNum->setText(cells.workNum);
+        edtSaDay->setText(cells.salaryDay);
+    }
+    cbbUnt->show();
+    applyMonthlyRule();
+}
+
+void RowEditor::cbbUntChange() {
+    applyMonthlyRule();
+}
+
+void RowEditor::applyMonthlyRule() {
+    edtSaDay->show();
+    if (cbbUnt->currentText() != kFixedMonthly) {
+        edtSa->show();
+        edtNum->show();
+        return;
+    }
+    // A row move can bring the focused box onto a fixed monthly wage: the day's wage box takes over.
+    QWidget* f = focusedWidget();
+    if (f == edtSa || f == edtNum) {
+        Raise internal(internal_);
+        edtSaDay->setFocus(Qt::OtherFocusReason);
+    }
+    edtSa->clear();
+    edtNum->clear();
+    edtSa->hide();
+    edtNum->hide();
+}
+
+void RowEditor::actEdtExitFoc() {
+    actEdtChangLv2();
+    if (focusInEditor()) return;
+    hideBoxes();
+}
+
+void RowEditor::actEdtChangLv2() {
+    const int row = editRow();
+    if (row < 0) return;
+    const WageTexts typed{cbbUnt->currentText(), edtSa->text(), edtNum->text(), edtSaDay->text()};
+    if (sheet_.commit(list_->sheetIndex(row), list_->cells(row), typed)) list_->setCells(row, typed);
+    emit committed();
+}
+
+void RowEditor::closeEditor() {
+    if (!isOpen()) return;
+    if (focusInEditor()) list_->setFocus(Qt::OtherFocusReason);  // its exit step commits and closes
+    if (isOpen()) {
+        actEdtChangLv2();
+        hideBoxes();
+    }
+}
+
+void RowEditor::hideBoxes() {
+    Raise internal(internal_);
+    for (QWidget* box : {static_cast<QWidget*>(cbbUnt), static_cast<QWidget*>(edtSa),
+                         static_cast<QWidget*>(edtNum), static_cast<QWidget*>(edtSaDay)})
+        box->hide();
+}
+
+void RowEditor::selectEditRowAlone() {
+    const int row = editRow();
+    if (row < 0) return;
+    list_->selectionModel()->select(list_->model()->index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RowEditor::toBox(QWidget* box) {
+    if (!box->isHidden()) box->setFocus(Qt::OtherFocusReason);
+}
+
+bool RowEditor::moveRow(int delta) {
+    const int row = editRow();
+    const int target = row + delta;
+    if (row < 0 || target < 0 || target >= list_->rowCount()) return false;
+    actEdtChangLv2();
+    list_->selectionModel()->select(list_->model()->index(target, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    state_.EditItem = QPersistentModelIndex(list_->model()->index(target, DayList::ColNo));
+    actShowEdt();
+    return true;
+}
+
+bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
+    const int key = e->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control) return false;
+    selectEditRowAlone();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+
+    QWidget* order[] = {cbbUnt, edtSa, edtNum, edtSaDay};
+    const int at = int(std::find(std::begin(order), std::end(order), box) - std::begin(order));
+    bool consumed = false;
+    switch (key) {
+        case Qt::Key_Left:
+            if (at > 0) {
+                toBox(order[at - 1]);
+                consumed = true;
+            }
+            break;
+        case Qt::Key_Right:
+            if (at < 3) {
+                toBox(order[at + 1]);
+                consumed = true;
+            }
+            break;
+        case Qt::Key_Up:
+            consumed = moveRow(-1);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            consumed = moveRow(+1);
+            break;
+        case Qt::Key_Escape:
+            // Esc keeps what was typed: leaving the box commits it.
+            consumed = true;
+            list_->setFocus(Qt::OtherFocusReason);
+            if (isOpen() && !focusInEditor()) actEdtExitFoc();
+            break;
+        default:
+            break;
+    }
+
+    const bool character = typesCharacter(e);
+    if (!consumed && character && box != cbbUnt) {
+        auto* edit = static_cast<QLineEdit*>(box);
+        const int position = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int length = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
+        for (QChar c : e->text()) {
+            if (!entry::numericKeyAccepted(edit->text(), position, length, c)) consumed = true;
+        }
+    }
+    if (character) sheet_.DayModified = true;
+
+    if (!consumed) {
+        // The box's own handling, and nothing beyond it: an arrow the box ignores must not reach the
+        // list underneath and move its selection.
+        static_cast<QObject*>(box)->event(e);
+    }
+    e->accept();
+    return true;
+}
+
+bool RowEditor::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress(box, static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // A popup (the method list, the context menu) or another window taking over is no exit.
+            if (!internal_ && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                actEdtExitFoc();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            // A middle click would paste past the key filter.
+            if (box != cbbUnt && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class DayList;
+class DaySheet;
+class QComboBox;
+class QKeyEvent;
+class QLineEdit;
+class QMenu;
+class QWidget;
+struct AppState;
+
+// The row editor of the day list: a billing-method box and three number boxes laid over the row under
+// edit (EditItem). Leaving a row always commits what its boxes hold; moving between the four boxes
+// keeps the editor open. The boxes are children of the list's viewport so they scroll and clip with it.
+class RowEditor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBoxHeight = 21;
+
+    RowEditor(DayList* list, DaySheet& sheet, AppState& state, QObject* parent = nullptr);
+
+    QComboBox* cbbUnt = nullptr;
+    QLineEdit* edtSa = nullptr;
+    QLineEdit* edtNum = nullptr;
+    QLineEdit* edtSaDay = nullptr;
+
+    // Cell code of the last left press on a row (see entry::editCellAt).
+    int EditCell = 0;
+
+    void setPopupMenu(QMenu* menu);
+    // The list row of EditItem, or -1.
+    int editRow() const;
+    bool isOpen() const;
+
+    void lv2MouseDown(Qt::MouseButton button, const QPoint& pos);
+    void lv2Click();
+    // Lays the boxes over EditItem and fills them from its cells; the focus stays where it is.
+    void actShowEdt();
+    void cbbUntChange();
+    // Exit of any box: commit, then close unless the focus moved to another box of the editor.
+    void actEdtExitFoc();
+    // Writes the boxes into EditItem's cells and its sheet entry when they differ; refreshes the total.
+    void actEdtChangLv2();
+    // Commits and closes the editor wherever the focus is (commands, page switch, splitter moves).
+    void closeEditor();
+    // Hides the boxes without committing: the rows they lay over are gone.
+    void hideBoxes();
+    // Follows a scroll or a column resize of the list.
+    void place();
+
+signals:
+    // After every commit, changed or not: the day total is due.
+    void committed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keyPress(QWidget* box, QKeyEvent* event);
+    bool moveRow(int delta);
+    void toBox(QWidget* box);
+    void selectEditRowAlone();
+    void applyMonthlyRule();
+    bool focusInEditor() const;
+    QWidget* focusedWidget() const;
+
+    DayList* list_;
+    DaySheet& sheet_;
+    AppState& state_;
+    bool filling_ = false;   // the boxes are being filled, not typed into
+    bool internal_ = false;  // the editor moves the focus itself: no exit step
+};

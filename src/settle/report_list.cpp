@@ -1,0 +1,95 @@
+#include "settle/report_list.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "app/colors.h"
+
+namespace {
+
+// Paints the row backgrounds itself, so the selection keeps its colour when the list loses the focus
+// and the text stays black on it.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QColor background = index.row() % 2 == 1 ? colors::oddRow() : QColor(Qt::white);
+        if (option->state & QStyle::State_Selected) background = colors::inactiveCaption();
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        option->backgroundBrush = background;
+        option->palette.setColor(QPalette::Text, Qt::black);
+    }
+};
+
+}  // namespace
+
+ReportList::ReportList(const QVector<Column>& columns, QWidget* parent)
+    : QTableWidget(0, int(columns.size()), parent), columns_(columns) {
+    setItemDelegate(new RowDelegate(this));
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setIconSize(QSize(16, 20));
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(20);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(16);
+    for (int c = 0; c < columns_.size(); ++c) {
+        auto* item = new QTableWidgetItem(columns_[c].caption);
+        item->setTextAlignment(columns_[c].alignment | Qt::AlignVCenter);
+        setHorizontalHeaderItem(c, item);
+        if (columns_[c].width > 0) setColumnWidth(c, columns_[c].width);
+    }
+    header->setStretchLastSection(!columns_.isEmpty() && columns_.last().width == 0);
+}
+
+void ReportList::addRow(const QIcon& icon, const QString& caption, const QStringList& cells) {
+    const int row = rowCount();
+    insertRow(row);
+    for (int c = 0; c < columns_.size(); ++c) {
+        auto* item = new QTableWidgetItem(c == 0 ? caption : cells.value(c - 1));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setTextAlignment(columns_[c].alignment | Qt::AlignVCenter);
+        if (c == 0) item->setIcon(icon);
+        setItem(row, c, item);
+    }
+}
+
+QString ReportList::text(int row, int column) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+int ReportList::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ReportList::selectOnly(int row) {
+    clearSelection();
+    if (row < 0 || row >= rowCount()) return;
+    setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+    selectRow(row);
+    scrollToItem(item(row, 0));
+}
+
+void ReportList::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    emit pressedAt(at.isValid() ? model()->index(at.row(), 0) : QModelIndex());
+    // A press beside the rows drops the selection (the view does that for a single selection).
+    QTableWidget::mousePressEvent(event);
+}

@@ -1,0 +1,163 @@
+#include "settle/settlement.h"
+
+#include <QHash>
+#include <QVariant>
+
+#include <utility>
+
+#include "store/database.h"
+#include "store/texts.h"
+
+namespace settle {
+
+namespace {
+
+QString sumCell(const QVariant& sum) {
+    return sum.isNull() ? QString() : texts::generalNumber(sum.toDouble());
+}
+
+// The net pay is taken from the cells as shown, so it adds up exactly what the user reads in the row
+// and not the last binary digits of the sums behind them.
+double cellNumber(const QString& cell) {
+    return cell.isEmpty() ? 0.0 : cell.toDouble();
+}
+
+SettlementRow makeRow(int workerId, const QString& name, const QVariant& workload, const QVariant& baseWage,
+                      const QVariant& rewards, const QVariant& penalties) {
+    SettlementRow row;
+    row.workerId = workerId;
+    const bool someWork = !workload.isNull() && workload.toDouble() > 0;
+    const QString base = sumCell(baseWage), plus = sumCell(rewards), minus = sumCell(penalties);
+    row.netPay = 0;
+    row.netPay += cellNumber(base);
+    row.netPay += cellNumber(plus);
+    row.netPay += cellNumber(minus);
+    row.cells = {name,  someWork ? texts::generalNumber(workload.toDouble()) : QString(), base, plus,
+                 minus, row.netPay != 0 ? texts::generalNumber(row.netPay) : QString()};
+    return row;
+}
+
+// The workers of a node, as a condition on worker w, and its bound value if any.
+QString workerCondition(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::All:
+            return {};
+        case NodeKind::Unclassified:
+            return QStringLiteral(" WHERE w.class_worker = 0");
+        case NodeKind::JobType:
+            break;
+    }
+    return QStringLiteral(
+        " WHERE w.class_worker IN (SELECT class_id FROM worker_class WHERE class_name = ?)");
+}
+
+QString dateText(const QDate& d) {
+    return texts::edDate(d);
+}
+
+// A stored date shown as yyyy/m/d; a text that is no date is shown as stored.
+QString shownDate(const QString& stored) {
+    const QDate d = texts::fromEdDate(stored);
+    return d.isValid() ? texts::shortDate(d) : stored;
+}
+
+}  // namespace
+
+NodeKind nodeKind(const QString& caption) {
+    if (caption == kAllNode) return NodeKind::All;
+    if (caption == kUnclassifiedNode) return NodeKind::Unclassified;
+    return NodeKind::JobType;
+}
+
+QVector<int> Settlement::workerIds() const {
+    QVector<int> ids;
+    ids.reserve(rows.size());
+    for (const SettlementRow& r : rows) ids.push_back(r.workerId);
+    return ids;
+}
+
+QString Settlement::totalText() const {
+    return QStringLiteral("实发合计:") + texts::money(total);
+}
+
+Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate& first, const QDate& last,
+                          const std::function<void()>& step) {
+    const NodeKind kind = nodeKind(nodeCaption);
+    const QString condition = workerCondition(kind);
+    QVariantList binds = {dateText(first), dateText(last)};
+    if (kind == NodeKind::JobType) binds << nodeCaption;
+
+    // Two statements for the whole list instead of four per worker. Each walks the chosen workers in the
+    // order they were added and seeks each worker's rows of the period in an index that holds the summed
+    // columns, so the cost follows the rows summed and not the size of the tables.
+    struct Sums {
+        QVariant rewards, penalties;
+    };
+    QHash<int, Sums> bonus;
+    {
+        Query q = db.query(QStringLiteral("SELECT w.id, sum(CASE WHEN j.money > 0 THEN j.money END),"
+                                          " sum(CASE WHEN j.money < 0 THEN j.money END)"
+                                          " FROM worker w LEFT JOIN JK j"
+                                          " ON j.id = w.id AND j.jkdate >= ? AND j.jkdate <= ?") +
+                               condition + QStringLiteral(" GROUP BY w.rowid"),
+                           binds);
+        while (q.next()) bonus.insert(q.integer(0), Sums{q.value(1), q.value(2)});
+    }
+    if (step) step();
+
+    Settlement result;
+    {
+        Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day)"
+                                          " FROM worker w LEFT JOIN salary s"
+                                          " ON s.id = w.id AND s.day >= ? AND s.day <= ?") +
+                               condition + QStringLiteral(" GROUP BY w.rowid ORDER BY w.rowid"),
+                           binds);
+        while (q.next()) {
+            const int id = q.integer(0);
+            const Sums b = bonus.value(id);
+            result.rows.push_back(makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties));
+        }
+    }
+    if (step) step();
+
+    for (const SettlementRow& r : std::as_const(result.rows)) result.total += r.netPay;
+    return result;
+}
+
+QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last) {
+    QVector<DetailRow> rows;
+    const QVariantList binds = {workerId, dateText(first), dateText(last)};
+    {
+        Query q = db.query(QStringLiteral("SELECT day, unt, worknum, salary_day FROM salary"
+                                          " WHERE id = ? AND day >= ? AND day <= ? ORDER BY day, rowid"),
+                           binds);
+        while (q.next()) {
+            const QVariant worknum = q.value(2);
+            const bool someWork = !worknum.isNull() && worknum.toDouble() > 0;
+            rows.push_back({shownDate(q.text(0)),
+                            {q.text(1), someWork ? texts::generalNumber(worknum.toDouble()) : QString(),
+                             sumCell(q.value(3)), QString()}});
+        }
+    }
+    {
+        // Records of one day keep the order in which they were entered.
+        Query q =
+            db.query(QStringLiteral("SELECT jkdate, money, expn FROM JK"
+                                    " WHERE id = ? AND jkdate >= ? AND jkdate <= ? ORDER BY jkdate, rowid"),
+                     binds);
+        while (q.next()) {
+            const QVariant money = q.value(1);
+            const bool reward = !money.isNull() && money.toDouble() > 0;
+            rows.push_back({shownDate(q.text(0)),
+                            {reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"), QString(),
+                             sumCell(money), q.text(2)}});
+        }
+    }
+    return rows;
+}
+
+QString detailTitle(const QString& workerName, bool selected) {
+    return selected ? workerName + QStringLiteral("明细表") : QStringLiteral("个人明细表");
+}
+
+}  // namespace settle

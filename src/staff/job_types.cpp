@@ -1,0 +1,87 @@
+#include "staff/job_types.h"
+
+#include <QSet>
+
+#include "store/database.h"
+
+QVector<JobTypeRow> loadJobTypes(Database& db) {
+    QVector<JobTypeRow> rows;
+    Query q = db.query(QStringLiteral("SELECT class_id, class_name FROM worker_class ORDER BY rowid"));
+    while (q.next()) rows.push_back({q.integer(0), q.text(1)});
+    return rows;
+}
+
+QString JobTypeFault::message() const {
+    switch (kind) {
+        case EmptyName:
+            return QStringLiteral("不要留空行");
+        case RepeatedName:
+            return QStringLiteral("名称重复");
+        case Full:
+            return jobTypesFullMessage();
+        case None:
+            break;
+    }
+    return {};
+}
+
+QString jobTypesFullMessage() {
+    return QStringLiteral("工种最多%1个，不能再增加").arg(kMaxJobTypeId);
+}
+
+JobTypeFault checkJobTypes(const QVector<JobTypeRow>& rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].name.isEmpty()) return {JobTypeFault::EmptyName, i};
+        for (int j = i + 1; j < rows.size(); ++j)
+            if (rows[j].name == rows[i].name) return {JobTypeFault::RepeatedName, j};
+    }
+    if (freeJobTypeIds(rows) < 0) return {JobTypeFault::Full, int(rows.size()) - 1};
+    return {};
+}
+
+int freeJobTypeIds(const QVector<JobTypeRow>& rows) {
+    int used = 0;
+    for (const JobTypeRow& r : rows)
+        if (r.id == 0 || (r.id >= 1 && r.id <= kMaxJobTypeId)) ++used;
+    return kMaxJobTypeId - used;
+}
+
+QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed) {
+    QVector<int> given;
+    db.transaction([&] {
+        // The ids are handed out before the first write, so running out refuses the whole pass
+        // instead of leaving it half done.
+        QSet<int> taken;
+        {
+            Query q = db.query(QStringLiteral("SELECT class_id FROM worker_class"));
+            while (q.next()) taken.insert(q.integer(0));
+        }
+        for (int id : removed) taken.remove(id);
+        int candidate = 1;
+        for (const JobTypeRow& r : rows) {
+            if (r.id != 0) continue;
+            while (taken.contains(candidate)) ++candidate;
+            if (candidate > kMaxJobTypeId) throw DbError(jobTypesFullMessage());
+            taken.insert(candidate);
+            given.push_back(candidate);
+        }
+
+        for (int id : removed) {
+            db.exec(QStringLiteral("DELETE FROM worker_class WHERE class_id=%1").arg(id));
+            // The workers go to "unclassified" before the id can be given to a new job type below.
+            db.exec(QStringLiteral("UPDATE worker SET class_worker=0 WHERE class_worker=%1").arg(id));
+        }
+        int next = 0;
+        for (const JobTypeRow& r : rows) {
+            if (r.id != 0) {
+                db.exec(QStringLiteral("UPDATE worker_class SET class_name=? WHERE class_id=%1").arg(r.id),
+                        {r.name});
+            } else {
+                db.exec(QStringLiteral("INSERT INTO worker_class (class_id, class_name) VALUES (%1, ?)")
+                            .arg(given[next++]),
+                        {r.name});
+            }
+        }
+    });
+    return given;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+#include <QPersistentModelIndex>
+#include <QVector>
+
+#include "staff/job_types.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class Shell;
+class StaffPage;
+
+// The job-type dialog: add, delete and rename job types in its list; OK writes the whole list at
+// once, Cancel forgets it. The main window is disabled while it shows.
+class TFmSetClass : public QDialog {
+    Q_OBJECT
+public:
+    enum Role { ClassIdRole = Qt::UserRole };  // on the "序号" cell: class_id as text, none for a new row
+
+    TFmSetClass(Shell& shell, StaffPage* staffPage, QWidget* parent);
+
+    QTableWidget* lv1 = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnDel = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QLineEdit* edt1 = nullptr;
+    QMenu* pm1 = nullptr;
+    QAction* N1 = nullptr;
+
+    // Loads the list, disables the main window and shows the dialog.
+    void openDialog();
+
+    void btnAddClick();
+    void btnDelClick();
+    void btnOKClick();
+    void btnCancelClick();
+    // Renames the pressed row in the box laid over its name cell.
+    void actEdItem();
+
+    // The list as it stands, and the ids of stored job types deleted from it since it was shown.
+    QVector<JobTypeRow> rows() const;
+    const QVector<int>& removed() const { return removed_; }
+    // The row under the last mouse press, or -1.
+    int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void loadList();
+    void appendRow(const QString& name, int id);
+    void renumber();
+    void selectRow(int row);
+    void pressRow(int row);
+    void renameKey(int key);
+    void edt1Change(const QString& text);
+
+    Shell& shell_;
+    StaffPage* staffPage_;
+    QVector<int> removed_;
+    QPersistentModelIndex pressed_;
+};

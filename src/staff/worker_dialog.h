@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class Shell;
+class StaffPage;
+
+// The worker dialog: adds a worker, or changes the name and job type of the worker last pressed in the
+// staff list. Created once, shown without blocking the main window and kept above it; the main window
+// hides it when it is activated.
+class TFmWorker : public QDialog {
+    Q_OBJECT
+public:
+    enum Role {
+        ClassIdRole = Qt::UserRole,  // the row's hidden value: class_id as text, "0" for "不分类"
+        PictureRole,                 // 2 arrow on the selected row, 1 pencil on the others
+    };
+
+    TFmWorker(Shell& shell, StaffPage* staffPage, QWidget* parent);
+
+    bool adding() const { return adding_; }
+    int editedId() const { return editedId_; }
+
+    QLineEdit* edt1 = nullptr;
+    QTableWidget* lv1 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void openForAdding();
+    // Opens for the worker of EditItem; nothing happens when EditItem is none.
+    void openForEditing();
+    // Fills lv1 with the job types and "不分类"; nothing selected.
+    void LoadWorkerInfo();
+
+    void btnOkClick();
+    void btnCancelClick();
+
+    // Where the dialog goes when editing: 50 px right of and 105 px above the pointer, moved back
+    // inside the screen area when it would stick out.
+    static QPoint placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen);
+
+    void done(int result) override;
+
+private:
+    void updatePictures();
+    // The hidden value of the selected row, or -1 when none is selected.
+    int selectedClassId() const;
+
+    Shell& shell_;
+    StaffPage* staffPage_;
+    bool adding_ = true;
+    int editedId_ = 0;
+};

@@ -1,0 +1,248 @@
+// The settlement page driven through its tree, dates, search and selection in the main window.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/colors.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "settle/report_list.h"
+#include "settle/settle_page.h"
+#include "store/database.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Two job types, four workers (one unclassified), wages and records of March 2024 and one day after it.
+void fill(Database& db) {
+    db.transaction([&db] {
+        db.exec(QStringLiteral("INSERT INTO worker_class VALUES (1, '车工'), (2, '包装')"));
+        db.exec(
+            QStringLiteral("INSERT INTO worker VALUES (1, '张三', 1), (2, '李四', 2), (3, '张三丰', 0),"
+                           " (4, '王五', 1)"));
+        db.exec(
+            QStringLiteral("INSERT INTO salary VALUES (20240301, 1, '计件', 3, 10, 30, '2024-03-01'),"
+                           " (20240331, 1, '月固定工资', 0, 0, 50, '2024-03-31'),"
+                           " (20240315, 2, '计件', 2, 4, 8, '2024-03-15'),"
+                           " (20240401, 4, '计件', 1, 1, 7, '2024-04-01')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, 2.5, '2024-03-31', ''),"
+            " (3, 1, -3, '2024-03-15', '迟到'), (4, 3, 6, '2024-03-20', '')"));
+    });
+}
+
+struct Page {
+    QTemporaryDir dir;
+    std::unique_ptr<TFormMain> w;
+    SettlePage* p = nullptr;
+
+    Page() {
+        w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
+        fill(w->db());
+        p = w->settlePage();
+        p->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+    }
+
+    QStringList names() const {
+        QStringList out;
+        for (int r = 0; r < p->lv3->rowCount(); ++r) out << p->lv3->text(r, 1);
+        return out;
+    }
+    QStringList row(ReportList* list, int r) const {
+        QStringList out;
+        for (int c = 0; c < list->columnCount(); ++c) out << list->text(r, c);
+        return out;
+    }
+    void clickNode(const QString& caption) {
+        const QList<QTreeWidgetItem*> found =
+            p->tv2->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        QTest::mouseClick(p->tv2->viewport(), Qt::LeftButton, {},
+                          p->tv2->visualItemRect(found.last()).center());
+    }
+    void clickRow(int r) {
+        QTest::mouseClick(p->lv3->viewport(), Qt::LeftButton, {},
+                          p->lv3->visualRect(p->lv3->model()->index(r, 1)).center());
+    }
+    void clickBelowRows() {
+        QTest::mouseClick(p->lv3->viewport(), Qt::LeftButton, {},
+                          QPoint(20, p->lv3->viewport()->height() - 4));
+    }
+};
+
+}  // namespace
+
+class TestSettlePage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setupTestApplication(); }
+
+    void enteringListsAllWorkers() {
+        ScriptedPrompts sp;
+        Page page;
+        SettlePage* p = page.p;
+        QTreeWidgetItem* top = p->tv2->topLevelItem(0);
+        QCOMPARE(top->text(0), QStringLiteral("全部工种"));
+        QStringList children;
+        for (int i = 0; i < top->childCount(); ++i) children << top->child(i)->text(0);
+        QCOMPARE(children, (QStringList{"车工", "包装", "未分类"}));
+        QCOMPARE(p->tv2->currentItem(), top);
+
+        QCOMPARE(page.row(p->lv3, 0), (QStringList{"1", "张三", "10", "80", "12.5", "-3", "89.5"}));
+        QCOMPARE(page.row(p->lv3, 1), (QStringList{"2", "李四", "4", "8", "", "", "8"}));
+        QCOMPARE(page.row(p->lv3, 2), (QStringList{"3", "张三丰", "", "", "6", "", "6"}));
+        QCOMPARE(page.row(p->lv3, 3), (QStringList{"4", "王五", "", "", "", "", ""}));
+        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:103.50"));
+        QCOMPARE(page.w->state().WorkerNum, 4);
+        QCOMPARE(page.w->state().WorkerId, QVector<int>({1, 2, 3, 4}));
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!p->btnPr2->isEnabled());
+        QVERIFY(p->btnPr1->isEnabled());
+        QVERIFY(!page.w->progressBar()->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void treeAndDatesReload() {
+        ScriptedPrompts sp;
+        Page page;
+        SettlePage* p = page.p;
+        page.clickNode(QStringLiteral("车工"));
+        QCOMPARE(page.names(), (QStringList{"张三", "王五"}));
+        QCOMPARE(page.w->state().WorkerId, QVector<int>({1, 4}));
+        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:89.50"));
+
+        page.clickRow(0);
+        QCOMPARE(p->lv4->rowCount(), 5);
+        page.clickNode(QStringLiteral("未分类"));
+        QCOMPARE(page.names(), QStringList{"张三丰"});
+        // The new list drops the selection: the detail goes back to its no-worker state, emptied.
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!p->btnPr2->isEnabled());
+        QCOMPARE(p->lv4->rowCount(), 0);
+
+        page.clickNode(QStringLiteral("全部工种"));
+        p->dtp3->setDate(QDate(2024, 4, 1));
+        QCOMPARE(page.row(page.p->lv3, 3), (QStringList{"4", "王五", "1", "7", "", "", "7"}));
+        // A start after the end is no error: every sum is empty.
+        p->dtp2->setDate(QDate(2024, 4, 2));
+        QCOMPARE(page.names().size(), 4);
+        for (int r = 0; r < 4; ++r) QCOMPARE(page.row(p->lv3, r).mid(2).join(QString()), QString());
+        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:0.00"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void selectionDrivesDetail() {
+        ScriptedPrompts sp;
+        Page page;
+        SettlePage* p = page.p;
+        page.clickRow(0);
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三明细表"));
+        QVERIFY(p->btnPr2->isEnabled());
+        QCOMPARE(page.row(p->lv4, 0), (QStringList{"2024/3/1", "计件", "10", "30", ""}));
+        QCOMPARE(page.row(p->lv4, 1), (QStringList{"2024/3/31", "月固定工资", "", "50", ""}));
+        QCOMPARE(page.row(p->lv4, 2), (QStringList{"2024/3/1", "奖励", "", "10", "全勤"}));
+        QCOMPARE(page.row(p->lv4, 4), (QStringList{"2024/3/31", "奖励", "", "2.5", ""}));
+        const QPersistentModelIndex& edit = page.w->state().EditItem;
+        QVERIFY(edit.isValid());
+        QCOMPARE(edit.model(), p->lv3->model());
+        QCOMPARE(edit.row(), 0);
+        // The selected row shows the arrow, the others the person.
+        auto picture = [p](int r) { return p->lv3->item(r, 0)->icon().pixmap(16, 20).toImage(); };
+        QVERIFY(picture(0) != picture(1));
+        QCOMPARE(picture(1), picture(3));
+
+        page.clickRow(2);
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三丰明细表"));
+        QCOMPARE(p->lv4->rowCount(), 1);
+        QCOMPARE(picture(0), picture(1));
+        QVERIFY(picture(2) != picture(1));
+        // Clicking beside the rows drops the selection; the last worker's lines stay until the next load.
+        page.clickBelowRows();
+        QCOMPARE(p->lv3->selectedRow(), -1);
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!p->btnPr2->isEnabled());
+        QCOMPARE(p->lv4->rowCount(), 1);
+        QVERIFY(!page.w->state().EditItem.isValid());
+
+        page.clickRow(1);
+        QVERIFY(page.w->state().EditItem.isValid());
+        p->dtp2->setDate(QDate(2024, 3, 2));
+        QVERIFY(!page.w->state().EditItem.isValid());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void searchFindsNextAndWraps() {
+        ScriptedPrompts sp;
+        Page page;
+        SettlePage* p = page.p;
+        p->edtSearch3->setFocus();
+        p->edtSearch3->setText(QStringLiteral("张三"));  // QTest types Latin-1 only
+        QStringList found;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(p->edtSearch3, Qt::Key_Return);
+            found << QString::number(p->lv3->selectedRow());
+        }
+        QCOMPARE(found, (QStringList{"0", "2", "0"}));
+        QCOMPARE(QApplication::focusWidget(), p->edtSearch3);
+        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三明细表"));
+
+        p->edtSearch3->setText(QStringLiteral("赵"));
+        QTest::mouseClick(p->btnSearch3, Qt::LeftButton);
+        QCOMPARE(p->lv3->selectedRow(), 0);
+        p->edtSearch3->clear();
+        QTest::mouseClick(p->btnSearch3, Qt::LeftButton);
+        QCOMPARE(p->lv3->selectedRow(), 0);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void rowColours() {
+        ScriptedPrompts sp;
+        Page page;
+        ReportList* lv3 = page.p->lv3;
+        page.clickRow(2);
+        page.p->edtSearch3->setFocus();  // the selection keeps its colour without the focus
+        QApplication::processEvents();
+        const QImage shot = lv3->viewport()->grab().toImage();
+        auto colourOf = [&](int r) {
+            // The left edge of the right-aligned 工作量 cell holds no text.
+            const QRect cell = lv3->visualRect(lv3->model()->index(r, 2));
+            return QColor(shot.pixel(cell.left() + 3, cell.center().y()));
+        };
+        QCOMPARE(colourOf(0), QColor(Qt::white));
+        QCOMPARE(colourOf(1), colors::oddRow());
+        QCOMPARE(colourOf(2), colors::inactiveCaption());
+        QCOMPARE(colourOf(3), colors::oddRow());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void failedLoadPutsCursorAndProgressBack() {
+        ScriptedPrompts sp;
+        Page page;
+        page.w->db().exec(QStringLiteral("DROP TABLE JK"));
+        Prompts::queue(QMessageBox::Ok);
+        page.p->dtp3->setDate(QDate(2024, 3, 30));
+        QCOMPARE(Prompts::shown().size(), 1);
+        QVERIFY2(Prompts::shown().first().contains(QStringLiteral("JK")),
+                 qPrintable(Prompts::shown().first()));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!page.w->progressBar()->isVisible());
+        QCOMPARE(page.p->lv3->rowCount(), 0);
+        QCOMPARE(page.p->lblHe1->text(), QStringLiteral("合计:"));
+        QCOMPARE(page.w->state().WorkerNum, 0);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+};
+
+QTEST_MAIN(TestSettlePage)
+#include "test_settle_page.moc"

@@ -1,0 +1,292 @@
+// The settlement sums and the personal detail, without a window.
+#include <QtTest>
+
+#include <QRandomGenerator>
+
+#include "settle/settlement.h"
+#include "store/database.h"
+#include "store/texts.h"
+#include "support/test_support.h"
+
+using settle::DetailRow;
+using settle::Settlement;
+
+namespace {
+
+const QDate kFirst(2024, 3, 1), kLast(2024, 3, 31);
+
+void addWorker(Database& db, int id, const QString& name, int classId) {
+    db.exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, ?)"), {id, name, classId});
+}
+
+void addDay(Database& db, int id, const QString& day, const QVariant& worknum, const QVariant& wage,
+            const QString& unt = QStringLiteral("计件")) {
+    const QDate d = texts::fromEdDate(day);
+    db.exec(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, 1.5, ?, ?, ?)"),
+            {texts::ord(d), id, unt, worknum, wage, day});
+}
+
+void addRecord(Database& db, int id, const QString& day, const QVariant& money, const QString& expn = {}) {
+    db.exec(QStringLiteral("INSERT INTO JK VALUES (?, ?, ?, ?, ?)"),
+            {db.firstGapId(QStringLiteral("JK"), QStringLiteral("jkid")), id, money, day, expn});
+}
+
+// Workers added out of id order, so a list in id order would show up; every edge of the sums has one
+// worker of its own.
+void edgeRows(Database& db) {
+    db.exec(QStringLiteral("INSERT INTO worker_class VALUES (2, '车工'), (1, '未分类'), (3, '全部工种')"));
+    addWorker(db, 5, QStringLiteral("张三"), 2);  // the worked example: rows on both ends of the period
+    addDay(db, 5, QStringLiteral("2024-03-01"), 10, 30);
+    addDay(db, 5, QStringLiteral("2024-03-31"), 0, 50, QStringLiteral("月固定工资"));
+    addDay(db, 5, QStringLiteral("2024-02-29"), 99, 1000);
+    addRecord(db, 5, QStringLiteral("2024-03-01"), 10);
+    addRecord(db, 5, QStringLiteral("2024-03-31"), 2.5);
+    addRecord(db, 5, QStringLiteral("2024-03-15"), -3);
+    addRecord(db, 5, QStringLiteral("2024-04-01"), 99);
+    addWorker(db, 1, QStringLiteral("李四"), 0);  // nothing at all
+    addWorker(db, 2, QStringLiteral("王五"), 1);  // wages that sum to 0
+    addDay(db, 2, QStringLiteral("2024-03-04"), 0, 0, QStringLiteral("月固定工资"));
+    addDay(db, 2, QStringLiteral("2024-03-05"), 0, 0);
+    addRecord(db, 2, QStringLiteral("2024-03-05"), 0);  // neither a reward nor a penalty
+    addWorker(db, 3, QStringLiteral("赵六"), 0);  // rewards only, with a reward of 0 and an emptied amount
+    addRecord(db, 3, QStringLiteral("2024-03-10"), 5);
+    addRecord(db, 3, QStringLiteral("2024-03-11"), 0);
+    addRecord(db, 3, QStringLiteral("2024-03-12"), QVariant());
+    addWorker(db, 4, QStringLiteral("张小三"), 3);  // penalties only
+    addRecord(db, 4, QStringLiteral("2024-03-10"), -7.5);
+    addRecord(db, 4, QStringLiteral("2024-03-20"), -2.5);
+    addWorker(db, 6, QStringLiteral("孙七"), 2);  // a net pay of exactly 0, a workload of 0.5
+    addDay(db, 6, QStringLiteral("2024-03-02"), 0.5, 10);
+    addRecord(db, 6, QStringLiteral("2024-03-02"), -10);
+    addWorker(db, 7, QStringLiteral("O'Brien"), 2);  // a negative workload; sums that are not exact in binary
+    addDay(db, 7, QStringLiteral("2024-03-02"), -1, 0.1);
+    addDay(db, 7, QStringLiteral("2024-03-03"), 0, 0.2);
+}
+
+void edgeFixture(Database& db) {
+    db.transaction([&db] { edgeRows(db); });
+}
+
+// Thirty more workers with random days and records around the period, some ids reused by deleted
+// workers' rows.
+void randomFixture(Database& db) {
+    QRandomGenerator rng(20240301);
+    db.exec(QStringLiteral("INSERT INTO worker_class VALUES (7, '包装')"));
+    for (int id = 100; id < 130; ++id) {
+        addWorker(db, id, QStringLiteral("工%1").arg(id), id % 3 == 0 ? 0 : id % 3 == 1 ? 7 : 2);
+        for (QDate d(2024, 2, 20); d <= QDate(2024, 4, 10); d = d.addDays(1)) {
+            if (rng.bounded(3) == 0) continue;
+            const double work = rng.bounded(4) == 0 ? 0 : rng.bounded(1000) / 10.0;
+            addDay(db, id, texts::edDate(d), work, rng.bounded(100000) / 100.0);
+        }
+        for (int k = 0; k < 6; ++k) {
+            const QDate d = QDate(2024, 2, 25).addDays(rng.bounded(40));
+            const QVariant money = k == 5 ? QVariant() : QVariant((rng.bounded(2001) - 1000) / 10.0);
+            addRecord(db, id, texts::edDate(d), money);
+        }
+    }
+    addDay(db, 999, QStringLiteral("2024-03-05"), 1, 1);  // a deleted worker's row, in no list
+}
+
+// The sums as four statements per worker, each read on its own, with the cell rules applied to them one
+// by one. The grouped statements must give the very same cells.
+Settlement referenceSettlement(Database& db, const QString& node, const QDate& first, const QDate& last) {
+    const QString from = texts::edDate(first), to = texts::edDate(last);
+    QString sql = QStringLiteral(
+        "SELECT w.id, w.name_worker FROM worker w LEFT JOIN worker_class c"
+        " ON w.class_worker = c.class_id");
+    QVariantList binds;
+    if (node == QStringLiteral("全部工种")) {
+    } else if (node == QStringLiteral("未分类")) {
+        sql += QStringLiteral(" WHERE w.class_worker = 0");
+    } else {
+        sql += QStringLiteral(" WHERE c.class_name = ?");
+        binds << node;
+    }
+    sql += QStringLiteral(" ORDER BY w.rowid");
+    Settlement s;
+    QVector<std::pair<int, QString>> workers;
+    {
+        Query q = db.query(sql, binds);
+        while (q.next()) workers.push_back({q.integer(0), q.text(1)});
+    }
+    for (const auto& [id, name] : workers) {
+        auto sum = [&](const QString& what, const QString& table, const QString& date, const QString& extra) {
+            return db.scalar(QStringLiteral("SELECT sum(%1) FROM %2 WHERE id = ? AND %3 >= ? AND %3 <= ?%4")
+                                 .arg(what, table, date, extra),
+                             {id, from, to});
+        };
+        const QVariant work =
+            sum(QStringLiteral("worknum"), QStringLiteral("salary"), QStringLiteral("day"), {});
+        const QVariant wage =
+            sum(QStringLiteral("salary_day"), QStringLiteral("salary"), QStringLiteral("day"), {});
+        const QVariant plus = sum(QStringLiteral("money"), QStringLiteral("JK"), QStringLiteral("jkdate"),
+                                  QStringLiteral(" AND money > 0"));
+        const QVariant minus = sum(QStringLiteral("money"), QStringLiteral("JK"), QStringLiteral("jkdate"),
+                                   QStringLiteral(" AND money < 0"));
+        settle::SettlementRow row;
+        row.workerId = id;
+        row.cells << name;
+        row.cells << (!work.isNull() && work.toDouble() > 0 ? texts::generalNumber(work.toDouble())
+                                                            : QString());
+        for (const QVariant& v : {wage, plus, minus})
+            row.cells << (v.isNull() ? QString() : texts::generalNumber(v.toDouble()));
+        double net = 0;
+        for (int c = 2; c <= 4; ++c)
+            if (!row.cells[c].isEmpty()) net += row.cells[c].toDouble();
+        row.cells << (net != 0 ? texts::generalNumber(net) : QString());
+        row.netPay = net;
+        s.total += net;
+        s.rows.push_back(row);
+    }
+    return s;
+}
+
+QString describe(const Settlement& s) {
+    QStringList lines;
+    for (const auto& r : s.rows)
+        lines << QString::number(r.workerId) + QLatin1Char('|') + r.cells.join(QLatin1Char('|'));
+    lines << s.totalText();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList describe(const QVector<DetailRow>& rows) {
+    QStringList lines;
+    for (const DetailRow& r : rows) lines << r.date + QLatin1Char('|') + r.cells.join(QLatin1Char('|'));
+    return lines;
+}
+
+}  // namespace
+
+class TestSettlement : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setupTestApplication(); }
+
+    void cellsOfEveryEdge() {
+        TempDb t;
+        edgeFixture(t.db());
+        const Settlement s = settle::loadSettlement(t.db(), QStringLiteral("全部工种"), kFirst, kLast);
+        const QStringList expected = {
+            QStringLiteral("5|张三|10|80|12.5|-3|89.5"),
+            QStringLiteral("1|李四|||||"),
+            QStringLiteral("2|王五||0|||"),
+            QStringLiteral("3|赵六|||5||5"),
+            QStringLiteral("4|张小三||||-10|-10"),
+            QStringLiteral("6|孙七|0.5|10||-10|"),
+            QStringLiteral("7|O'Brien||0.3|||0.3"),
+            QStringLiteral("实发合计:84.80"),
+        };
+        QCOMPARE(describe(s), expected.join(QLatin1Char('\n')));
+        QCOMPARE(s.workerIds(), QVector<int>({5, 1, 2, 3, 4, 6, 7}));
+    }
+
+    void nodeChoosesWorkers_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::newRow("all") << QStringLiteral("全部工种") << QVector<int>{5, 1, 2, 3, 4, 6, 7};
+        // The job types named 未分类 and 全部工种 are reached through the captions they share.
+        QTest::newRow("unclassified") << QStringLiteral("未分类") << QVector<int>{1, 3};
+        QTest::newRow("job type") << QStringLiteral("车工") << QVector<int>{5, 6, 7};
+        QTest::newRow("no such job type") << QStringLiteral("包装") << QVector<int>{};
+        QTest::newRow("quote in caption") << QStringLiteral("车'工") << QVector<int>{};
+    }
+    void nodeChoosesWorkers() {
+        QFETCH(QString, node);
+        QFETCH(QVector<int>, ids);
+        TempDb t;
+        edgeFixture(t.db());
+        QCOMPARE(settle::loadSettlement(t.db(), node, kFirst, kLast).workerIds(), ids);
+    }
+
+    void emptyPeriods_data() {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("start after end") << kLast << kFirst;
+        QTest::newRow("nothing in it") << QDate(2023, 1, 1) << QDate(2023, 12, 31);
+    }
+    void emptyPeriods() {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        TempDb t;
+        edgeFixture(t.db());
+        const Settlement s = settle::loadSettlement(t.db(), QStringLiteral("全部工种"), first, last);
+        QCOMPARE(s.rows.size(), 7);
+        for (const auto& r : s.rows) QCOMPARE(r.cells.mid(1).join(QString()), QString());
+        QCOMPARE(s.totalText(), QStringLiteral("实发合计:0.00"));
+        TempDb empty;
+        QCOMPARE(settle::loadSettlement(empty.db(), QStringLiteral("全部工种"), kFirst, kLast).totalText(),
+                 QStringLiteral("实发合计:0.00"));
+    }
+
+    void groupedMatchesPerWorker_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        const QString nodes[] = {QStringLiteral("全部工种"), QStringLiteral("未分类"), QStringLiteral("车工"),
+                                 QStringLiteral("包装")};
+        const std::pair<QDate, QDate> periods[] = {{kFirst, kLast}, {kFirst, kFirst},
+                                                   {kLast, kLast},  {QDate(2024, 3, 10), QDate(2024, 3, 20)},
+                                                   {kLast, kFirst}, {QDate(2000, 1, 1), QDate(2099, 12, 31)}};
+        for (const QString& node : nodes)
+            for (const auto& [first, last] : periods)
+                QTest::addRow("%s %s..%s", qPrintable(node), qPrintable(first.toString(Qt::ISODate)),
+                              qPrintable(last.toString(Qt::ISODate)))
+                    << node << first << last;
+    }
+    void groupedMatchesPerWorker() {
+        QFETCH(QString, node);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        static TempDb* shared = [] {
+            auto* t = new TempDb;
+            t->db().transaction([t] {
+                edgeFixture(t->db());
+                randomFixture(t->db());
+            });
+            return t;
+        }();
+        const Settlement grouped = settle::loadSettlement(shared->db(), node, first, last);
+        const Settlement reference = referenceSettlement(shared->db(), node, first, last);
+        QCOMPARE(describe(grouped), describe(reference));
+        QCOMPARE(grouped.total, reference.total);
+    }
+
+    void detailLines() {
+        TempDb t;
+        Database& db = t.db();
+        addWorker(db, 1, QStringLiteral("张三"), 0);
+        addWorker(db, 2, QStringLiteral("李四"), 0);
+        addDay(db, 1, QStringLiteral("2024-03-05"), 12, 36);
+        addDay(db, 1, QStringLiteral("2024-03-03"), 0.5, 1.5, QStringLiteral("按打"));
+        addDay(db, 1, QStringLiteral("2024-03-31"), 0, 3000, QStringLiteral("月固定工资"));
+        addDay(db, 1, QStringLiteral("2024-04-01"), 1, 1);
+        addDay(db, 2, QStringLiteral("2024-03-04"), 1, 1);
+        addRecord(db, 1, QStringLiteral("2024-03-04"), -30, QStringLiteral("迟到"));
+        addRecord(db, 1, QStringLiteral("2024-03-01"), 0.3, QStringLiteral("全勤'奖"));
+        addRecord(db, 1, QStringLiteral("2024-03-04"), 0);
+        addRecord(db, 1, QStringLiteral("2024-03-06"), QVariant(), QStringLiteral("待定"));
+        addRecord(db, 1, QStringLiteral("2024-02-29"), 5);
+        addRecord(db, 2, QStringLiteral("2024-03-04"), 5);
+        const QStringList expected = {
+            QStringLiteral("2024/3/3|按打|0.5|1.5|"),      QStringLiteral("2024/3/5|计件|12|36|"),
+            QStringLiteral("2024/3/31|月固定工资||3000|"), QStringLiteral("2024/3/1|奖励||0.3|全勤'奖"),
+            QStringLiteral("2024/3/4|扣罚||-30|迟到"),     QStringLiteral("2024/3/4|扣罚||0|"),
+            QStringLiteral("2024/3/6|扣罚|||待定"),
+        };
+        QCOMPARE(describe(settle::loadPersonalDetail(db, 1, kFirst, kLast)), expected);
+        QCOMPARE(describe(settle::loadPersonalDetail(db, 1, kLast, kFirst)), QStringList());
+        QCOMPARE(describe(settle::loadPersonalDetail(db, 3, kFirst, kLast)), QStringList());
+    }
+
+    void failedStatementThrows() {
+        TempDb t;
+        t.db().exec(QStringLiteral("DROP TABLE JK"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 settle::loadSettlement(t.db(), QStringLiteral("全部工种"), kFirst, kLast));
+        QVERIFY_THROWS_EXCEPTION(DbError, settle::loadPersonalDetail(t.db(), 1, kFirst, kLast));
+    }
+};
+
+QTEST_MAIN(TestSettlement)
+#include "test_settlement.moc"

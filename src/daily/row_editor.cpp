@@ -87,6 +87,11 @@ void RowEditor::setPopupMenu(QMenu* menu) {
     }
 }
 
+int RowEditor::shownRow() const {
+    if (!isOpen() || !shownOver_.isValid() || shownOver_.model() != list_->model()) return -1;
+    return shownOver_.row();
+}
+
 int RowEditor::editRow() const {
     const QPersistentModelIndex& e = state_.EditItem;
     if (!e.isValid() || e.model() != list_->model()) return -1;
@@ -131,8 +136,8 @@ void RowEditor::lv2Click() {
 }
 
 void RowEditor::place() {
-    const int row = editRow();
-    if (row < 0) return;
+    if (!shownOver_.isValid() || shownOver_.model() != list_->model()) return;
+    const int row = shownOver_.row();
     const int top = list_->visualRect(list_->model()->index(row, DayList::ColUnt)).top();
     const auto w = list_->columnWidths();
     const int x = list_->horizontalHeader()->sectionViewportPosition(DayList::ColUnt);
@@ -145,6 +150,7 @@ void RowEditor::place() {
 void RowEditor::actShowEdt() {
     const int row = editRow();
     if (row < 0) return;
+    shownOver_ = state_.EditItem;
     list_->scrollTo(list_->model()->index(row, DayList::ColUnt));
     place();
     const WageTexts cells = list_->cells(row);
@@ -191,7 +197,8 @@ void RowEditor::actEdtExitFoc() {
 }
 
 void RowEditor::actEdtChangLv2() {
-    const int row = editRow();
+    // Boxes that are not shown hold the texts of a row left earlier: nothing to commit.
+    const int row = shownRow();
     if (row < 0) return;
     const WageTexts typed{cbbUnt->currentText(), edtSa->text(), edtNum->text(), edtSaDay->text()};
     if (sheet_.commit(list_->sheetIndex(row), list_->cells(row), typed)) list_->setCells(row, typed);

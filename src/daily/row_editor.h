@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPoint>
 
 class DayList;
@@ -33,6 +34,8 @@ public:
     void setPopupMenu(QMenu* menu);
     // The list row of EditItem, or -1.
     int editRow() const;
+    // The list row the open editor lies over, or -1 when it is closed.
+    int shownRow() const;
     bool isOpen() const;
 
     void lv2MouseDown(Qt::MouseButton button, const QPoint& pos);
@@ -69,6 +72,9 @@ private:
 
     DayList* list_;
     DaySheet& sheet_;
+    // The row the boxes were filled from. A commit writes there even when EditItem has been cleared in
+    // the meantime (a page switch clears it before it asks for the commit), so no typed value is lost.
+    QPersistentModelIndex shownOver_;
     AppState& state_;
     bool filling_ = false;   // the boxes are being filled, not typed into
     bool internal_ = false;  // the editor moves the focus itself: no exit step

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "app/colors.h"
@@ -22,6 +23,31 @@ protected:
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         option->backgroundBrush = background;
         option->palette.setColor(QPalette::Text, Qt::black);
+    }
+
+    // The caption column draws its picture and text tightly, so a row number of two or three digits
+    // still fits beside the picture in a column 40 pixels wide.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        if (icon.isNull()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        painter->save();
+        painter->fillRect(opt.rect, opt.backgroundBrush);
+        const QSize size = opt.decorationSize;
+        icon.paint(painter,
+                   QRect(opt.rect.left() + 2, opt.rect.top() + (opt.rect.height() - size.height()) / 2,
+                         size.width(), size.height()));
+        const QRect textRect = opt.rect.adjusted(size.width() + 4, 0, -2, 0);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width()));
+        painter->restore();
     }
 };
 

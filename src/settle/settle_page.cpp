@@ -158,6 +158,7 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     // The report is built elsewhere; the button only holds its place here.
     btnPr1 = button("btnPr1", QStringLiteral("导出 / 打印"), head);
     btnPr1->setFixedSize(127, 28);
+    btnPr1->setAccessibleName(QStringLiteral("导出 / 打印总发放表"));
     lblHe1 = label(QStringLiteral("合计:"), head);
     lblHe1->setObjectName(QStringLiteral("lblHe1"));
     lblHe1->setFont(bold);
@@ -202,6 +203,7 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     // The report is built elsewhere; the button is enabled only while a worker is shown.
     btnPr2 = button("btnPr2", QStringLiteral("导出 / 打印"), head);
     btnPr2->setFixedSize(124, 28);
+    btnPr2->setAccessibleName(QStringLiteral("导出 / 打印个人明细表"));
     btnPr2->setEnabled(false);
     row->addWidget(lblMxName);
     row->addWidget(btnPr2);
@@ -298,7 +300,6 @@ void SettlePage::actLoadGzGdExecute() {
                                          [&progress] { progress.step(); });
 
     lv3->setUpdatesEnabled(false);
-    lv3->setRowCount(0);
     for (int i = 0; i < settlement_.rows.size(); ++i)
         lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells);
     lv3->setUpdatesEnabled(true);

@@ -154,8 +154,9 @@ void TFmSetClass::renumber() {
 }
 
 void TFmSetClass::selectRow(int row) {
-    lv1->setCurrentCell(row, 1);
     lv1->selectRow(row);
+    // The focus frame goes on the name, the cell the user works on.
+    lv1->setCurrentCell(row, 1, QItemSelectionModel::NoUpdate);
 }
 
 void TFmSetClass::btnAddClick() {

@@ -1,9 +1,448 @@
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/colors.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "daily/daily_page.h"
+#include "daily/day_fixture.h"
+#include "daily/day_list.h"
+#include "daily/row_editor.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Key by key; characters beyond ASCII arrive as key events carrying their text.
+void typeInto(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The main window on the fixture, entered on the daily page through its button, on 2024-03-05:
+// rows 0 李萍 (按打, 2), 1 王芳 (月固定工资, 4500), 2 张伟 (nothing), 3 赵敏 (default 计天, 120),
+// 4 周强 (nothing).
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<TFormMain> w;
+    DailyPage* page = nullptr;
+    DayList* list = nullptr;
+    RowEditor* editor = nullptr;
+
+    Window() {
+        w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
+        fillDayFixture(w->db());
+        page = w->dailyPage();
+        list = page->lv2;
+        editor = page->editor();
+        page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get())) qWarning("window not active");
+        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
+    }
+
+    QWidget* button(const char* name) const { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
+    QRect cell(int row, int column) const { return list->visualRect(list->model()->index(row, column)); }
+    void clickCell(int row, int column) const {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(row, column).center());
+    }
+    void clickNode(const QString& caption) const {
+        const auto found = page->tv1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QTest::mouseClick(page->tv1->viewport(), Qt::LeftButton, {},
+                          page->tv1->visualItemRect(found.first()).center());
+    }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    void type(const QString& text) const { typeInto(focus(), text); }
+    void key(Qt::Key k) const { QTest::keyClick(focus(), k); }
+    QString text(int row, int column) const { return list->item(row, column)->text(); }
+    int editRow() const { return editor->editRow(); }
+    bool boxShown(QWidget* box) const { return !box->isHidden(); }
+    QString total() const { return page->lblDayHeji->text(); }
+};
+
+bool wasAsked(const QString& text) {
+    for (const QString& box : Prompts::shown())
+        if (box.section(QLatin1Char('|'), 1, 1) == text) return true;
+    return false;
+}
+
+bool wasShownContaining(const QString& part) {
+    for (const QString& box : Prompts::shown())
+        if (box.contains(part)) return true;
+    return false;
+}
+
+}  // namespace
 
 class TestDailyPage : public QObject {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void initTestCase() { setupTestApplication(); }
+
+    void clickOpensTheEditorOverTheRow_data() {
+        QTest::addColumn<int>("scroll");
+        QTest::newRow("list not scrolled") << 0;
+        QTest::newRow("list scrolled sideways") << 70;
+    }
+    void clickOpensTheEditorOverTheRow() {
+        QFETCH(int, scroll);
+        ScriptedPrompts sp;
+        Window t;
+        QCOMPARE(t.list->rowCount(), 5);
+        QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
+        if (scroll) {
+            t.list->setColumnWidth(DayList::ColName, 400);
+            QApplication::processEvents();
+            QVERIFY(t.list->horizontalScrollBar()->maximum() >= scroll);
+            t.list->horizontalScrollBar()->setValue(scroll);
+        }
+
+        t.clickCell(2, DayList::ColWorkNum);
+        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.editRow(), 2);
+        // Each box lies on its cell: the top of the row, 21 high; the number boxes one pixel wider.
+        struct {
+            QWidget* box;
+            int column, extra;
+        } boxes[] = {{t.editor->cbbUnt, DayList::ColUnt, 0},
+                     {t.editor->edtSa, DayList::ColSalaryUnt, 1},
+                     {t.editor->edtNum, DayList::ColWorkNum, 1},
+                     {t.editor->edtSaDay, DayList::ColSalaryDay, 1}};
+        for (const auto& b : boxes) {
+            const QRect c = t.cell(2, b.column);
+            QVERIFY(t.boxShown(b.box));
+            QCOMPARE(b.box->geometry(),
+                     QRect(c.left(), c.top(), t.list->columnWidth(b.column) + b.extra, 21));
+        }
+
+        // A click on 姓名 leaves no editor; one on 单价 of a fixed monthly wage opens only two boxes and
+        // leaves the focus in the list.
+        t.clickCell(0, DayList::ColName);
+        QVERIFY(!t.editor->isOpen());
+        QCOMPARE(t.focus(), t.list);
+        t.clickCell(1, DayList::ColSalaryUnt);
+        QVERIFY(t.boxShown(t.editor->cbbUnt) && t.boxShown(t.editor->edtSaDay));
+        QVERIFY(!t.boxShown(t.editor->edtSa) && !t.boxShown(t.editor->edtNum));
+        QCOMPARE(t.focus(), t.list);
+        QVERIFY(!t.page->sheet().DayModified);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void enterWalksDownOneColumn() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColWorkNum);
+        t.type(QStringLiteral("3"));
+        t.key(Qt::Key_Return);
+        QCOMPARE(t.editRow(), 3);
+        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{3});
+        QCOMPARE(t.text(2, DayList::ColWorkNum), QStringLiteral("3"));
+        t.type(QStringLiteral("4"));
+        t.key(Qt::Key_Down);
+        QCOMPARE(t.editRow(), 4);
+        // 赵敏's shown defaults became his day's values with the change.
+        QCOMPARE(t.page->sheet().dayTexts(3), (WageTexts{"计天", "120", "4", ""}));
+
+        // Down and Enter on the last row move nothing.
+        t.key(Qt::Key_Down);
+        t.key(Qt::Key_Return);
+        QCOMPARE(t.editRow(), 4);
+        QCOMPARE(t.focus(), t.editor->edtNum);
+        t.key(Qt::Key_Right);
+        QCOMPARE(t.focus(), t.editor->edtSaDay);
+        t.type(QStringLiteral("10"));
+        t.key(Qt::Key_Left);
+        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.total(), QStringLiteral("当天合计：4510.00"));
+
+        // Up on the first row moves nothing either.
+        t.clickCell(0, DayList::ColSalaryUnt);
+        t.key(Qt::Key_Up);
+        QCOMPARE(t.editRow(), 0);
+        QCOMPARE(t.focus(), t.editor->edtSa);
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void fixedMonthlyWageHidesPriceAndWorkload() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(0, DayList::ColUnt);
+        QCOMPARE(t.focus(), t.editor->cbbUnt);
+        t.editor->cbbUnt->lineEdit()->selectAll();
+        t.type(QStringLiteral("月固定工资"));
+        QVERIFY(!t.boxShown(t.editor->edtSa) && !t.boxShown(t.editor->edtNum));
+        QVERIFY(t.editor->edtSa->text().isEmpty());
+        QVERIFY(t.boxShown(t.editor->edtSaDay));
+        t.key(Qt::Key_Backspace);
+        QVERIFY(t.boxShown(t.editor->edtSa) && t.boxShown(t.editor->edtNum));
+        QCOMPARE(t.editor->edtSa->text(), QString());
+
+        // Walking the workload column onto a fixed monthly wage hands the focus to the wage box.
+        t.clickCell(0, DayList::ColWorkNum);
+        t.key(Qt::Key_Down);
+        QCOMPARE(t.editRow(), 1);
+        QCOMPARE(t.focus(), t.editor->edtSaDay);
+        QVERIFY(!t.boxShown(t.editor->edtNum));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void numberBoxesFilterKeys() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColSalaryUnt);
+        // A dropped key still marks the day.
+        t.type(QStringLiteral("a"));
+        QCOMPARE(t.editor->edtSa->text(), QString());
+        QVERIFY(t.page->sheet().DayModified);
+        t.type(QStringLiteral("-1a2.5.3 0"));
+        QCOMPARE(t.editor->edtSa->text(), QStringLiteral("12.530"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void escapeClosesFromEveryBox_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("计费方式") << int(DayList::ColUnt);
+        QTest::newRow("单价") << int(DayList::ColSalaryUnt);
+        QTest::newRow("工作量") << int(DayList::ColWorkNum);
+        QTest::newRow("今日工资") << int(DayList::ColSalaryDay);
+    }
+    void escapeClosesFromEveryBox() {
+        QFETCH(int, column);
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, column);
+        t.type(QStringLiteral("9"));
+        t.key(Qt::Key_Escape);
+        QVERIFY(!t.editor->isOpen());
+        QCOMPARE(t.focus(), t.list);
+        QCOMPARE(t.text(2, column), QStringLiteral("9"));
+        QVERIFY(t.page->sheet().DayModified);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void leavingThePageAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+    }
+    void leavingThePageAsks() {
+        QFETCH(int, answer);
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColWorkNum);
+        t.type(QStringLiteral("7"));  // still in its box when the page button is pressed
+        Prompts::queue(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(t.button("SpeedButton1"), Qt::LeftButton);
+        QVERIFY(wasAsked(QStringLiteral("当前日期工资未保存,是否保存?")));
+        const bool saved = savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text");
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(t.w->currentPage(), TFormMain::Page::Daily);
+            QVERIFY(qobject_cast<QToolButton*>(t.button("SpeedButton2"))->isChecked());
+            QCOMPARE(t.page->sheet().DayWorkNum[2], QStringLiteral("7"));
+            QVERIFY(!saved);
+        } else {
+            QCOMPARE(t.w->currentPage(), TFormMain::Page::Staff);
+            QCOMPARE(saved, answer == QMessageBox::Yes);
+            QCOMPARE(wasAsked(QStringLiteral("保存完成")), answer == QMessageBox::Yes);
+            // Coming back reloads the day; leaving an unchanged day asks nothing.
+            QTest::mouseClick(t.button("SpeedButton2"), Qt::LeftButton);
+            QCOMPARE(t.text(2, DayList::ColWorkNum),
+                     answer == QMessageBox::Yes ? QStringLiteral("7") : QString());
+            const int boxes = int(Prompts::shown().size());
+            QTest::mouseClick(t.button("SpeedButton3"), Qt::LeftButton);
+            QCOMPARE(int(Prompts::shown().size()), boxes);
+            QCOMPARE(t.w->currentPage(), TFormMain::Page::Settle);
+        }
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void changingTheDateAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("failingSave");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << false;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("Yes, save fails") << int(QMessageBox::Yes) << true;
+    }
+    void changingTheDateAsks() {
+        QFETCH(int, answer);
+        QFETCH(bool, failingSave);
+        ScriptedPrompts sp;
+        Window t;
+        const QStringList before = savedDay(t.w->db(), "2024-03-05");
+        if (failingSave)
+            t.w->db().exec(
+                QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3"
+                               " BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
+        t.clickNode(QStringLiteral("裁剪"));
+        QCOMPARE(t.list->rowCount(), 1);
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("7"));
+
+        Prompts::queue(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);  // 保存完成, or the error box
+        // Into the picker's text, where a click lands; then one day up with the arrow key.
+        QTest::mouseClick(t.page->dtp1->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(t.focus(), t.page->dtp1);
+        t.page->dtp1->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(t.page->dtp1, Qt::Key_Up);
+        QTRY_VERIFY(wasAsked(QStringLiteral("2024-03-05 工资未保存,是否保存?")));
+
+        const bool stays = answer == QMessageBox::Cancel || failingSave;
+        QCOMPARE(t.page->dtp1->date(), stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
+        QCOMPARE(t.w->state().EdDate, stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(t.page->sheet().DayModified, stays);
+        if (stays) {
+            QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
+            QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
+        } else {
+            QCOMPARE(t.page->tv1->currentItem()->text(0), QStringLiteral("全部工种"));
+            QCOMPARE(t.list->rowCount(), 5);
+            QCOMPARE(savedDay(t.w->db(), "2024-03-05").size(), 3);
+            QCOMPARE(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text"),
+                     answer == QMessageBox::Yes);
+        }
+        QCOMPARE(wasShownContaining(QStringLiteral("注入的错误")), failingSave);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void saveButton() {
+        ScriptedPrompts sp;
+        Window t;
+        QTest::mouseClick(t.page->btnSave, Qt::LeftButton);
+        QVERIFY(Prompts::shown().isEmpty());  // nothing changed, nothing said
+
+        t.w->db().exec(
+            QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3"
+                           " BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
+        const QStringList before = savedDay(t.w->db(), "2024-03-05");
+        t.clickCell(2, DayList::ColSalaryDay);
+        t.type(QStringLiteral("20"));
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(t.page->btnSave, Qt::LeftButton);  // commits the box first
+        QVERIFY(wasShownContaining(QStringLiteral("注入的错误")));
+        QVERIFY(!wasAsked(QStringLiteral("保存完成")));
+        QVERIFY(t.page->sheet().DayModified);
+        QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
+
+        t.w->db().exec(QStringLiteral("DROP TRIGGER t"));
+        Prompts::queue(QMessageBox::Ok);
+        t.page->N6->trigger();
+        QVERIFY(wasAsked(QStringLiteral("保存完成")));
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|0|20|text"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void clearAndMultiplyActOnTheNodeOrTheSelection() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickNode(QStringLiteral("未分类"));
+        QCOMPARE(t.list->rowCount(), 3);  // 王芳, 赵敏, 周强
+        const QString clearQuestion = QStringLiteral("未选择，是否清除\"未分类\"的工资数据");
+        Prompts::queue(QMessageBox::No);
+        QTest::mouseClick(t.page->btnClear, Qt::LeftButton);
+        QVERIFY(wasAsked(clearQuestion));
+        QVERIFY(!t.page->sheet().DayModified);
+        QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("4500"));
+
+        Prompts::queue(QMessageBox::Yes);
+        t.page->C1->trigger();
+        for (int row = 0; row < 3; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
+        QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
+        QCOMPARE(t.page->sheet().DayUnt[0], QStringLiteral("按打"));  // 李萍 is not under 未分类
+        QVERIFY(t.page->sheet().DayModified);
+
+        // With a row selected, × asks nothing and reads the workload still in its box.
+        t.clickNode(QStringLiteral("全部工种"));
+        QCOMPARE(t.text(3, DayList::ColUnt), QString());  // the cleared default stays gone
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("3.5"));
+        QTest::mouseClick(t.page->btnAuto, Qt::LeftButton);
+        QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("7"));
+        QCOMPARE(t.total(), QStringLiteral("当天合计：7.00"));
+
+        t.clickNode(QStringLiteral("车工"));
+        Prompts::queue(QMessageBox::No);
+        t.page->Z1->trigger();
+        QVERIFY(wasAsked(QStringLiteral("未选择，是否自动计算\"车工\"的今日工资额")));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void rowsArePaintedBySelectionAndPosition() {
+        ScriptedPrompts sp;
+        Window t;
+        QVERIFY(!t.page->btnAddJ->isEnabled());
+        t.clickCell(2, DayList::ColName);
+        QVERIFY(t.page->btnAddJ->isEnabled() && t.page->btnAddK->isEnabled());
+        QVERIFY(!t.page->btnEdJK->isEnabled());
+        const QImage shot = t.list->viewport()->grab().toImage();
+        auto background = [&](int row) {
+            const QRect c = t.cell(row, DayList::ColSalaryDay);
+            return QColor(shot.pixel(c.left() + 3, c.center().y()));
+        };
+        QCOMPARE(background(0), QColor(Qt::white));
+        QCOMPARE(background(1), colors::oddRow());
+        QCOMPARE(background(2), colors::inactiveCaption());
+        QCOMPARE(background(3), colors::oddRow());
+        // Refilling the list for a node drops the selection and the buttons follow.
+        t.clickNode(QStringLiteral("车工"));
+        QVERIFY(!t.page->btnAddJ->isEnabled());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void searchSelectsTheNextMatch() {
+        ScriptedPrompts sp;
+        Window t;
+        QTest::mouseClick(t.page->edtSearch2, Qt::LeftButton);
+        typeInto(t.page->edtSearch2, QStringLiteral("王"));
+        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{1});
+        QCOMPARE(t.focus(), t.page->edtSearch2);
+        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);  // the only match stays selected
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{1});
+        t.page->edtSearch2->setText(QStringLiteral("李"));
+        QTest::mouseClick(t.page->btnSearch2, Qt::LeftButton);  // wraps past the end
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
+        t.page->edtSearch2->setText(QStringLiteral("没有"));
+        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void movingASplitterCommitsTheEditor() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColWorkNum);
+        t.type(QStringLiteral("8"));
+        QWidget* handle = t.page->spl2->handle(1);
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(30, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(30, 0));
+        QVERIFY(!t.editor->isOpen());
+        QCOMPARE(t.text(2, DayList::ColWorkNum), QStringLiteral("8"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
 };
 
 QTEST_MAIN(TestDailyPage)

@@ -131,7 +131,12 @@ private slots:
         QVERIFY(!p->btnPr2->isEnabled());
         QCOMPARE(p->lv4->rowCount(), 0);
 
-        page.clickNode(QStringLiteral("全部工种"));
+        // Every visit starts again from all workers.
+        QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QCOMPARE(p->tv2->currentItem()->text(0), QStringLiteral("全部工种"));
+        QCOMPARE(page.names().size(), 4);
+
         p->dtp3->setDate(QDate(2024, 4, 1));
         QCOMPARE(page.row(page.p->lv3, 3), (QStringList{"4", "王五", "1", "7", "", "", "7"}));
         // A start after the end is no error: every sum is empty.

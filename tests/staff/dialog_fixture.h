@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -15,6 +16,12 @@
 #include "staff/staff_page.h"
 #include "store/database.h"
 
+// Activation arrives through the event queue; QTest::qWaitForWindowActive can answer early for a window
+// that has a transient parent, so wait until the application names this window as the active one.
+inline bool waitActive(QWidget* w) {
+    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+}
+
 // The main window over a fresh database filled by the given statements, shown and active.
 struct MainFixture {
     QTemporaryDir dir;
@@ -22,11 +29,14 @@ struct MainFixture {
 
     explicit MainFixture(const QStringList& statements = {}) {
         w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
-        for (const QString& sql : statements) w->db().exec(sql);
+        // One commit for the whole seed: each commit waits for the disk.
+        w->db().transaction([&] {
+            for (const QString& sql : statements) w->db().exec(sql);
+        });
         w->staffPage()->LoadWorker();
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(waitActive(w.get()));
     }
 
     Database& db() { return w->db(); }
@@ -75,6 +85,13 @@ struct MainFixture {
 // Types text as key presses carrying it, one character at a time (QTest::keyClicks takes ASCII only).
 inline void typeText(QWidget* w, const QString& text) {
     for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// A double click as the system delivers it: press and release, then the double click and release.
+// QTest::mouseDClick alone sends only the second half, which a list takes for a plain press.
+inline void doubleClick(QWidget* w, const QPoint& pos) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
 }
 
 inline QString questionShown(const QString& text) {

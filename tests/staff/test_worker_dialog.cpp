@@ -32,7 +32,7 @@ void confirm(TFmWorker* d, const QString& how, int row) {
     else if (how == QLatin1String("enter"))
         QTest::keyClick(d->edt1, Qt::Key_Return);
     else
-        QTest::mouseDClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, row));
+        doubleClick(d->lv1->viewport(), rowCentre(d, row));
 }
 
 }  // namespace
@@ -224,12 +224,12 @@ void TestWorkerDialog::editSecondWorkerAfterMainWindowClick() {
     f.pressWorker(1);
     QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
     QVERIFY(d->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(d));
+    QVERIFY(waitActive(d));
     QCOMPARE(d->edt1->text(), QStringLiteral("张三"));
 
     // Activating the main window hides the dialog.
     f.w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+    QVERIFY(waitActive(f.w.get()));
     QTRY_VERIFY(!d->isVisible());
 
     f.pressWorker(4);

@@ -1,0 +1,77 @@
+// payroll-shot-dialogs DB OUTDIR
+// Renders the worker dialog (adding and editing) and the job-type dialog (with the rename box open)
+// over a copy of DB, as worker_add.png, worker_edit.png, set_class.png and set_class_rename.png.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidgetItem>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "app/app_setup.h"
+#include "app/main_window.h"
+#include "staff/set_class_dialog.h"
+#include "staff/staff_list.h"
+#include "staff/staff_page.h"
+#include "staff/worker_dialog.h"
+
+namespace {
+
+bool save(QWidget* w, const QString& path) {
+    QApplication::processEvents();
+    return w->grab().save(path);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setupApplication(app);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) return 2;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
+    if (!QFile::copy(args[0], copy)) return 1;
+    const QDir out(args[1]);
+    QDir().mkpath(out.path());
+
+    TFormMain w(copy);
+    w.show();
+    QApplication::processEvents();
+    bool ok = true;
+
+    TFmWorker* worker = w.fmWorker();
+    w.staffPage()->addWorkerRequested();
+    worker->edt1->setText(QStringLiteral("新来的"));
+    if (worker->lv1->rowCount() > 1) worker->lv1->selectRow(1);
+    ok &= save(worker, out.filePath(QStringLiteral("worker_add.png")));
+    worker->hide();
+
+    if (QListWidgetItem* item = w.staffPage()->lvWorker->workerItem(3)) {
+        w.state().EditItem = QPersistentModelIndex(w.staffPage()->lvWorker->indexFromItem(item));
+        w.staffPage()->editWorkerRequested();
+        ok &= save(worker, out.filePath(QStringLiteral("worker_edit.png")));
+        worker->hide();
+    }
+
+    TFmSetClass* setClass = w.fmSetClass();
+    w.staffPage()->setClassRequested();
+    setClass->btnAddClick();
+    ok &= save(setClass, out.filePath(QStringLiteral("set_class.png")));
+    // The rename box over the second row's name cell, as a double click leaves it.
+    const QRect cell = setClass->lv1->visualRect(setClass->lv1->model()->index(1, 1));
+    QMouseEvent press(QEvent::MouseButtonPress, cell.center(),
+                      setClass->lv1->viewport()->mapToGlobal(cell.center()), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(setClass->lv1->viewport(), &press);
+    setClass->actEdItem();
+    setClass->edt1->setText(setClass->edt1->text() + QStringLiteral("组"));
+    ok &= save(setClass, out.filePath(QStringLiteral("set_class_rename.png")));
+    setClass->btnCancelClick();
+    ok &= save(&w, out.filePath(QStringLiteral("main_after.png")));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+// payroll-shot-settle DB OUT.png [--from YYYY-MM-DD --to YYYY-MM-DD] [--node CAPTION] [--row N]
+//                     [--width W --height H]
+// Renders the main window on the settlement page over a copy of DB, with the list's row N selected
+// (default 2) so the personal detail shows. Without --from/--to the period is the last month of the data.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/app_setup.h"
+#include "app/main_window.h"
+#include "settle/report_list.h"
+#include "settle/settle_page.h"
+#include "store/database.h"
+#include "store/texts.h"
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setupApplication(app);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) return 2;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
+    if (!QFile::copy(args[0], copy)) return 1;
+    TFormMain w(copy);
+    QDate last = texts::fromEdDate(w.db().scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
+    if (!last.isValid()) last = QDate::currentDate();
+    QDate first = last.addMonths(-1).addDays(1);
+    QString node;
+    int row = 2, width = 916, height = 604;
+    for (int i = 2; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--from"))
+            first = texts::fromEdDate(args[++i]);
+        else if (args[i] == QLatin1String("--to"))
+            last = texts::fromEdDate(args[++i]);
+        else if (args[i] == QLatin1String("--node"))
+            node = args[++i];
+        else if (args[i] == QLatin1String("--row"))
+            row = args[++i].toInt();
+        else if (args[i] == QLatin1String("--width"))
+            width = args[++i].toInt();
+        else if (args[i] == QLatin1String("--height"))
+            height = args[++i].toInt();
+    }
+    SettlePage* page = w.settlePage();
+    page->setInitialRange(first, last);
+    w.resize(width, height);
+    w.show();
+    QApplication::processEvents();
+    w.SpeedButton3Click();
+    if (!node.isEmpty()) {
+        const auto found = page->tv2->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) page->tv2->setCurrentItem(found.last());
+    }
+    page->lv3->selectOnly(row);
+    QApplication::processEvents();
+    return w.grab().save(args[1]) ? 0 : 1;
+}

@@ -116,8 +116,10 @@ void Database::configure() {
     QSqlQuery q(db);
     // A backup is a copy of this one file, so the journal must never live beside it for long (no WAL);
     // FULL makes a saved day survive a power cut.
+    // A settlement over years reads a few hundred thousand index entries; a 32 MB page cache keeps a
+    // repeated load from going back to the file.
     for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA trusted_schema=OFF",
-                               "PRAGMA foreign_keys=OFF", "PRAGMA busy_timeout=2000"}) {
+                               "PRAGMA foreign_keys=OFF", "PRAGMA busy_timeout=2000", "PRAGMA cache_size=-32768"}) {
         if (!q.exec(QString::fromLatin1(pragma))) throw DbError(engineMessage(q.lastError()));
     }
 }

@@ -58,6 +58,14 @@ QPoint emptySpot(StaffList* list) {
 const QList<QPair<int, QString>> kTypes = {{2, QStringLiteral("裁剪")}, {1, QStringLiteral("车工")}, {3, QStringLiteral("包装")}};
 const QList<W> kWorkers = {{1, "王伟", 2}, {2, "李娜", 0}, {3, "王伟", 2}, {4, "张三", 9}, {5, "赵六", 1}};
 
+// A shown main window over a fresh database holding kTypes and kWorkers, with scripted boxes.
+struct StaffFixture {
+    ScriptedPrompts sp;
+    QTemporaryDir dir;
+    TFormMain w;
+    StaffFixture() : w(makeDb(dir, kTypes, kWorkers)) { w.show(); }
+};
+
 }  // namespace
 
 class TestStaffPage : public QObject {
@@ -66,10 +74,8 @@ private slots:
     void initTestCase() { setupTestApplication(); }
 
     void listsWorkersByJobType() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffList* list = w.staffPage()->lvWorker;
         // Groups in the order the job types were added, "未分类" last; a job type without workers keeps its
         // header; a job type id that names nothing counts as unclassified; equal names are both listed.
@@ -87,7 +93,7 @@ private slots:
         for (int i = 0; i < iface->childCount(); ++i) spoken << iface->child(i)->text(QAccessible::Name);
         QVERIFY2(spoken.contains(QStringLiteral("赵六")), qPrintable(spoken.join(QLatin1Char(','))));
         QVERIFY(spoken.contains(QStringLiteral("未分类")));
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+        QVERIFY2(f.sp.problems().isEmpty(), qPrintable(f.sp.problems()));
     }
 
     void emptyDatabaseHasOnlyTheUnclassifiedGroup() {
@@ -99,10 +105,8 @@ private slots:
     }
 
     void picturesFollowTheSelection() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffList* list = w.staffPage()->lvWorker;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(4)));
         for (int i = 0; i < list->workerCount(); ++i)
@@ -116,10 +120,8 @@ private slots:
     }
 
     void groupingTurnsOffAndOn() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffPage* page = w.staffPage();
         StaffList* list = page->lvWorker;
         QVERIFY(page->N10->isChecked());
@@ -134,10 +136,8 @@ private slots:
     }
 
     void popupEnablesDeleteAndEditOnlyWithASelection() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffPage* page = w.staffPage();
         for (bool select : {false, true}) {
             page->lvWorker->workerItem(0)->setSelected(select);
@@ -204,10 +204,8 @@ private slots:
     void deleteAsksOnceAndDeletesTheSelection() {
         QFETCH(int, answer);
         QFETCH(QStringList, left);
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffPage* page = w.staffPage();
         int loads = 0;
         w.db().setAfterConnect([&] { ++loads; });
@@ -225,23 +223,19 @@ private slots:
         QCOMPARE(page->workerCount(), int(left.size()));
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工%1人。").arg(left.size()));
         QCOMPARE(loads, 0);
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+        QVERIFY2(f.sp.problems().isEmpty(), qPrintable(f.sp.problems()));
     }
 
     void deleteWithoutSelectionAsksNothing() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        QTest::mouseClick(w.staffPage()->btnDelWorker, Qt::LeftButton);
+        StaffFixture f;
+        QTest::mouseClick(f.w.staffPage()->btnDelWorker, Qt::LeftButton);
         QVERIFY(Prompts::shown().isEmpty());
-        QCOMPARE(w.staffPage()->workerCount(), 5);
+        QCOMPARE(f.w.staffPage()->workerCount(), 5);
     }
 
     void failedDeleteDeletesNothing() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         w.db().exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
         StaffPage* page = w.staffPage();
@@ -254,14 +248,12 @@ private slots:
                  qPrintable(Prompts::shown()[1]));
         QCOMPARE(w.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 5);
         QCOMPARE(page->workerCount(), 5);
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+        QVERIFY2(f.sp.problems().isEmpty(), qPrintable(f.sp.problems()));
     }
 
     void editNeedsAPressedWorker() {
-        ScriptedPrompts sp;
-        QTemporaryDir dir;
-        TFormMain w(makeDb(dir, kTypes, kWorkers));
-        w.show();
+        StaffFixture f;
+        TFormMain& w = f.w;
         StaffPage* page = w.staffPage();
         StaffList* list = page->lvWorker;
         // Keep the dialog out of it: this test is about when the page asks for one.

@@ -197,7 +197,6 @@ bool DaySheet::save() {
         int ord = 0;
         QString unt;
         double salaryUnt = 0, workNum = 0, salaryDay = 0;
-        bool operator==(const Row& o) const = default;
     };
     // Every number is read before the day is touched, so a text that is no number changes nothing.
     QHash<int, Row> wanted;
@@ -230,9 +229,16 @@ bool DaySheet::save() {
                     stale.push_back(rowid);  // no entry any more, or a second row of the worker
                     continue;
                 }
-                const Row stored{q.integer(2), q.text(3), q.number(4), q.number(5), q.number(6)};
-                const bool typesHold = q.integer(7) == 1 && !q.isNull(4) && !q.isNull(5) && !q.isNull(6);
-                if (stored == *want && typesHold)
+                // Numbers compare as the day list shows them: a stored 1.7000000000000002 that the sheet
+                // reads as 1.7 is a row nobody changed, and it is left as it is.
+                auto same = [&](int column, double value) {
+                    return !q.isNull(column) &&
+                           texts::generalNumber(q.number(column)) == texts::generalNumber(value);
+                };
+                const bool kept = q.integer(2) == want->ord && q.integer(7) == 1 && q.text(3) == want->unt &&
+                                  same(4, want->salaryUnt) && same(5, want->workNum) &&
+                                  same(6, want->salaryDay);
+                if (kept)
                     unchanged.insert(id);
                 else
                     rewrite.insert(id, rowid);

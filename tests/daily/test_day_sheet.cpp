@@ -141,17 +141,21 @@ private slots:
 
     void saveLeavesExactlyOneRowPerEntry() {
         Fixture f;
-        // Rows written by other means: a worker twice (once without a method), a wrong ord.
+        // Rows written by other means: a worker twice (once without a method), a wrong ord, and amounts
+        // a little off their decimal text, which nobody edits here.
         f.temp.db().exec(
             QStringLiteral("INSERT INTO salary VALUES (20240307, 1, NULL, 2, 3, 6, '2024-03-07'),"
                            " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
-                           " (20240399, 2, '计件', 1, 1, 1, '2024-03-07')"));
+                           " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
+                           " (20240307, 4, '计件', 0.1 + 0.2, 2, 0.6000000000000001, '2024-03-07')"));
         f.sheet.actLoadDayArr(at(2024, 3, 7));
         QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"计件", "2", "3", "6"}));
+        QCOMPARE(f.sheet.dayTexts(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
         QVERIFY(f.sheet.commit(4, {}, {"", "", "", "5"}));
         QVERIFY(f.sheet.save());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-07"),
                  (QStringList{"20240307|1|计件|2|3|6|text", "20240307|2|计件|1|1|1|text",
+                              "20240307|4|计件|0.30000000000000004|2|0.6000000000000001|text",
                               "20240307|5||0|0|5|text"}));
     }
 

@@ -1,6 +1,10 @@
 // The daily entry page on a full roster: entering it, the day load alone, a change of date, saving a day.
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/main_window.h"
 #include "bench.h"
@@ -10,10 +14,21 @@ namespace {
 
 const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 
+// The copy of the database was written just before the run: put it on disk first, or the first commit
+// of a timed save would pay for writing out the whole copy.
+QString onDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return path;
+}
+
 // The main window on the staff page, the daily page's picker on kDay.
 struct Ready {
     TFormMain w;
-    explicit Ready(const QString& db) : w(db) {
+    explicit Ready(const QString& db) : w(onDisk(db)) {
         w.dailyPage()->setInitialDate(kDay);
         w.show();
         QApplication::processEvents();

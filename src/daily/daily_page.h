@@ -43,7 +43,7 @@ public:
     DayList* lv2 = nullptr;
     QSplitter* spl1 = nullptr;
     QSplitter* spl2 = nullptr;
-    // The reward/penalty list and its buttons; their records are filled in by their own part.
+    // The reward/penalty list and its buttons, filled by the reward/penalty records of the selected rows.
     QTreeWidget* lv1 = nullptr;
     QPushButton* btnAddJ = nullptr;
     QPushButton* btnAddK = nullptr;

@@ -151,7 +151,10 @@ void RowEditor::actShowEdt() {
     const int row = editRow();
     if (row < 0) return;
     shownOver_ = state_.EditItem;
-    list_->scrollTo(list_->model()->index(row, DayList::ColUnt));
+    // Bring the row into view without moving the columns the user scrolled to.
+    const int sideways = list_->horizontalScrollBar()->value();
+    list_->scrollTo(list_->model()->index(row, DayList::ColNo));
+    list_->horizontalScrollBar()->setValue(sideways);
     place();
     const WageTexts cells = list_->cells(row);
     {

@@ -208,8 +208,11 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickCell(2, DayList::ColSalaryUnt);
-        // A dropped key still marks the day.
+        t.page->N7->trigger();
+        QCOMPARE(t.list->selectedRowNumbers().size(), 5);
+        // Any key makes the edited row the only one selected; a dropped key still marks the day.
         t.type(QStringLiteral("a"));
+        QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{2});
         QCOMPARE(t.editor->edtSa->text(), QString());
         QVERIFY(t.page->sheet().DayModified);
         t.type(QStringLiteral("-1a2.5.3 0"));

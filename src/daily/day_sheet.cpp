@@ -91,13 +91,15 @@ void DaySheet::actLoadDayArr(const QDateTime& picker) {
         }
     }
 
-    // Each worker's latest day, found through the (id, ord) index one worker at a time: reading the
-    // whole salary table in day order would cost about a second on ten years of data.
+    // Each worker's latest day, found through the per-worker index one worker at a time: reading the
+    // whole salary table in day order would cost about a second on ten years of data. ord is the same
+    // date as day, so the latest day is the latest ord; the index on day serves the settlement too, and
+    // a second per-worker index would double what every save writes.
     {
         Query q = db_.query(QStringLiteral(
             "SELECT s.id, s.unt, s.salary_unt FROM worker w"
-            " JOIN salary s ON s.id = w.id AND s.ord = (SELECT MAX(ord) FROM salary WHERE id = w.id)"
-            " ORDER BY w.rowid, s.rowid"));
+            " JOIN salary s ON s.rowid = (SELECT rowid FROM salary WHERE id = w.id ORDER BY day DESC LIMIT 1)"
+            " ORDER BY w.rowid"));
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
@@ -164,33 +166,6 @@ bool DaySheet::commit(int k, const WageTexts& cells, const WageTexts& typed) {
     return changed;
 }
 
-namespace {
-
-// One prepared statement run for many rows; a refusal ends the save with the engine's message.
-class Batch {
-public:
-    Batch(QSqlDatabase db, const QString& sql) : q_(db) {
-        if (!q_.prepare(sql)) fail();
-    }
-    ~Batch() { q_.finish(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    void run(const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values[i]);
-        if (!q_.exec()) fail();
-    }
-
-private:
-    [[noreturn]] void fail() {
-        QString message = q_.lastError().databaseText().trimmed();
-        if (message.isEmpty()) message = q_.lastError().text();
-        throw DbError(message);
-    }
-    QSqlQuery q_;
-};
-
-}  // namespace
-
 bool DaySheet::save() {
     if (!DayModified) return false;
     struct Row {
@@ -244,11 +219,12 @@ bool DaySheet::save() {
                     rewrite.insert(id, rowid);
             }
         }
-        Batch remove(db_.connection(), QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+        Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
         for (qint64 rowid : stale) remove.run({rowid});
-        Batch update(db_.connection(), QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?,"
-                                                      " worknum = ?, salary_day = ? WHERE rowid = ?"));
-        Batch insert(db_.connection(), QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Statement update =
+            db_.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?,"
+                                       " worknum = ?, salary_day = ? WHERE rowid = ?"));
+        Statement insert = db_.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (int id : order) {
             if (unchanged.contains(id)) continue;
             const Row& r = wanted[id];

@@ -39,7 +39,8 @@ int Query::column(const QString& name) const {
     return i;
 }
 
-Database::Database(QString absolutePath) : path_(std::move(absolutePath)), connectionName_(nextConnectionName()) {
+Database::Database(QString absolutePath)
+    : path_(std::move(absolutePath)), connectionName_(nextConnectionName()) {
     // Every path the program uses is absolute: the program folder plus a file name.
     Q_ASSERT(QFileInfo(path_).isAbsolute());
 }
@@ -77,7 +78,8 @@ void Database::open() {
         // its check alone takes about a second, and the program must start at once.
         for (const char* table : {"worker", "worker_class", "JK", "temp_ffb"}) {
             QSqlQuery check(db);
-            if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table))) || !check.next())
+            if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table))) ||
+                !check.next())
                 throw refuse(engineMessage(check.lastError()));
             if (check.value(0).toString() != QLatin1String("ok"))
                 throw refuse(QStringLiteral("文件已损坏（%1）").arg(check.value(0).toString()));
@@ -118,8 +120,9 @@ void Database::configure() {
     // FULL makes a saved day survive a power cut.
     // A settlement over years reads a few hundred thousand index entries; a 32 MB page cache keeps a
     // repeated load from going back to the file.
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA trusted_schema=OFF",
-                               "PRAGMA foreign_keys=OFF", "PRAGMA busy_timeout=2000", "PRAGMA cache_size=-32768"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA trusted_schema=OFF",
+          "PRAGMA foreign_keys=OFF", "PRAGMA busy_timeout=2000", "PRAGMA cache_size=-32768"}) {
         if (!q.exec(QString::fromLatin1(pragma))) throw DbError(engineMessage(q.lastError()));
     }
 }
@@ -158,9 +161,16 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
     return q.next() ? q.value(0) : QVariant();
 }
 
-QSqlDatabase Database::connection() {
+void Statement::run(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values[i]);
+    if (!q_.exec()) throw DbError(engineMessage(q_.lastError()));
+}
+
+Statement Database::prepare(const QString& sql) {
     ensureOpen();
-    return QSqlDatabase::database(connectionName_, false);
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    if (!q.prepare(sql)) throw DbError(engineMessage(q.lastError()));
+    return Statement(std::move(q));
 }
 
 int Database::firstGapId(const QString& table, const QString& column) {

@@ -41,6 +41,19 @@ private:
     QSqlQuery q_;
 };
 
+// One statement prepared once and run for many rows, for writes of a whole day or of demo data.
+// A refusal throws a DbError with the engine's message.
+class Statement {
+public:
+    explicit Statement(QSqlQuery q) : q_(std::move(q)) {}
+    Statement(Statement&&) = default;
+    ~Statement() { q_.finish(); }
+    void run(const QVariantList& values);
+
+private:
+    QSqlQuery q_;
+};
+
 // The program's one connection to db.mdb. Every statement of every page runs through it, one at a
 // time: exec() for statements that return nothing, query() to walk rows. Text values are always bound
 // parameters. A statement that runs while the connection is closed opens it first, which also runs the
@@ -68,8 +81,7 @@ public:
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 
-    // The raw connection, for bulk work that prepares one statement for many rows (demo data).
-    QSqlDatabase connection();
+    Statement prepare(const QString& sql);
 
     // The smallest positive id not used in table.column, walking the ids in ascending order.
     int firstGapId(const QString& table, const QString& column);

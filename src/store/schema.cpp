@@ -22,15 +22,17 @@ const char* const kCreate[] = {
     " kf TEXT, \"real\" TEXT)",
 };
 
-// What the pages look up: a day's rows (load, save), a worker's rows over a period (settlement,
-// personal detail; the index covers the summed columns), a worker's latest day (default method and
-// price), the stored billing methods, a worker's records by date.
+// What the pages look up: a day's rows (load, save), a worker's rows over a period and his latest day
+// (settlement, personal detail, default method and price; ord is the same date as day, so one index
+// serves both and a save writes each worker's entry once), the stored billing methods, a worker's
+// records by date.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS salary_by_day ON salary (day, id)",
     "CREATE INDEX IF NOT EXISTS salary_by_worker_day ON salary (id, day, worknum, salary_day)",
-    "CREATE INDEX IF NOT EXISTS salary_by_worker_ord ON salary (id, ord, unt, salary_unt)",
     "CREATE INDEX IF NOT EXISTS salary_by_unt ON salary (unt)",
     "CREATE INDEX IF NOT EXISTS jk_by_worker_date ON JK (id, jkdate, money)",
+    // Made by earlier builds; every save paid for it.
+    "DROP INDEX IF EXISTS salary_by_worker_ord",
 };
 
 void run(QSqlDatabase& db, const QString& sql) {
@@ -73,7 +75,10 @@ QString layoutProblem(QSqlDatabase& db) {
         if (found.isEmpty()) return QStringLiteral("缺少表 %1").arg(table.name);
         for (int i = 0; i < table.columns.size(); ++i) {
             if (i >= found.size() || found[i].compare(table.columns[i], Qt::CaseInsensitive) != 0)
-                return QStringLiteral("表 %1 的第 %2 列应为 %3").arg(table.name).arg(i + 1).arg(table.columns[i]);
+                return QStringLiteral("表 %1 的第 %2 列应为 %3")
+                    .arg(table.name)
+                    .arg(i + 1)
+                    .arg(table.columns[i]);
         }
     }
     return {};

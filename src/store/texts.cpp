@@ -1,7 +1,8 @@
 #include "store/texts.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <cstdlib>
 
 #include "store/database.h"
 
@@ -21,7 +22,9 @@ Decimal decompose(double value) {
     Decimal d;
     if (value == 0 || !std::isfinite(value)) return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde±XX: 15 significant digits
+    // d.dddddddddddddde±XX: 15 significant digits. to_chars, because a settlement formats thousands of
+    // cells and snprintf is several times slower.
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr = '\0';
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;

@@ -17,20 +17,13 @@
 #include "app/command.h"
 #include "app/prompts.h"
 #include "app/shell.h"
+#include "app/widgets.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"
 #include "store/texts.h"
 
 namespace {
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    QString plain = caption;
-    b->setAccessibleName(plain.remove(QLatin1Char('&')));
-    return b;
-}
 
 // A tree node's picture: its own image, and image 0 while it is the selected node.
 QIcon nodeIcon(int image) {
@@ -90,15 +83,15 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     dtp1->setAccessibleName(QStringLiteral("日期"));
     dtp1->setMinimumWidth(110);
     label->setBuddy(dtp1);
-    btnSave = commandButton(bar, "btnSave", QStringLiteral("保存(&S)"));
-    btnClear = commandButton(bar, "btnClear", QStringLiteral("清空(&C)"));
-    btnAuto = commandButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
+    btnSave = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
+    btnClear = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
+    btnAuto = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
     edtSearch2 = new QLineEdit(bar);
     edtSearch2->setObjectName(QStringLiteral("edtSearch2"));
     edtSearch2->setAccessibleName(QStringLiteral("搜索"));
     edtSearch2->setPlaceholderText(QStringLiteral("姓名"));
     edtSearch2->setFixedWidth(120);
-    btnSearch2 = commandButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
+    btnSearch2 = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
     row->addWidget(label);
     row->addWidget(dtp1);
     row->addSpacing(8);
@@ -190,10 +183,10 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     auto* buttons = new QHBoxLayout(strip);
     buttons->setContentsMargins(4, 4, 8, 4);
     buttons->setSpacing(6);
-    btnAddJ = commandButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
-    btnAddK = commandButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
-    btnEdJK = commandButton(strip, "btnEdJK", QStringLiteral("修改"));
-    btnDelJK = commandButton(strip, "btnDelJK", QStringLiteral("删除"));
+    btnAddJ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
+    btnAddK = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
+    btnEdJK = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
+    btnDelJK = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
     for (QPushButton* b : {btnAddJ, btnAddK, btnEdJK, btnDelJK}) {
         b->setEnabled(false);
         buttons->addWidget(b);
@@ -232,16 +225,11 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
 void DailyPage::buildMenu() {
     pm1 = new QMenu(lv2);
     pm1->setObjectName(QStringLiteral("pm1"));
-    auto action = [&](const char* name, const QString& caption) {
-        auto* a = pm1->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    N6 = action("N6", QStringLiteral("保存(&S)"));
-    C1 = action("C1", QStringLiteral("清空(&C)"));
-    Z1 = action("Z1", QStringLiteral("单价×工作量(&E)"));
+    N6 = namedAction(pm1, "N6", QStringLiteral("保存(&S)"));
+    C1 = namedAction(pm1, "C1", QStringLiteral("清空(&C)"));
+    Z1 = namedAction(pm1, "Z1", QStringLiteral("单价×工作量(&E)"));
     pm1->addSeparator();
-    N7 = action("N7", QStringLiteral("全选(&Z)"));
+    N7 = namedAction(pm1, "N7", QStringLiteral("全选(&Z)"));
     connect(N6, &QAction::triggered, this, [this] { runCommand(main(), [this] { btnSaveClick(); }); });
     connect(C1, &QAction::triggered, this, &DailyPage::btnClearClick);
     connect(Z1, &QAction::triggered, this, &DailyPage::btnAutoClick);

@@ -16,6 +16,7 @@
 #include "app/busy.h"
 #include "app/command.h"
 #include "app/shell.h"
+#include "app/widgets.h"
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
 #include "store/database.h"
@@ -27,13 +28,6 @@ constexpr int kIconRole = Qt::UserRole + 1;  // a tree node's picture while it i
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     return l;
-}
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(caption);
-    return b;
 }
 
 // The strip above a list: 40 pixels, the button 28 high from the top edge given.
@@ -125,7 +119,7 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
     edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
     edtSearch3->setPlaceholderText(QStringLiteral("姓名"));
     edtSearch3->setFixedWidth(120);
-    btnSearch3 = button("btnSearch3", QStringLiteral("搜  索 (Enter)"), bar);
+    btnSearch3 = namedButton(bar, "btnSearch3", QStringLiteral("搜  索 (Enter)"));
     btnSearch3->setAccessibleName(QStringLiteral("搜索"));
 
     row->addWidget(label(QStringLiteral("结算日期 :"), bar));
@@ -156,7 +150,7 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     bold.setBold(true);
     caption->setFont(bold);
     // The report is built elsewhere; the button only holds its place here.
-    btnPr1 = button("btnPr1", QStringLiteral("导出 / 打印"), head);
+    btnPr1 = namedButton(head, "btnPr1", QStringLiteral("导出 / 打印"));
     btnPr1->setFixedSize(127, 28);
     btnPr1->setAccessibleName(QStringLiteral("导出 / 打印总发放表"));
     lblHe1 = label(QStringLiteral("合计:"), head);
@@ -201,7 +195,7 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     bold.setBold(true);
     lblMxName->setFont(bold);
     // The report is built elsewhere; the button is enabled only while a worker is shown.
-    btnPr2 = button("btnPr2", QStringLiteral("导出 / 打印"), head);
+    btnPr2 = namedButton(head, "btnPr2", QStringLiteral("导出 / 打印"));
     btnPr2->setFixedSize(124, 28);
     btnPr2->setAccessibleName(QStringLiteral("导出 / 打印个人明细表"));
     btnPr2->setEnabled(false);

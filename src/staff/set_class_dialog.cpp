@@ -15,16 +15,14 @@
 #include "app/icons.h"
 #include "app/prompts.h"
 #include "app/shell.h"
+#include "app/widgets.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 
 namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    QString plain = caption;
-    b->setAccessibleName(plain.remove(QLatin1Char('&')));
+    QPushButton* b = namedButton(parent, name, caption);
     // No button may take Enter: the dialog is confirmed only by clicking OK.
     b->setAutoDefault(false);
     b->setDefault(false);

@@ -10,21 +10,10 @@
 #include "app/command.h"
 #include "app/prompts.h"
 #include "app/shell.h"
+#include "app/widgets.h"
 #include "staff/roster.h"
 #include "staff/staff_list.h"
 #include "store/database.h"
-
-namespace {
-
-QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    QString plain = caption;
-    b->setAccessibleName(plain.remove(QLatin1Char('&')));
-    return b;
-}
-
-}  // namespace
 
 StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
     pnl1 = new QWidget(parent);
@@ -33,16 +22,16 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     auto* bar = new QHBoxLayout(pnl1);
     bar->setContentsMargins(6, 5, 6, 5);
     bar->setSpacing(6);
-    btnAddWorker = toolButton(pnl1, "btnAddWorker", QStringLiteral("增加员工(&A)"));
-    btnDelWorker = toolButton(pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"));
-    btnEdtWorker = toolButton(pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
-    BtnSetClass = toolButton(pnl1, "BtnSetClass", QStringLiteral("工种设置"));
+    btnAddWorker = namedButton(pnl1, "btnAddWorker", QStringLiteral("增加员工(&A)"));
+    btnDelWorker = namedButton(pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"));
+    btnEdtWorker = namedButton(pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
+    BtnSetClass = namedButton(pnl1, "BtnSetClass", QStringLiteral("工种设置"));
     edtSearch = new QLineEdit(pnl1);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setAccessibleName(QStringLiteral("搜索"));
     edtSearch->setPlaceholderText(QStringLiteral("姓名"));
     edtSearch->setFixedWidth(140);
-    btnSearch = toolButton(pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"));
+    btnSearch = namedButton(pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"));
     for (QWidget* w : {static_cast<QWidget*>(btnAddWorker), static_cast<QWidget*>(btnDelWorker),
                        static_cast<QWidget*>(btnEdtWorker), static_cast<QWidget*>(BtnSetClass)})
         bar->addWidget(w);
@@ -58,20 +47,15 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
 
     PopupMenu1 = new QMenu(lvWorker);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto action = [&](const char* name, const QString& caption) {
-        auto* a = PopupMenu1->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    N1 = action("N1", QStringLiteral("新增(&A)"));
-    N2 = action("N2", QStringLiteral("删除(&D)"));
-    N3 = action("N3", QStringLiteral("修改(&E)"));
+    N1 = namedAction(PopupMenu1, "N1", QStringLiteral("新增(&A)"));
+    N2 = namedAction(PopupMenu1, "N2", QStringLiteral("删除(&D)"));
+    N3 = namedAction(PopupMenu1, "N3", QStringLiteral("修改(&E)"));
     PopupMenu1->addSeparator();
-    N10 = action("N10", QStringLiteral("分组"));
+    N10 = namedAction(PopupMenu1, "N10", QStringLiteral("分组"));
     N10->setCheckable(true);
     N10->setChecked(true);
     PopupMenu1->addSeparator();
-    N5 = action("N5", QStringLiteral("全选(&Z)"));
+    N5 = namedAction(PopupMenu1, "N5", QStringLiteral("全选(&Z)"));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         const bool any = !lvWorker->selectedWorkers().isEmpty();
         N2->setEnabled(any);
@@ -92,7 +76,8 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
     connect(lvWorker, &StaffList::customContextMenuRequested, this, &StaffPage::showPopup);
     connect(lvWorker, &StaffList::pressedOn, this, [this](QListWidgetItem* item) {
-        shell_.state().EditItem = item ? QPersistentModelIndex(lvWorker->indexFromItem(item)) : QPersistentModelIndex();
+        shell_.state().EditItem =
+            item ? QPersistentModelIndex(lvWorker->indexFromItem(item)) : QPersistentModelIndex();
     });
 }
 
@@ -102,7 +87,9 @@ void StaffPage::LoadWorker() {
     shell_.setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(workerCount()));
 }
 
-int StaffPage::workerCount() const { return lvWorker->workerCount(); }
+int StaffPage::workerCount() const {
+    return lvWorker->workerCount();
+}
 
 void StaffPage::selectWorker(int id) {
     lvWorker->clearSelection();
@@ -130,9 +117,9 @@ void StaffPage::editWorker() {
 void StaffPage::DelWorder() {
     const QVector<QListWidgetItem*> selected = lvWorker->selectedWorkers();
     if (selected.isEmpty()) return;
-    if (Prompts::ask(shell_.mainWidget(), QStringLiteral("删除员工"), QStringLiteral("删除员工是不可复原的，是否继续？"),
-                     QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
-                     QMessageBox::Cancel) != QMessageBox::Ok)
+    if (Prompts::ask(shell_.mainWidget(), QStringLiteral("删除员工"),
+                     QStringLiteral("删除员工是不可复原的，是否继续？"), QMessageBox::Question,
+                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     QVector<int> ids;
     for (QListWidgetItem* item : selected) ids.push_back(item->data(StaffList::IdRole).toString().toInt());
@@ -178,4 +165,6 @@ void StaffPage::N5Click() {
     lvWorker->selectAllWorkers();
 }
 
-void StaffPage::showPopup(const QPoint& pos) { PopupMenu1->popup(lvWorker->viewport()->mapToGlobal(pos)); }
+void StaffPage::showPopup(const QPoint& pos) {
+    PopupMenu1->popup(lvWorker->viewport()->mapToGlobal(pos));
+}

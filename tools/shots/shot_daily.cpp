@@ -3,16 +3,14 @@
 // caret in cell C (3 method, 4 price, 5 workload, 6 wage; default 5).
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
-#include "app/app_setup.h"
 #include "app/main_window.h"
 #include "daily/daily_page.h"
 #include "daily/day_list.h"
+#include "shot_support.h"
 #include "store/texts.h"
 
 namespace {
@@ -31,14 +29,10 @@ void click(QWidget* target, const QPoint& pos) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setupApplication(app);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return 2;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
-    QFile::copy(args[0], copy);
+    ShotSession session(argc, argv);
+    if (!session.ready()) return 2;
+    const QStringList& args = session.args();
+    const QString copy = session.dbCopy();
     TFormMain w(copy);
     int width = 916, height = 604, row = 3, cell = 5, scroll = 0;
     QString date;

@@ -3,16 +3,14 @@
 // over a copy of DB, as worker_add.png, worker_edit.png, set_class.png and set_class_rename.png.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
-#include "app/app_setup.h"
 #include "app/main_window.h"
+#include "shot_support.h"
 #include "staff/set_class_dialog.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
@@ -28,14 +26,10 @@ bool save(QWidget* w, const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setupApplication(app);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return 2;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
-    if (!QFile::copy(args[0], copy)) return 1;
+    ShotSession session(argc, argv);
+    if (!session.ready()) return 2;
+    const QStringList& args = session.args();
+    const QString copy = session.dbCopy();
     const QDir out(args[1]);
     QDir().mkpath(out.path());
 

@@ -1,23 +1,17 @@
 // payroll-shot-main DB OUT.png [--ungrouped] [--select N] [--width W --height H]
 // Renders the main window on the staff page over a copy of DB.
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
-#include "app/app_setup.h"
 #include "app/main_window.h"
+#include "shot_support.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setupApplication(app);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return 2;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
-    QFile::copy(args[0], copy);
+    ShotSession session(argc, argv);
+    if (!session.ready()) return 2;
+    const QStringList& args = session.args();
+    const QString copy = session.dbCopy();
     TFormMain w(copy);
     int width = 916, height = 604;
     for (int i = 2; i < args.size(); ++i) {

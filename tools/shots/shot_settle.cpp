@@ -3,26 +3,20 @@
 // Renders the main window on the settlement page over a copy of DB, with the list's row N selected
 // (default 2) so the personal detail shows. Without --from/--to the period is the last month of the data.
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "app/app_setup.h"
 #include "app/main_window.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
+#include "shot_support.h"
 #include "store/database.h"
 #include "store/texts.h"
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setupApplication(app);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return 2;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("db.mdb"));
-    if (!QFile::copy(args[0], copy)) return 1;
+    ShotSession session(argc, argv);
+    if (!session.ready()) return 2;
+    const QStringList& args = session.args();
+    const QString copy = session.dbCopy();
     TFormMain w(copy);
     QDate last = texts::fromEdDate(w.db().scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
     if (!last.isValid()) last = QDate::currentDate();

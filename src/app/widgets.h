@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -10,6 +11,9 @@ class QWidget;
 // A push button carrying its control name as objectName and its caption, without the mnemonic
 // marker, as the name screen readers announce.
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
+
+// The search box of a page's toolbar: a worker's name is typed in, Enter runs the search.
+QLineEdit* searchBox(QWidget* parent, const char* name, int width);
 
 // A popup menu item carrying its control name as objectName.
 QAction* namedAction(QMenu* menu, const char* name, const QString& caption);

@@ -86,11 +86,7 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     btnSave = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
     btnClear = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
     btnAuto = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
-    edtSearch2 = new QLineEdit(bar);
-    edtSearch2->setObjectName(QStringLiteral("edtSearch2"));
-    edtSearch2->setAccessibleName(QStringLiteral("搜索"));
-    edtSearch2->setPlaceholderText(QStringLiteral("姓名"));
-    edtSearch2->setFixedWidth(120);
+    edtSearch2 = searchBox(bar, "edtSearch2", 120);
     btnSearch2 = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
     row->addWidget(label);
     row->addWidget(dtp1);

@@ -114,11 +114,7 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
     };
     dtp2 = makeDate("dtp2", QStringLiteral("结算开始日期"));
     dtp3 = makeDate("dtp3", QStringLiteral("结算结束日期"));
-    edtSearch3 = new QLineEdit(bar);
-    edtSearch3->setObjectName(QStringLiteral("edtSearch3"));
-    edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
-    edtSearch3->setPlaceholderText(QStringLiteral("姓名"));
-    edtSearch3->setFixedWidth(120);
+    edtSearch3 = searchBox(bar, "edtSearch3", 120);
     btnSearch3 = namedButton(bar, "btnSearch3", QStringLiteral("搜  索 (Enter)"));
     btnSearch3->setAccessibleName(QStringLiteral("搜索"));
 

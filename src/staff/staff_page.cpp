@@ -26,11 +26,7 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     btnDelWorker = namedButton(pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"));
     btnEdtWorker = namedButton(pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
     BtnSetClass = namedButton(pnl1, "BtnSetClass", QStringLiteral("工种设置"));
-    edtSearch = new QLineEdit(pnl1);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setAccessibleName(QStringLiteral("搜索"));
-    edtSearch->setPlaceholderText(QStringLiteral("姓名"));
-    edtSearch->setFixedWidth(140);
+    edtSearch = searchBox(pnl1, "edtSearch", 140);
     btnSearch = namedButton(pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"));
     for (QWidget* w : {static_cast<QWidget*>(btnAddWorker), static_cast<QWidget*>(btnDelWorker),
                        static_cast<QWidget*>(btnEdtWorker), static_cast<QWidget*>(BtnSetClass)})

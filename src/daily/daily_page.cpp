@@ -101,12 +101,10 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
 
     // Handled once the picker has finished its own change: answering Cancel sets it back, and Yes moves
     // the focus to the Save button, neither of which the picker takes well in the middle of a step.
-    connect(
-        dtp1, &QDateTimeEdit::dateTimeChanged, this,
-        [this] {
-            if (!settingPicker_) dtp1Change();
-        },
-        Qt::QueuedConnection);
+    // Whether the change came from the program is decided now, while the flag still says so.
+    connect(dtp1, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::dtp1Change, Qt::QueuedConnection);
+    });
     connect(btnSave, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { btnSaveClick(); }); });
     connect(btnClear, &QPushButton::clicked, this, &DailyPage::btnClearClick);
     connect(btnAuto, &QPushButton::clicked, this, &DailyPage::btnAutoClick);

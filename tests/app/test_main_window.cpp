@@ -120,6 +120,8 @@ private slots:
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
         for (const char* hidden : {"pnl2", "pnl3", "pnl6", "pnlCountPage", "pb1"})
             QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(hidden))->isVisible(), hidden);
+        // Nothing left queued at start-up (the daily page's picker being set) may load another page.
+        QTest::qWait(20);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
 
         // The top bar: captions and hints.

@@ -95,12 +95,12 @@ Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate&
     };
     QHash<int, Sums> bonus;
     {
-        Query q = db.query(QStringLiteral("SELECT w.id, sum(CASE WHEN j.money > 0 THEN j.money END),"
-                                          " sum(CASE WHEN j.money < 0 THEN j.money END)"
-                                          " FROM worker w LEFT JOIN JK j"
-                                          " ON j.id = w.id AND j.jkdate >= ? AND j.jkdate <= ?") +
-                               condition + QStringLiteral(" GROUP BY w.rowid"),
-                           binds);
+        // The records of the period, read in one pass along the index and summed per worker; workers
+        // without records are simply not in the table.
+        Query q = db.query(QStringLiteral("SELECT id, sum(CASE WHEN money > 0 THEN money END),"
+                                          " sum(CASE WHEN money < 0 THEN money END)"
+                                          " FROM JK WHERE jkdate >= ? AND jkdate <= ? GROUP BY id"),
+                           {binds[0], binds[1]});
         while (q.next()) bonus.insert(q.integer(0), Sums{q.value(1), q.value(2)});
     }
     if (step) step();

@@ -55,8 +55,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const bool selected = option->state & QStyle::State_Selected;
-        option->backgroundBrush = selected ? colors::inactiveCaption()
-                                           : (index.row() % 2 == 1 ? colors::oddRow() : QColor(Qt::white));
+        option->backgroundBrush = colors::rowBackground(index.row(), selected);
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         if (index.column() == DayList::ColNo) {
             option->features |= QStyleOptionViewItem::HasDecoration;

@@ -18,10 +18,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        QColor background = index.row() % 2 == 1 ? colors::oddRow() : QColor(Qt::white);
-        if (option->state & QStyle::State_Selected) background = colors::inactiveCaption();
+        option->backgroundBrush = colors::rowBackground(index.row(), option->state & QStyle::State_Selected);
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        option->backgroundBrush = background;
         option->palette.setColor(QPalette::Text, Qt::black);
     }
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev
-          fonts-noto-cjk xvfb xauth)
+          fonts-noto-cjk fonts-liberation2 libxlsxwriter-dev libchm-dev fp-utils
+          poppler-utils python3-openpyxl xvfb xauth)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/app_setup.h"
+#include "ui/app_setup.h"
 #include "app/main_window.h"
 
 int main(int argc, char* argv[]) {

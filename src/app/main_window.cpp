@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/command.h"
-#include "app/day_guard.h"
-#include "app/icons.h"
+#include "ui/command.h"
+#include "ui/day_guard.h"
+#include "ui/icons.h"
 #include "daily/daily_page.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"

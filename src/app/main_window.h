@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/shell.h"
+#include "ui/shell.h"
 
 class QButtonGroup;
 class QLabel;

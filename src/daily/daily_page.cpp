@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
-#include "app/command.h"
-#include "app/prompts.h"
-#include "app/shell.h"
-#include "app/widgets.h"
+#include "ui/command.h"
+#include "ui/prompts.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"

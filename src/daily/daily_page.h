@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/day_guard.h"
+#include "ui/day_guard.h"
 #include "daily/day_sheet.h"
 
 class DayList;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/colors.h"
-#include "app/icons.h"
+#include "ui/colors.h"
+#include "ui/icons.h"
 
 namespace dayicons {
 

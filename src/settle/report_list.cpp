@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/colors.h"
+#include "ui/colors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/icons.h"
+#include "ui/icons.h"
 
 namespace settle_icons {
 

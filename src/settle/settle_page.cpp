@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
-#include "app/busy.h"
-#include "app/command.h"
-#include "app/shell.h"
-#include "app/widgets.h"
+#include "ui/busy.h"
+#include "ui/command.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
 #include "store/database.h"
@@ -291,7 +291,7 @@ void SettlePage::actLoadGzGdExecute() {
 
     lv3->setUpdatesEnabled(false);
     for (int i = 0; i < settlement_.rows.size(); ++i)
-        lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells);
+        lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells());
     lv3->setUpdatesEnabled(true);
     state.WorkerId = settlement_.workerIds();
     state.WorkerNum = int(state.WorkerId.size());
@@ -317,12 +317,12 @@ void SettlePage::actLoadGzMxExecute() {
     btnPr2->setEnabled(true);
     BusyCursor busy;
     const settle::SettlementRow& worker = settlement_.rows[row];
-    lblMxName->setText(settle::detailTitle(worker.cells.value(0), true));
+    lblMxName->setText(settle::detailTitle(worker.name, true));
     lv4->setRowCount(0);
     const QVector<settle::DetailRow> lines =
         settle::loadPersonalDetail(shell_.db(), worker.workerId, dtp2->date(), dtp3->date());
     lv4->setUpdatesEnabled(false);
-    for (const settle::DetailRow& line : lines) lv4->addRow(rowIcons_[0], line.date, line.cells);
+    for (const settle::DetailRow& line : lines) lv4->addRow(rowIcons_[0], line.dateText(), line.cells());
     lv4->setUpdatesEnabled(true);
 }
 

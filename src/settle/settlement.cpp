@@ -12,28 +12,34 @@ namespace settle {
 
 namespace {
 
-QString sumCell(const QVariant& sum) {
-    return sum.isNull() ? QString() : texts::generalNumber(sum.toDouble());
+std::optional<double> sumOf(const QVariant& sum) {
+    if (sum.isNull()) return std::nullopt;
+    return sum.toDouble();
 }
 
-// The net pay is taken from the cells as shown, so it adds up exactly what the user reads in the row
-// and not the last binary digits of the sums behind them.
-double cellNumber(const QString& cell) {
-    return cell.isEmpty() ? 0.0 : cell.toDouble();
+QString cellOf(const std::optional<double>& value) {
+    return value ? texts::generalNumber(*value) : QString();
+}
+
+// The net pay adds up the amounts as the list shows them (15 significant digits), so it is exactly
+// what the user reads in the row and not the last binary digits of the sums behind them.
+double shownValue(const std::optional<double>& value) {
+    return value ? texts::generalNumber(*value).toDouble() : 0.0;
 }
 
 SettlementRow makeRow(int workerId, const QString& name, const QVariant& workload, const QVariant& baseWage,
                       const QVariant& rewards, const QVariant& penalties) {
     SettlementRow row;
     row.workerId = workerId;
-    const bool someWork = !workload.isNull() && workload.toDouble() > 0;
-    const QString base = sumCell(baseWage), plus = sumCell(rewards), minus = sumCell(penalties);
+    row.name = name;
+    if (!workload.isNull() && workload.toDouble() > 0) row.workload = workload.toDouble();
+    row.baseWage = sumOf(baseWage);
+    row.rewards = sumOf(rewards);
+    row.penalties = sumOf(penalties);
     row.netPay = 0;
-    row.netPay += cellNumber(base);
-    row.netPay += cellNumber(plus);
-    row.netPay += cellNumber(minus);
-    row.cells = {name,  someWork ? texts::generalNumber(workload.toDouble()) : QString(), base, plus,
-                 minus, row.netPay != 0 ? texts::generalNumber(row.netPay) : QString()};
+    row.netPay += shownValue(row.baseWage);
+    row.netPay += shownValue(row.rewards);
+    row.netPay += shownValue(row.penalties);
     return row;
 }
 
@@ -62,6 +68,19 @@ QString shownDate(const QString& stored) {
 }
 
 }  // namespace
+
+QStringList SettlementRow::cells() const {
+    return {name,           cellOf(workload), cellOf(baseWage), cellOf(rewards), cellOf(penalties),
+            netPay != 0 ? texts::generalNumber(netPay) : QString()};
+}
+
+QString DetailRow::dateText() const {
+    return shownDate(storedDate);
+}
+
+QStringList DetailRow::cells() const {
+    return {type, cellOf(workload), cellOf(amount), explanation};
+}
 
 NodeKind nodeKind(const QString& caption) {
     if (caption == kAllNode) return NodeKind::All;
@@ -132,11 +151,13 @@ QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& f
                                           " WHERE id = ? AND day >= ? AND day <= ? ORDER BY day, rowid"),
                            binds);
         while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(0);
+            row.type = q.text(1);
             const QVariant worknum = q.value(2);
-            const bool someWork = !worknum.isNull() && worknum.toDouble() > 0;
-            rows.push_back({shownDate(q.text(0)),
-                            {q.text(1), someWork ? texts::generalNumber(worknum.toDouble()) : QString(),
-                             sumCell(q.value(3)), QString()}});
+            if (!worknum.isNull() && worknum.toDouble() > 0) row.workload = worknum.toDouble();
+            row.amount = sumOf(q.value(3));
+            rows.push_back(row);
         }
     }
     {
@@ -146,11 +167,14 @@ QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& f
                                     " WHERE id = ? AND jkdate >= ? AND jkdate <= ? ORDER BY jkdate, rowid"),
                      binds);
         while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(0);
             const QVariant money = q.value(1);
             const bool reward = !money.isNull() && money.toDouble() > 0;
-            rows.push_back({shownDate(q.text(0)),
-                            {reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"), QString(),
-                             sumCell(money), q.text(2)}});
+            row.type = reward ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+            row.amount = sumOf(money);
+            row.explanation = q.text(2);
+            rows.push_back(row);
         }
     }
     return rows;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class Database;
 
@@ -21,12 +22,19 @@ inline const QString kUnclassifiedNode = QStringLiteral("未分类");
 enum class NodeKind { All, Unclassified, JobType };
 NodeKind nodeKind(const QString& caption);
 
-// One row of the settlement list.
+// One row of the settlement list. A missing value is an empty cell: no rows summed, or (workload) no
+// work above 0; the net pay shows empty when it is 0.
 struct SettlementRow {
     int workerId = 0;
-    // name, workload, base wage, rewards, penalties, net pay; an empty text is an empty cell.
-    QStringList cells;
+    QString name;
+    std::optional<double> workload;
+    std::optional<double> baseWage;
+    std::optional<double> rewards;    // above 0
+    std::optional<double> penalties;  // below 0
     double netPay = 0;
+
+    // The six texts the list shows: name, workload, base wage, rewards, penalties, net pay.
+    QStringList cells() const;
 };
 
 struct Settlement {
@@ -42,11 +50,19 @@ struct Settlement {
 Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate& first, const QDate& last,
                           const std::function<void()>& step = {});
 
-// One line of a worker's detail.
+// One line of a worker's detail: a wage row (type is its billing method) or a reward/penalty record
+// (type 奖励 or 扣罚, with its explanation).
 struct DetailRow {
-    QString date;  // yyyy/m/d
-    // type, workload, amount, explanation
-    QStringList cells;
+    QString storedDate;  // as stored, yyyy-mm-dd
+    QString type;
+    std::optional<double> workload;  // wage rows with work above 0 only
+    std::optional<double> amount;
+    QString explanation;
+
+    // The date as the list shows it, yyyy/m/d; a stored text that is no date is shown as stored.
+    QString dateText() const;
+    // type, workload, amount, explanation as the list shows them.
+    QStringList cells() const;
 };
 
 // The worker's wage rows in day order, then the worker's reward/penalty records in date order.

@@ -10,12 +10,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/colors.h"
-#include "app/command.h"
-#include "app/icons.h"
-#include "app/prompts.h"
-#include "app/shell.h"
-#include "app/widgets.h"
+#include "ui/colors.h"
+#include "ui/command.h"
+#include "ui/icons.h"
+#include "ui/prompts.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 

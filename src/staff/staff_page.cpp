@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "app/app_state.h"
-#include "app/command.h"
-#include "app/prompts.h"
-#include "app/shell.h"
-#include "app/widgets.h"
+#include "ui/command.h"
+#include "ui/prompts.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 #include "staff/roster.h"
 #include "staff/staff_list.h"
 #include "store/database.h"

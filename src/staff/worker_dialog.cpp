@@ -12,11 +12,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/colors.h"
-#include "app/command.h"
-#include "app/icons.h"
-#include "app/prompts.h"
-#include "app/shell.h"
+#include "ui/colors.h"
+#include "ui/command.h"
+#include "ui/icons.h"
+#include "ui/prompts.h"
+#include "ui/shell.h"
 #include "staff/job_types.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"

@@ -134,8 +134,22 @@ void Database::close() {
     transactionDepth_ = 0;
 }
 
+void Database::pause() {
+    close();
+    paused_ = true;
+}
+
+void Database::resume() {
+    paused_ = false;
+    open();
+}
+
 void Database::ensureOpen() {
-    if (!isOpen()) open();
+    if (paused_)
+        throw DbError(QStringLiteral("数据文件正在备份、恢复或压缩，暂时不能读写。请等这项操作完成后再试。"));
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库文件 %1 没有打开，不能读写。请关闭程序，排除问题后再启动。")
+                          .arg(QFileInfo(path_).fileName()));
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {

@@ -56,8 +56,7 @@ private:
 
 // The program's one connection to db.mdb. Every statement of every page runs through it, one at a
 // time: exec() for statements that return nothing, query() to walk rows. Text values are always bound
-// parameters. A statement that runs while the connection is closed opens it first, which also runs the
-// after-connect step (the staff list reload).
+// parameters. The connection never opens by itself: a statement while it is closed or paused throws.
 class Database {
 public:
     explicit Database(QString absolutePath);
@@ -75,6 +74,13 @@ public:
     void open();
     void close();
     bool isOpen() const;
+
+    // Closes the connection for work on the file itself (backup, restore, compaction). Until resume(),
+    // every statement throws a DbError saying the file is busy, so nothing can reopen it half-way.
+    void pause();
+    // Ends the pause and opens the file again; throws like open().
+    void resume();
+    bool isPaused() const { return paused_; }
 
     void exec(const QString& sql, const QVariantList& binds = {});
     Query query(const QString& sql, const QVariantList& binds = {});
@@ -100,4 +106,5 @@ private:
     std::function<void()> afterConnect_;
     int transactionDepth_ = 0;
     bool opening_ = false;
+    bool paused_ = false;
 };

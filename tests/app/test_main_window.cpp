@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "app/busy.h"
-#include "app/command.h"
-#include "app/day_guard.h"
+#include "ui/busy.h"
+#include "ui/command.h"
+#include "ui/day_guard.h"
 #include "app/main_window.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"
 #include "store/database.h"

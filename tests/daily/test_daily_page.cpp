@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/colors.h"
+#include "ui/colors.h"
 #include "app/main_window.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "daily/daily_page.h"
 #include "daily/day_fixture.h"
 #include "daily/day_list.h"

@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "app/colors.h"
+#include "ui/colors.h"
 #include "app/main_window.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
 #include "store/database.h"

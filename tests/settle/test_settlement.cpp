@@ -90,7 +90,9 @@ void randomFixture(Database& db) {
 
 // The sums as four statements per worker, each read on its own, with the cell rules applied to them one
 // by one. The grouped statements must give the very same cells.
-Settlement referenceSettlement(Database& db, const QString& node, const QDate& first, const QDate& last) {
+// Also gives the net pays added up, as the list's total.
+QString referenceSettlement(Database& db, const QString& node, const QDate& first, const QDate& last,
+                            double& total) {
     const QString from = texts::edDate(first), to = texts::edDate(last);
     QString sql = QStringLiteral(
         "SELECT w.id, w.name_worker FROM worker w LEFT JOIN worker_class c"
@@ -104,7 +106,8 @@ Settlement referenceSettlement(Database& db, const QString& node, const QDate& f
         binds << node;
     }
     sql += QStringLiteral(" ORDER BY w.rowid");
-    Settlement s;
+    QStringList lines;
+    total = 0;
     QVector<std::pair<int, QString>> workers;
     {
         Query q = db.query(sql, binds);
@@ -124,35 +127,35 @@ Settlement referenceSettlement(Database& db, const QString& node, const QDate& f
                                   QStringLiteral(" AND money > 0"));
         const QVariant minus = sum(QStringLiteral("money"), QStringLiteral("JK"), QStringLiteral("jkdate"),
                                    QStringLiteral(" AND money < 0"));
-        settle::SettlementRow row;
-        row.workerId = id;
-        row.cells << name;
-        row.cells << (!work.isNull() && work.toDouble() > 0 ? texts::generalNumber(work.toDouble())
-                                                            : QString());
+        QStringList cells;
+        cells << name;
+        cells << (!work.isNull() && work.toDouble() > 0 ? texts::generalNumber(work.toDouble()) : QString());
         for (const QVariant& v : {wage, plus, minus})
-            row.cells << (v.isNull() ? QString() : texts::generalNumber(v.toDouble()));
+            cells << (v.isNull() ? QString() : texts::generalNumber(v.toDouble()));
         double net = 0;
         for (int c = 2; c <= 4; ++c)
-            if (!row.cells[c].isEmpty()) net += row.cells[c].toDouble();
-        row.cells << (net != 0 ? texts::generalNumber(net) : QString());
-        row.netPay = net;
-        s.total += net;
-        s.rows.push_back(row);
+            if (!cells[c].isEmpty()) net += cells[c].toDouble();
+        cells << (net != 0 ? texts::generalNumber(net) : QString());
+        total += net;
+        lines << QString::number(id) + QLatin1Char('|') + cells.join(QLatin1Char('|'));
     }
-    return s;
+    Settlement totalOnly;
+    totalOnly.total = total;
+    lines << totalOnly.totalText();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString describe(const Settlement& s) {
     QStringList lines;
     for (const auto& r : s.rows)
-        lines << QString::number(r.workerId) + QLatin1Char('|') + r.cells.join(QLatin1Char('|'));
+        lines << QString::number(r.workerId) + QLatin1Char('|') + r.cells().join(QLatin1Char('|'));
     lines << s.totalText();
     return lines.join(QLatin1Char('\n'));
 }
 
 QStringList describe(const QVector<DetailRow>& rows) {
     QStringList lines;
-    for (const DetailRow& r : rows) lines << r.date + QLatin1Char('|') + r.cells.join(QLatin1Char('|'));
+    for (const DetailRow& r : rows) lines << r.dateText() + QLatin1Char('|') + r.cells().join(QLatin1Char('|'));
     return lines;
 }
 
@@ -212,7 +215,7 @@ private slots:
         edgeFixture(t.db());
         const Settlement s = settle::loadSettlement(t.db(), QStringLiteral("全部工种"), first, last);
         QCOMPARE(s.rows.size(), 7);
-        for (const auto& r : s.rows) QCOMPARE(r.cells.mid(1).join(QString()), QString());
+        for (const auto& r : s.rows) QCOMPARE(r.cells().mid(1).join(QString()), QString());
         QCOMPARE(s.totalText(), QStringLiteral("实发合计:0.00"));
         TempDb empty;
         QCOMPARE(settle::loadSettlement(empty.db(), QStringLiteral("全部工种"), kFirst, kLast).totalText(),
@@ -247,9 +250,9 @@ private slots:
             return t;
         }();
         const Settlement grouped = settle::loadSettlement(shared->db(), node, first, last);
-        const Settlement reference = referenceSettlement(shared->db(), node, first, last);
-        QCOMPARE(describe(grouped), describe(reference));
-        QCOMPARE(grouped.total, reference.total);
+        double referenceTotal = 0;
+        QCOMPARE(describe(grouped), referenceSettlement(shared->db(), node, first, last, referenceTotal));
+        QCOMPARE(grouped.total, referenceTotal);
     }
 
     void detailLines() {

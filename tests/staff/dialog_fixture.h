@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "store/database.h"

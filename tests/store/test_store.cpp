@@ -182,19 +182,31 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 2);
     }
 
-    void statementOnClosedConnectionReopensAndRunsAfterConnect() {
+    void closedOrPausedConnectionNeverReopensByItself() {
         TempDb t;
-        int reloads = 0;
-        t.db().setAfterConnect([&] {
-            ++reloads;
-            // The after-connect step itself reads the database without opening it again.
-            t.db().scalar(QStringLiteral("SELECT count(*) FROM worker"));
-        });
+        t.db().exec(QStringLiteral("INSERT INTO worker VALUES (1, 'a', 0)"));
         t.db().close();
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")));
         QVERIFY(!t.db().isOpen());
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker_class")).toInt(), 0);
+        t.db().open();
+
+        int reloads = 0;
+        t.db().setAfterConnect([&] { ++reloads; });
+        t.db().pause();
+        QString message;
+        try {
+            t.db().exec(QStringLiteral("INSERT INTO worker VALUES (2, 'b', 0)"));
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("正在备份、恢复或压缩")), qPrintable(message));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().prepare(QStringLiteral("SELECT 1")));
+        QVERIFY(!t.db().isOpen());
+        QCOMPARE(reloads, 0);
+        t.db().resume();
         QVERIFY(t.db().isOpen());
         QCOMPARE(reloads, 1);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
     }
 
     void rowsComeBackInInsertionOrder() {

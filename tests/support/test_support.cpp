@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "app/app_setup.h"
-#include "app/prompts.h"
+#include "ui/app_setup.h"
+#include "ui/prompts.h"
 #include "store/database.h"
 
 TempDb::TempDb() : db_(std::make_unique<Database>(dir_.filePath(QStringLiteral("db.mdb")))) { db_->open(); }

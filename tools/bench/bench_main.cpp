@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_setup.h"
-#include "app/prompts.h"
+#include "ui/app_setup.h"
+#include "ui/prompts.h"
 #include "bench.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/app_setup.h"
+#include "ui/app_setup.h"
 
 // What every screenshot tool starts with: an offscreen application set up as the program's own, and a
 // private copy of the database given as the first argument (the second is the picture to write).

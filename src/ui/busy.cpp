@@ -1,4 +1,4 @@
-#include "app/busy.h"
+#include "ui/busy.h"
 
 #include <QApplication>
 #include <QProgressBar>

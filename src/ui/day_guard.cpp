@@ -1,6 +1,6 @@
-#include "app/day_guard.h"
+#include "ui/day_guard.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 bool mayLeaveDayPage(DayGuard& page, QWidget* parent) {
     page.actEdtExitFoc();

@@ -1,8 +1,8 @@
-#include "app/command.h"
+#include "ui/command.h"
 
 #include <exception>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "store/database.h"
 
 bool runCommand(QWidget* parent, const std::function<void()>& body) {

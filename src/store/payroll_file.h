@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Database;
+
+// The open payroll file: it owns the one connection and tells every page what changed in it, so that
+// pages and dialogs never call each other to reload. A hidden page may note the signal and reload
+// when it is next shown.
+class PayrollFile : public QObject {
+    Q_OBJECT
+public:
+    // path: the absolute path of db.mdb. Nothing is opened yet.
+    explicit PayrollFile(const QString& path, QObject* parent = nullptr);
+    ~PayrollFile() override;
+
+    Database& db() { return *db_; }
+    const QString& path() const;
+
+    // Opens the file; throws DbError when it cannot be used. Announces fileReplaced on success.
+    void open();
+
+    // Pauses the store, runs work on the closed file, then opens the file again, whether work ended
+    // normally or threw, and announces fileReplaced. An exception of work travels on after the reopen;
+    // a failing reopen throws its own DbError and announces nothing.
+    void withFileClosed(const std::function<void()>& work);
+
+    void announceRosterChanged() { emit rosterChanged(); }
+    void announceRecordsChanged() { emit recordsChanged(); }
+
+signals:
+    // Workers or job types were added, changed or deleted.
+    void rosterChanged();
+    // Reward/penalty records or saved days changed.
+    void recordsChanged();
+    // The whole file was (re)opened: after start-up, a restore or a compaction.
+    void fileReplaced();
+
+private:
+    std::unique_ptr<Database> db_;
+};

@@ -7,7 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setupApplication(app);
     // The database lives beside the program file.
-    TFormMain window(QApplication::applicationDirPath() + QStringLiteral("/db.mdb"));
+    MainWindow window(QApplication::applicationDirPath() + QStringLiteral("/db.mdb"));
     window.show();
     return QApplication::exec();
 }

@@ -1,14 +1,16 @@
 #include "app/main_window.h"
-#include "staff/set_class_dialog.h"
+#include "staff/job_type_dialog.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
 
-// The dialogs created once at start-up, after the main window, and wired to the pages that open them.
-void TFormMain::createDialogs() {
-    fmSetClass_ = new TFmSetClass(*this, staffPage_, this);
-    fmWorker_ = new TFmWorker(*this, staffPage_, this);
-    connect(staffPage_, &StaffPage::addWorkerRequested, fmWorker_, &TFmWorker::openForAdding);
-    connect(staffPage_, &StaffPage::editWorkerRequested, fmWorker_, &TFmWorker::openForEditing);
-    connect(staffPage_, &StaffPage::setClassRequested, fmSetClass_, &TFmSetClass::openDialog);
-    setWorkerDialog(fmWorker_);
+// The dialogs created once at start-up, after the main window, and wired to the page that opens them.
+// They report back through the payroll file's change signals, never by calling the page.
+void MainWindow::createDialogs() {
+    jobTypeDialog_ = new JobTypeDialog(*this, this);
+    workerDialog_ = new WorkerDialog(*this, this);
+    connect(staffPage_, &StaffPage::addWorkerRequested, workerDialog_, &WorkerDialog::openForAdding);
+    connect(staffPage_, &StaffPage::editWorkerRequested, workerDialog_, &WorkerDialog::openForEditing);
+    connect(staffPage_, &StaffPage::setClassRequested, jobTypeDialog_, &JobTypeDialog::openDialog);
+    connect(workerDialog_, &WorkerDialog::workerAdded, staffPage_, &StaffPage::selectWorker);
+    connect(workerDialog_, &QDialog::finished, staffPage_, &StaffPage::focusList);
 }

@@ -13,14 +13,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "store/clock.h"
 #include "ui/command.h"
 #include "ui/day_guard.h"
 #include "ui/icons.h"
 #include "daily/daily_page.h"
+#include "daily/row_editor.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
+#include "staff/worker_dialog.h"
 #include "store/database.h"
+#include "store/payroll_file.h"
 
 namespace {
 
@@ -51,8 +55,8 @@ QFrame* separator(QWidget* parent) {
 
 }  // namespace
 
-TFormMain::TFormMain(const QString& dbPath, QWidget* parent)
-    : QMainWindow(parent), db_(std::make_unique<Database>(dbPath)) {
+MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
+    : QMainWindow(parent), file_(std::make_unique<PayrollFile>(dbPath)) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Varelt工资管理 1.4"));
     resize(916, 604);
@@ -105,20 +109,18 @@ TFormMain::TFormMain(const QString& dbPath, QWidget* parent)
 
     showPage(Page::Staff);
 
-    db_->setAfterConnect([this] { staffPage_->LoadWorker(); });
-    runCommand(this, [this] { db_->open(); });
-
-    // The dates are set whether or not the file opened, so the pages are usable once it does.
-    const QDateTime now = QDateTime::currentDateTime();
+    // The dates are set before the file opens, so that the pages' reloads on opening use them.
+    const QDateTime now = AppClock::now();
     dailyPage_->setInitialDate(now);
     settlePage_->setInitialRange(QDate(now.date().year(), now.date().month(), 1), now.date());
 
     createDialogs();
+    runCommand(this, [this] { file_->open(); });
 }
 
-TFormMain::~TFormMain() = default;
+MainWindow::~MainWindow() = default;
 
-QWidget* TFormMain::buildTopBar() {
+QWidget* MainWindow::buildTopBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pnlTop"));
     bar->setFixedHeight(53);
@@ -143,11 +145,11 @@ QWidget* TFormMain::buildTopBar() {
     logo->setPixmap(icons::topBar(QStringLiteral("logo")).pixmap(40, 40));
     logo->setAccessibleName(QStringLiteral("Varelt工资"));
     row->addWidget(logo);
-    connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
+    connect(btnClose, &QToolButton::clicked, this, &MainWindow::close);
     return bar;
 }
 
-QWidget* TFormMain::buildLeftBar() {
+QWidget* MainWindow::buildLeftBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pnlLeft"));
     bar->setAutoFillBackground(true);
@@ -184,16 +186,29 @@ QWidget* TFormMain::buildLeftBar() {
     SpeedButton2 = buttons[1];
     SpeedButton3 = buttons[2];
     SpeedButton1->setChecked(true);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFormMain::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFormMain::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TFormMain::SpeedButton3Click);
+    // toggled, not clicked: a screen reader's toggle action switches the page too.
+    connect(SpeedButton1, &QToolButton::toggled, this, [this](bool on) {
+        if (on) showStaffPage();
+    });
+    // Pressed again while the staff page shows: it forgets its pressed worker and refreshes the status.
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (page_ != Page::Staff) return;
+        forgetPressedRows();
+        setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
+    });
+    connect(SpeedButton2, &QToolButton::toggled, this, [this](bool on) {
+        if (on) showDailyPage();
+    });
+    connect(SpeedButton3, &QToolButton::toggled, this, [this](bool on) {
+        if (on) showSettlePage();
+    });
     return bar;
 }
 
-void TFormMain::setStatusText(const QString& text) { statusText_->setText(text); }
-QString TFormMain::statusText() const { return statusText_->text(); }
+void MainWindow::setStatusText(const QString& text) { statusText_->setText(text); }
+QString MainWindow::statusText() const { return statusText_->text(); }
 
-void TFormMain::showPage(Page page) {
+void MainWindow::showPage(Page page) {
     page_ = page;
     staffPage_->pnl1->setVisible(page == Page::Staff);
     staffPage_->lvWorker->setVisible(page == Page::Staff);
@@ -205,55 +220,60 @@ void TFormMain::showPage(Page page) {
     down->setChecked(true);
 }
 
-bool TFormMain::leaveDailyPage() {
+bool MainWindow::leaveDailyPage() {
     if (page_ != Page::Daily) return true;
     bool leave = false;
-    runCommand(this, [&] { leave = mayLeaveDayPage(*dailyPage_, this); });
+    runCommand(this, [&] { leave = mayLeaveDay(*dailyPage_, this); });
     if (!leave) SpeedButton2->setChecked(true);
     return leave;
 }
 
-void TFormMain::SpeedButton1Click() {
-    state_.EditItem = QPersistentModelIndex();
+void MainWindow::forgetPressedRows() {
+    staffPage_->forgetPressedWorker();
+    dailyPage_->editor()->forgetPressedRow();
+    settlePage_->forgetPressedRow();
+}
+
+void MainWindow::showStaffPage() {
+    if (page_ == Page::Staff) return;
+    forgetPressedRows();
     if (!leaveDailyPage()) return;
     showPage(Page::Staff);
     setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
 }
 
-void TFormMain::SpeedButton2Click() {
+void MainWindow::showDailyPage() {
     if (page_ == Page::Daily) return;
-    state_.EditItem = QPersistentModelIndex();
+    forgetPressedRows();
     // The page shows even when its load fails, so the user sees where the error came from.
     runCommand(this, [this] { dailyPage_->enterPage(); });
     showPage(Page::Daily);
 }
 
-void TFormMain::SpeedButton3Click() {
+void MainWindow::showSettlePage() {
     if (page_ == Page::Settle) return;
-    state_.EditItem = QPersistentModelIndex();
+    forgetPressedRows();
     if (!leaveDailyPage()) return;
     runCommand(this, [this] { settlePage_->enterPage(); });
     showPage(Page::Settle);
     setStatusText(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
 }
 
-void TFormMain::btnCloseClick() { close(); }
+void MainWindow::placeProgressBar() { pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
 
-void TFormMain::placeProgressBar() { pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
-
-void TFormMain::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeProgressBar();
 }
 
-bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The layout moves the status bar after the window's own resize event; follow it.
     if (watched == statusBar() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeProgressBar();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormMain::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ && workerDialog_->isVisible())
         workerDialog_->hide();

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
 
-#include "app/app_state.h"
 #include "ui/shell.h"
 
 class QButtonGroup;
@@ -14,25 +12,25 @@ class QProgressBar;
 class QToolButton;
 class StaffPage;
 class DailyPage;
+class PayrollFile;
 class SettlePage;
-class TFmSetClass;
-class TFmWorker;
+class JobTypeDialog;
+class WorkerDialog;
 
 // The main window: top bar, the three page buttons, the three pages, the status bar and the progress
-// bar over it. It owns the database connection and the state the pages share.
-class TFormMain : public QMainWindow, public Shell {
+// bar over it. It owns the payroll file, which every page and dialog is handed.
+class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     enum class Page { Staff, Daily, Settle };
 
-    // dbPath: the absolute path of db.mdb. Opening it runs the staff list load; a failure shows the
-    // error box and the window opens with an empty staff page.
-    explicit TFormMain(const QString& dbPath, QWidget* parent = nullptr);
-    ~TFormMain() override;
+    // dbPath: the absolute path of db.mdb. Opening it loads the pages; a failure shows the error box
+    // and the window opens with an empty staff page.
+    explicit MainWindow(const QString& dbPath, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Shell
-    Database& db() override { return *db_; }
-    AppState& state() override { return state_; }
+    PayrollFile& file() override { return *file_; }
     void setStatusText(const QString& text) override;
     QString statusText() const override;
     QProgressBar* progressBar() override { return pb1; }
@@ -42,16 +40,12 @@ public:
     StaffPage* staffPage() const { return staffPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
     SettlePage* settlePage() const { return settlePage_; }
-    TFmSetClass* fmSetClass() const { return fmSetClass_; }
-    TFmWorker* fmWorker() const { return fmWorker_; }
+    JobTypeDialog* jobTypeDialog() const { return jobTypeDialog_; }
+    WorkerDialog* workerDialog() const { return workerDialog_; }
 
-    // The worker dialog, hidden whenever the main window is activated.
-    void setWorkerDialog(QWidget* dialog) { workerDialog_ = dialog; }
-
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void btnCloseClick();
+    void showStaffPage();
+    void showDailyPage();
+    void showSettlePage();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Creates the job-type, worker and reward/penalty dialogs and connects them (main_dialogs.cpp).
+    // Creates the job-type and worker dialogs and connects them (main_dialogs.cpp).
     void createDialogs();
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
@@ -67,17 +61,17 @@ private:
     void placeProgressBar();
     // Leaving the daily entry page: false when the user chose to stay (its button goes down again).
     bool leaveDailyPage();
+    // Every page forgets the row it last had pressed.
+    void forgetPressedRows();
 
-    std::unique_ptr<Database> db_;
-    AppState state_;
+    std::unique_ptr<PayrollFile> file_;
     Page page_ = Page::Staff;
 
     StaffPage* staffPage_ = nullptr;
     DailyPage* dailyPage_ = nullptr;
     SettlePage* settlePage_ = nullptr;
-    QPointer<QWidget> workerDialog_;
-    TFmSetClass* fmSetClass_ = nullptr;
-    TFmWorker* fmWorker_ = nullptr;
+    JobTypeDialog* jobTypeDialog_ = nullptr;
+    WorkerDialog* workerDialog_ = nullptr;
 
     QToolButton* btn3 = nullptr;
     QToolButton* btnClose = nullptr;

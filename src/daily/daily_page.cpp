@@ -13,7 +13,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/app_state.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
@@ -21,17 +20,11 @@
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"
+#include "store/payroll_file.h"
+#include "ui/job_type_tree.h"
 #include "store/texts.h"
 
 namespace {
-
-// A tree node's picture: its own image, and image 0 while it is the selected node.
-QIcon nodeIcon(int image) {
-    QIcon icon;
-    icon.addPixmap(dayicons::tree(image).pixmap(16, 24), QIcon::Normal);
-    icon.addPixmap(dayicons::tree(0).pixmap(16, 24), QIcon::Selected);
-    return icon;
-}
 
 // Runs a step when the scope ends unless dismissed.
 template <class F>
@@ -50,15 +43,18 @@ private:
     bool armed_ = true;
 };
 
-const QString kAllTypes = QStringLiteral("全部工种");
-const QString kUnclassified = QStringLiteral("未分类");
 
 }  // namespace
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), sheet_(shell.db(), shell.state()) {
+    : QObject(parent), shell_(shell), sheet_(shell.db()) {
     pnl2 = buildToolbar(parent);
     pnl3 = buildBody(parent);
+    // Another file in place (a restore, which settles the unsaved day before): show the day as that file
+    // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
+    connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
+        if (pnl3->isVisible() && !sheet_.DayModified) runCommand(main(), [this] { enterPage(); });
+    });
     buildMenu();
 }
 
@@ -103,13 +99,13 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     // the focus to the Save button, neither of which the picker takes well in the middle of a step.
     // Whether the change came from the program is decided now, while the flag still says so.
     connect(dtp1, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::dtp1Change, Qt::QueuedConnection);
+        if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::changeDate, Qt::QueuedConnection);
     });
-    connect(btnSave, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { btnSaveClick(); }); });
-    connect(btnClear, &QPushButton::clicked, this, &DailyPage::btnClearClick);
-    connect(btnAuto, &QPushButton::clicked, this, &DailyPage::btnAutoClick);
-    connect(btnSearch2, &QPushButton::clicked, this, &DailyPage::btnSearch2Click);
-    connect(edtSearch2, &QLineEdit::returnPressed, this, &DailyPage::btnSearch2Click);
+    connect(btnSave, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(btnClear, &QPushButton::clicked, this, &DailyPage::clearRows);
+    connect(btnAuto, &QPushButton::clicked, this, &DailyPage::multiplyRows);
+    connect(btnSearch2, &QPushButton::clicked, this, &DailyPage::searchNext);
+    connect(edtSearch2, &QLineEdit::returnPressed, this, &DailyPage::searchNext);
     return bar;
 }
 
@@ -126,16 +122,8 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     spl2->setHandleWidth(4);
     outer->addWidget(spl2);
 
-    tv1 = new QTreeWidget(spl2);
+    tv1 = new JobTypeTree(spl2);
     tv1->setObjectName(QStringLiteral("tv1"));
-    tv1->setAccessibleName(QStringLiteral("工种"));
-    tv1->setHeaderHidden(true);
-    tv1->setRootIsDecorated(false);
-    tv1->setIndentation(19);
-    tv1->setIconSize(QSize(16, 24));
-    tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tv1->setSelectionMode(QAbstractItemView::SingleSelection);
     tv1->setContextMenuPolicy(Qt::CustomContextMenu);
     tv1->setMinimumWidth(60);
 
@@ -152,7 +140,7 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     lv2 = new DayList(spl1);
     lv2->setObjectName(QStringLiteral("lv2"));
     lv2->setAccessibleName(QStringLiteral("员工日工资列表"));
-    editor_ = new RowEditor(lv2, sheet_, shell_.state(), this);
+    editor_ = new RowEditor(lv2, sheet_, this);
 
     lv1 = new QTreeWidget(spl1);
     lv1->setObjectName(QStringLiteral("lv1"));
@@ -199,12 +187,10 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     spl2->setStretchFactor(1, 1);
     spl2->setSizes({130, 620});
 
-    connect(tv1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node) tv1Changing(node);
-    });
-    connect(lv2, &QTableWidget::itemSelectionChanged, this, &DailyPage::lv2Change);
-    connect(lv2, &DayList::mousePressed, editor_, &RowEditor::lv2MouseDown);
-    connect(lv2, &DayList::leftClicked, editor_, &RowEditor::lv2Click);
+    connect(tv1, &JobTypeTree::nodeChosen, this, &DailyPage::showNode);
+    connect(lv2, &QTableWidget::itemSelectionChanged, this, &DailyPage::dayRowsSelected);
+    connect(lv2, &DayList::mousePressed, editor_, &RowEditor::pressAt);
+    connect(lv2, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
     // A moved splitter takes the focus to the day list, which closes the row editor after a commit.
     for (QSplitter* s : {spl1, spl2}) {
@@ -224,10 +210,10 @@ void DailyPage::buildMenu() {
     Z1 = namedAction(pm1, "Z1", QStringLiteral("单价×工作量(&E)"));
     pm1->addSeparator();
     N7 = namedAction(pm1, "N7", QStringLiteral("全选(&Z)"));
-    connect(N6, &QAction::triggered, this, [this] { runCommand(main(), [this] { btnSaveClick(); }); });
-    connect(C1, &QAction::triggered, this, &DailyPage::btnClearClick);
-    connect(Z1, &QAction::triggered, this, &DailyPage::btnAutoClick);
-    connect(N7, &QAction::triggered, this, &DailyPage::N7Click);
+    connect(N6, &QAction::triggered, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(C1, &QAction::triggered, this, &DailyPage::clearRows);
+    connect(Z1, &QAction::triggered, this, &DailyPage::multiplyRows);
+    connect(N7, &QAction::triggered, this, &DailyPage::selectAllRows);
     connect(tv1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pm1->popup(tv1->viewport()->mapToGlobal(pos)); });
     connect(lv2, &QWidget::customContextMenuRequested, this,
@@ -246,43 +232,31 @@ void DailyPage::setPickerSilently(const QDateTime& value) {
 }
 
 void DailyPage::enterPage() {
-    actLoadDayArr();
-    actLoadDayGzTree();
+    loadDay();
+    loadJobTypeTree();
     showDayTotal();
 }
 
-void DailyPage::actLoadDayArr() {
+void DailyPage::loadDay() {
     // The boxes belong to the rows of the sheet being replaced.
     editor_->hideBoxes();
-    sheet_.actLoadDayArr(dtp1->dateTime());
+    sheet_.loadDay(dtp1->dateTime());
     shell_.setStatusText(
         QStringLiteral("进入日常工资录入界面，录入的是%1的工资。").arg(texts::shortDate(dtp1->date())));
 }
 
-void DailyPage::actLoadDayGzTree() {
-    QTreeWidgetItem* root = nullptr;
-    {
-        const QSignalBlocker quiet(tv1);
-        tv1->clear();
-        root = new QTreeWidgetItem(tv1, {kAllTypes});
-        root->setIcon(0, nodeIcon(1));
-        Query q = shell_.db().query(QStringLiteral("SELECT class_name FROM worker_class ORDER BY rowid"));
-        while (q.next()) new QTreeWidgetItem(root, {q.text(0)});
-        new QTreeWidgetItem(root, {kUnclassified});
-        for (int i = 0; i < root->childCount(); ++i) root->child(i)->setIcon(0, nodeIcon(2));
-        tv1->expandAll();
-        tv1->setCurrentItem(root);
-    }
-    tv1Changing(root);
+void DailyPage::loadJobTypeTree() {
+    tv1->setNodes(loadWorkerNodes(shell_.db()));
+    showNode(tv1->currentNode());
 }
 
-void DailyPage::tv1Changing(QTreeWidgetItem* node) {
+void DailyPage::showNode(const WorkerNode& node) {
     editor_->closeEditor();
     lv1->clear();
-    lv2->fill(sheet_.entriesOf(node->text(0)), sheet_);
-    shell_.state().EditItem = QPersistentModelIndex();
+    lv2->fill(sheet_.entriesOf(node), sheet_);
+    editor_->forgetPressedRow();
     editor_->hideBoxes();
-    lv2Change();
+    dayRowsSelected();
 }
 
 void DailyPage::showDayTotal() {
@@ -290,48 +264,31 @@ void DailyPage::showDayTotal() {
 }
 
 QString DailyPage::nodeCaption() const {
-    const QTreeWidgetItem* node = tv1->currentItem();
-    return node ? node->text(0) : kAllTypes;
+    return tv1->currentNode().caption;
 }
 
-void DailyPage::dtp1Change() {
+void DailyPage::changeDate() {
     const QDateTime value = dtp1->dateTime();
     if (value == sheet_.LoadedDate) return;
     runCommand(main(), [&] {
-        editor_->closeEditor();
-        if (sheet_.DayModified) {
-            const auto answer =
-                Prompts::question(main(), shell_.state().EdDate + QStringLiteral(" 工资未保存,是否保存?"),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
-                setPickerSilently(sheet_.LoadedDate);
-                return;
-            }
-            if (answer == QMessageBox::Yes) {
-                // A failed save keeps the day being left on screen with its changes, its date included.
-                OnExit back([this, loaded = sheet_.LoadedDate] { setPickerSilently(loaded); });
-                btnSaveClick();
-                back.dismiss();
-            }
-        }
-        actLoadDayArr();
+        // A failed save keeps the day being left on screen with its changes, its date included.
+        OnExit back([this, loaded = sheet_.LoadedDate] { setPickerSilently(loaded); });
+        if (!mayLeaveDay(*this, main(), sheet_.edDate() + QStringLiteral(" 工资未保存,是否保存?"))) return;
+        back.dismiss();
+        loadDay();
         lv2->hide();
-        if (tv1->topLevelItemCount() == 0) {
-            actLoadDayGzTree();
+        if (!tv1->hasNodes()) {
+            loadJobTypeTree();
         } else {
-            QTreeWidgetItem* root = tv1->topLevelItem(0);
-            {
-                const QSignalBlocker quiet(tv1);
-                tv1->setCurrentItem(root);
-            }
-            tv1Changing(root);
+            tv1->selectTopSilently();
+            showNode(tv1->currentNode());
         }
         lv2->show();
         showDayTotal();
     });
 }
 
-void DailyPage::btnSearch2Click() {
+void DailyPage::searchNext() {
     const QString text = edtSearch2->text();
     const int n = lv2->rowCount();
     if (text.isEmpty() || n == 0) return;
@@ -351,7 +308,7 @@ void DailyPage::btnSearch2Click() {
     }
 }
 
-void DailyPage::lv2Change() {
+void DailyPage::dayRowsSelected() {
     lv1->clear();
     const bool any = lv2->selectionModel()->hasSelection();
     btnAddJ->setEnabled(any);
@@ -359,7 +316,7 @@ void DailyPage::lv2Change() {
     emit daySelectionChanged();
 }
 
-void DailyPage::N7Click() {
+void DailyPage::selectAllRows() {
     lv2->selectAll();
 }
 
@@ -383,7 +340,7 @@ QVector<int> DailyPage::takeRows(const QString& question) {
     return rows;
 }
 
-void DailyPage::btnClearClick() {
+void DailyPage::clearRows() {
     runCommand(main(), [this] {
         focusFor(btnClear);
         const QVector<int> rows =
@@ -397,7 +354,7 @@ void DailyPage::btnClearClick() {
     });
 }
 
-void DailyPage::btnAutoClick() {
+void DailyPage::multiplyRows() {
     runCommand(main(), [this] {
         focusFor(btnAuto);
         const QVector<int> rows =
@@ -417,7 +374,7 @@ void DailyPage::btnAutoClick() {
     });
 }
 
-void DailyPage::actEdtExitFoc() {
+void DailyPage::closeRowEditor() {
     editor_->closeEditor();
 }
 
@@ -425,7 +382,7 @@ bool DailyPage::dayModified() const {
     return sheet_.DayModified;
 }
 
-void DailyPage::btnSaveClick() {
+void DailyPage::saveDay() {
     focusFor(btnSave);
     if (sheet_.save()) Prompts::notice(main(), QStringLiteral("保存完成"));
 }

@@ -18,7 +18,8 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
-class QTreeWidgetItem;
+class JobTypeTree;
+struct WorkerNode;
 class QWidget;
 class RowEditor;
 class Shell;
@@ -39,7 +40,7 @@ public:
     QPushButton* btnAuto = nullptr;
     QLineEdit* edtSearch2 = nullptr;
     QPushButton* btnSearch2 = nullptr;
-    QTreeWidget* tv1 = nullptr;
+    JobTypeTree* tv1 = nullptr;
     DayList* lv2 = nullptr;
     QSplitter* spl1 = nullptr;
     QSplitter* spl2 = nullptr;
@@ -65,26 +66,26 @@ public:
     // Throws DbError.
     void enterPage();
 
-    void actLoadDayArr();
-    void actLoadDayGzTree();
+    void loadDay();
+    void loadJobTypeTree();
     // Recomputes the day total into lblDayHeji; throws DbError on a wage that is no number.
     void showDayTotal();
-    void tv1Changing(QTreeWidgetItem* node);
-    void dtp1Change();
-    void btnSearch2Click();
-    void lv2Change();
-    void N7Click();
-    void btnClearClick();
-    void btnAutoClick();
+    void showNode(const WorkerNode& node);
+    void changeDate();
+    void searchNext();
+    void dayRowsSelected();
+    void selectAllRows();
+    void clearRows();
+    void multiplyRows();
 
     // The sheet indexes of the selected day-list rows, top to bottom.
     QVector<int> selectedEntries() const;
 
     // DayGuard
-    void actEdtExitFoc() override;
+    void closeRowEditor() override;
     bool dayModified() const override;
     // Saves the loaded day and says so; nothing when the day holds no change. Throws DbError.
-    void btnSaveClick() override;
+    void saveDay() override;
 
 signals:
     // The selection of the day list changed; lv1 has been emptied.

@@ -31,15 +31,6 @@ QIcon row(int number) {
     return icons[qBound(0, number, 2)];
 }
 
-QIcon tree(int number) {
-    static const QIcon icons[] = {
-        QIcon(icons::folder(QColor(214, 96, 49), 16, 24)),
-        QIcon(icons::folder(QColor(46, 125, 200), 16, 24)),
-        QIcon(icons::folder(QColor(240, 190, 60), 16, 24)),
-    };
-    return icons[qBound(0, number, 2)];
-}
-
 }  // namespace dayicons
 
 namespace {

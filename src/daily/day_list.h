@@ -44,5 +44,4 @@ protected:
 // The pictures of the row icons (16 x 20) and of the job-type tree (16 x 24), by their numbers.
 namespace dayicons {
 QIcon row(int number);
-QIcon tree(int number);
 }  // namespace dayicons

@@ -5,7 +5,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "app/app_state.h"
 #include "store/database.h"
 #include "store/texts.h"
 
@@ -27,14 +26,13 @@ QString notNull(const QString& text) {
 
 }  // namespace
 
-DaySheet::DaySheet(Database& db, AppState& state) : db_(db), state_(state) {}
+DaySheet::DaySheet(Database& db) : db_(db) {}
 
-// The sheet's own length: the settlement page reuses WorkerNum for its list while this page is away.
 int DaySheet::workerNum() const {
-    return int(WorkerName.size());
+    return int(workerIds_.size());
 }
 int DaySheet::workerId(int k) const {
-    return state_.WorkerId.value(k);
+    return workerIds_.value(k);
 }
 
 void DaySheet::resize(int n) {
@@ -46,28 +44,31 @@ void DaySheet::resize(int n) {
     }
 }
 
-void DaySheet::actLoadDayArr(const QDateTime& picker) {
+void DaySheet::loadDay(const QDateTime& picker) {
     const QDate day = picker.date();
-    state_.EdDate = texts::edDate(day);
+    edDate_ = texts::edDate(day);
     DayOrd = texts::ord(day);
     LoadedDate = picker;
     DayModified = false;
 
     QVector<int> ids;
     QStringList names, classes;
+    QVector<int> classIds;
     {
         Query q = db_.query(QStringLiteral(
-            "SELECT worker.id, name_worker, class_name FROM worker"
+            "SELECT worker.id, name_worker, class_name, class_id FROM worker"
             " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id ORDER BY worker.rowid"));
         while (q.next()) {
             ids.push_back(q.integer(0));
             names << q.text(1);
             classes << q.text(2);
+            // A job type that no longer exists leaves the worker unclassified.
+            classIds.push_back(q.isNull(3) ? 0 : q.integer(3));
         }
     }
-    state_.WorkerNum = int(ids.size());
-    state_.WorkerId = ids;
-    resize(state_.WorkerNum);
+    workerIds_ = ids;
+    classIds_ = classIds;
+    resize(int(ids.size()));
     WorkerName = names;
     WorkerClass = classes;
 
@@ -80,7 +81,7 @@ void DaySheet::actLoadDayArr(const QDateTime& picker) {
         Query q = db_.query(
             QStringLiteral(
                 "SELECT id, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ? ORDER BY rowid"),
-            {state_.EdDate});
+            {edDate_});
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
@@ -142,14 +143,10 @@ WageTexts DaySheet::dayTexts(int k) const {
     return {DayUnt[k], DaySalaryUnt[k], DayWorkNum[k], DaySalaryDay[k]};
 }
 
-QVector<int> DaySheet::entriesOf(const QString& nodeCaption) const {
+QVector<int> DaySheet::entriesOf(const WorkerNode& node) const {
     QVector<int> out;
-    const bool all = nodeCaption == QStringLiteral("全部工种");
-    const bool unclassified = nodeCaption == QStringLiteral("未分类");
-    for (int k = 0; k < workerNum(); ++k) {
-        if (all || (unclassified && WorkerClass[k].isEmpty()) || WorkerClass[k] == nodeCaption)
-            out.push_back(k);
-    }
+    for (int k = 0; k < workerNum(); ++k)
+        if (node.holds(classIds_.value(k))) out.push_back(k);
     return out;
 }
 
@@ -195,7 +192,7 @@ bool DaySheet::save() {
         {
             Query q = db_.query(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day,"
                                                " typeof(unt) = 'text' FROM salary WHERE day = ?"),
-                                {state_.EdDate});
+                                {edDate_});
             while (q.next()) {
                 const qint64 rowid = q.value(0).toLongLong();
                 const int id = q.integer(1);
@@ -231,7 +228,7 @@ bool DaySheet::save() {
             if (rewrite.contains(id))
                 update.run({r.ord, r.unt, r.salaryUnt, r.workNum, r.salaryDay, rewrite[id]});
             else
-                insert.run({r.ord, id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, state_.EdDate});
+                insert.run({r.ord, id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, edDate_});
         }
     });
     DayModified = false;

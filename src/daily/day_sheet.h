@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include "store/worker_nodes.h"
+
 class Database;
-struct AppState;
 
 // The billing method of a fixed monthly wage: such a row has no unit price and no workload.
 inline const QString kFixedMonthly = QStringLiteral("月固定工资");
@@ -20,12 +21,11 @@ struct WageTexts {
 };
 
 // The day sheet of the daily entry page: one entry per worker for the loaded day, held as texts exactly
-// as typed or read. The worker count and ids live in the shared state (WorkerNum, WorkerId), the date
-// text in EdDate; everything else of the sheet lives here. Numbers are read only where a sum or a
-// product is formed.
+// as typed or read. The sheet owns its worker ids and its date: nothing another page loads can move a
+// wage under another worker. Numbers are read only where a sum or a product is formed.
 class DaySheet {
 public:
-    DaySheet(Database& db, AppState& state);
+    explicit DaySheet(Database& db);
 
     // Parallel arrays indexed by the sheet index 0 .. WorkerNum - 1.
     QStringList WorkerName;
@@ -45,17 +45,20 @@ public:
 
     int workerNum() const;
     int workerId(int k) const;
+    const QVector<int>& workerIds() const { return workerIds_; }
+    // The loaded day as yyyy-mm-dd: the date of every statement of the sheet and of new records.
+    const QString& edDate() const { return edDate_; }
 
     // Loads the day of the picker's value (date and time kept as LoadedDate). Throws DbError.
-    void actLoadDayArr(const QDateTime& picker);
+    void loadDay(const QDateTime& picker);
 
     // What the day list shows in the four editable cells of entry k: the day's values, with the
     // latest method and price standing in for a day without them; a stored 0 shows blank.
     WageTexts shown(int k) const;
     WageTexts dayTexts(int k) const;
 
-    // The sheet entries a job-type tree node lists, by the node's caption.
-    QVector<int> entriesOf(const QString& nodeCaption) const;
+    // The sheet entries a job-type tree node lists.
+    QVector<int> entriesOf(const WorkerNode& node) const;
 
     // The row editor leaves a row whose cells show `cells` with the boxes holding `typed`. Only a change
     // writes the day fields and marks the day; a new method joins the list either way. Returns whether
@@ -86,5 +89,7 @@ private:
     void resize(int n);
 
     Database& db_;
-    AppState& state_;
+    QVector<int> workerIds_;
+    QVector<int> classIds_;  // 0: unclassified
+    QString edDate_;
 };

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QScrollBar>
 
-#include "app/app_state.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
 #include "daily/entry_keys.h"
@@ -49,8 +48,8 @@ private:
 
 }  // namespace
 
-RowEditor::RowEditor(DayList* list, DaySheet& sheet, AppState& state, QObject* parent)
-    : QObject(parent), list_(list), sheet_(sheet), state_(state) {
+RowEditor::RowEditor(DayList* list, DaySheet& sheet, QObject* parent)
+    : QObject(parent), list_(list), sheet_(sheet) {
     QWidget* host = list->viewport();
     cbbUnt = new QComboBox(host);
     cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
@@ -68,7 +67,7 @@ RowEditor::RowEditor(DayList* list, DaySheet& sheet, AppState& state, QObject* p
         box->installEventFilter(this);
 
     connect(cbbUnt, &QComboBox::editTextChanged, this, [this] {
-        if (!filling_) cbbUntChange();
+        if (!filling_) methodChanged();
     });
     auto follow = [this] {
         if (isOpen()) place();
@@ -93,7 +92,7 @@ int RowEditor::shownRow() const {
 }
 
 int RowEditor::editRow() const {
-    const QPersistentModelIndex& e = state_.EditItem;
+    const QPersistentModelIndex& e = pressed_;
     if (!e.isValid() || e.model() != list_->model()) return -1;
     return e.row();
 }
@@ -112,27 +111,28 @@ bool RowEditor::focusInEditor() const {
     return f && (f == cbbUnt || f == cbbUnt->lineEdit() || f == edtSa || f == edtNum || f == edtSaDay);
 }
 
-void RowEditor::lv2MouseDown(Qt::MouseButton button, const QPoint& pos) {
-    const QModelIndex at = list_->indexAt(pos);
-    state_.EditItem = button == Qt::LeftButton && at.isValid()
-                          ? QPersistentModelIndex(list_->model()->index(at.row(), DayList::ColNo))
-                          : QPersistentModelIndex();
-    if (!state_.EditItem.isValid()) return;
+void RowEditor::pressAt(Qt::MouseButton button, const QPoint& pos) {
+    // By the row alone: a press right of the last column still belongs to its row.
+    const int row = list_->rowAt(pos.y());
+    pressed_ = button == Qt::LeftButton && row >= 0
+                   ? QPersistentModelIndex(list_->model()->index(row, DayList::ColNo))
+                   : QPersistentModelIndex();
+    if (!pressed_.isValid()) return;
     // Measured from the first column's left edge, so a scrolled list tests the cell under the pointer.
-    EditCell = entry::editCellAt(pos.x() + list_->horizontalHeader()->offset(), list_->columnWidths());
+    pressedCell = entry::editCellAt(pos.x() + list_->horizontalHeader()->offset(), list_->columnWidths());
 }
 
-void RowEditor::lv2Click() {
+void RowEditor::clickPressedRow() {
     if (editRow() >= 0) {
-        if (EditCell < 7) actShowEdt();
-        QWidget* box = EditCell == 3   ? static_cast<QWidget*>(cbbUnt)
-                       : EditCell == 4 ? edtSa
-                       : EditCell == 5 ? edtNum
-                       : EditCell == 6 ? edtSaDay
+        if (pressedCell < 7) showBoxes();
+        QWidget* box = pressedCell == 3   ? static_cast<QWidget*>(cbbUnt)
+                       : pressedCell == 4 ? edtSa
+                       : pressedCell == 5 ? edtNum
+                       : pressedCell == 6 ? edtSaDay
                                        : nullptr;
         if (box && !box->isHidden()) box->setFocus(Qt::MouseFocusReason);
     }
-    if ((EditCell == 0 || EditCell == 7) && isOpen()) actEdtExitFoc();
+    if ((pressedCell == 0 || pressedCell == 7) && isOpen()) boxExited();
 }
 
 void RowEditor::place() {
@@ -147,10 +147,10 @@ void RowEditor::place() {
     edtSaDay->setGeometry(x + w[2] + w[3] + w[4], top, w[5] + 1, kBoxHeight);
 }
 
-void RowEditor::actShowEdt() {
+void RowEditor::showBoxes() {
     const int row = editRow();
     if (row < 0) return;
-    shownOver_ = state_.EditItem;
+    shownOver_ = pressed_;
     // Bring the row into view without moving the columns the user scrolled to.
     const int sideways = list_->horizontalScrollBar()->value();
     list_->scrollTo(list_->model()->index(row, DayList::ColNo));
@@ -170,7 +170,7 @@ void RowEditor::actShowEdt() {
     applyMonthlyRule();
 }
 
-void RowEditor::cbbUntChange() {
+void RowEditor::methodChanged() {
     applyMonthlyRule();
 }
 
@@ -193,13 +193,13 @@ void RowEditor::applyMonthlyRule() {
     edtNum->hide();
 }
 
-void RowEditor::actEdtExitFoc() {
-    actEdtChangLv2();
+void RowEditor::boxExited() {
+    commitRow();
     if (focusInEditor()) return;
     hideBoxes();
 }
 
-void RowEditor::actEdtChangLv2() {
+void RowEditor::commitRow() {
     // Boxes that are not shown hold the texts of a row left earlier: nothing to commit.
     const int row = shownRow();
     if (row < 0) return;
@@ -212,7 +212,7 @@ void RowEditor::closeEditor() {
     if (!isOpen()) return;
     if (focusInEditor()) list_->setFocus(Qt::OtherFocusReason);  // its exit step commits and closes
     if (isOpen()) {
-        actEdtChangLv2();
+        commitRow();
         hideBoxes();
     }
 }
@@ -239,11 +239,11 @@ bool RowEditor::moveRow(int delta) {
     const int row = editRow();
     const int target = row + delta;
     if (row < 0 || target < 0 || target >= list_->rowCount()) return false;
-    actEdtChangLv2();
+    commitRow();
     list_->selectionModel()->select(list_->model()->index(target, 0),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    state_.EditItem = QPersistentModelIndex(list_->model()->index(target, DayList::ColNo));
-    actShowEdt();
+    pressed_ = QPersistentModelIndex(list_->model()->index(target, DayList::ColNo));
+    showBoxes();
     return true;
 }
 
@@ -281,7 +281,7 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
             // Esc keeps what was typed: leaving the box commits it.
             consumed = true;
             list_->setFocus(Qt::OtherFocusReason);
-            if (isOpen() && !focusInEditor()) actEdtExitFoc();
+            if (isOpen() && !focusInEditor()) boxExited();
             break;
         default:
             break;
@@ -316,7 +316,7 @@ bool RowEditor::eventFilter(QObject* watched, QEvent* event) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup (the method list, the context menu) or another window taking over is no exit.
             if (!internal_ && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                actEdtExitFoc();
+                boxExited();
             break;
         }
         case QEvent::MouseButtonPress:

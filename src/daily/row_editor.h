@@ -11,17 +11,16 @@ class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QWidget;
-struct AppState;
 
 // The row editor of the day list: a billing-method box and three number boxes laid over the row under
-// edit (EditItem). Leaving a row always commits what its boxes hold; moving between the four boxes
+// edit (the pressed row). Leaving a row always commits what its boxes hold; moving between the four boxes
 // keeps the editor open. The boxes are children of the list's viewport so they scroll and clip with it.
 class RowEditor : public QObject {
     Q_OBJECT
 public:
     static constexpr int kBoxHeight = 21;
 
-    RowEditor(DayList* list, DaySheet& sheet, AppState& state, QObject* parent = nullptr);
+    RowEditor(DayList* list, DaySheet& sheet, QObject* parent = nullptr);
 
     QComboBox* cbbUnt = nullptr;
     QLineEdit* edtSa = nullptr;
@@ -29,24 +28,26 @@ public:
     QLineEdit* edtSaDay = nullptr;
 
     // Cell code of the last left press on a row (see entry::editCellAt).
-    int EditCell = 0;
+    int pressedCell = 0;
 
     void setPopupMenu(QMenu* menu);
-    // The list row of EditItem, or -1.
+    // The list row of the pressed row, or -1.
     int editRow() const;
+    // Forgets the pressed row (a page switch).
+    void forgetPressedRow() { pressed_ = QPersistentModelIndex(); }
     // The list row the open editor lies over, or -1 when it is closed.
     int shownRow() const;
     bool isOpen() const;
 
-    void lv2MouseDown(Qt::MouseButton button, const QPoint& pos);
-    void lv2Click();
-    // Lays the boxes over EditItem and fills them from its cells; the focus stays where it is.
-    void actShowEdt();
-    void cbbUntChange();
+    void pressAt(Qt::MouseButton button, const QPoint& pos);
+    void clickPressedRow();
+    // Lays the boxes over the pressed row and fills them from its cells; the focus stays where it is.
+    void showBoxes();
+    void methodChanged();
     // Exit of any box: commit, then close unless the focus moved to another box of the editor.
-    void actEdtExitFoc();
-    // Writes the boxes into EditItem's cells and its sheet entry when they differ; refreshes the total.
-    void actEdtChangLv2();
+    void boxExited();
+    // Writes the boxes into the pressed row's cells and its sheet entry when they differ; refreshes the total.
+    void commitRow();
     // Commits and closes the editor wherever the focus is (commands, page switch, splitter moves).
     void closeEditor();
     // Hides the boxes without committing: the rows they lay over are gone.
@@ -72,10 +73,12 @@ private:
 
     DayList* list_;
     DaySheet& sheet_;
-    // The row the boxes were filled from. A commit writes there even when EditItem has been cleared in
+    // The row the boxes were filled from. A commit writes there even when the pressed row has been cleared in
     // the meantime (a page switch clears it before it asks for the commit), so no typed value is lost.
     QPersistentModelIndex shownOver_;
-    AppState& state_;
+    // The row under the last left press (or the row moved to with the arrow keys): the row the editor
+    // acts on. A reload of the list drops it with the rows.
+    QPersistentModelIndex pressed_;
     bool filling_ = false;   // the boxes are being filled, not typed into
     bool internal_ = false;  // the editor moves the focus itself: no exit step
 };

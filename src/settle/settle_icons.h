@@ -4,8 +4,6 @@
 
 // The pictures of the settlement page, drawn afresh on each call: the page keeps the ones it uses.
 namespace settle_icons {
-// The job-type tree, 16 x 24: 0 arrow (the selected node), 1 house (the top node), 2 folder.
-QIcon treeIcon(int index);
 // The settlement and detail lists, 16 x 20: 0 person, 1 pencil, 2 arrow (the selected row).
 QIcon rowIcon(int index);
 }  // namespace settle_icons

@@ -12,7 +12,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/app_state.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/shell.h"
@@ -20,10 +19,11 @@
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
 #include "store/database.h"
+#include "store/payroll_file.h"
+#include "ui/job_type_tree.h"
 
 namespace {
 
-constexpr int kIconRole = Qt::UserRole + 1;  // a tree node's picture while it is not selected
 
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -44,8 +44,14 @@ QWidget* strip(QWidget* parent, const char* name, int top) {
 }  // namespace
 
 SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
+    // A hidden page rebuilds when it is entered; a shown one follows the file at once.
+    connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
+        if (pnlCountPage && pnlCountPage->isVisible()) runCommand(shell_.mainWidget(), [this] { enterPage(); });
+    });
+    connect(&shell_.file(), &PayrollFile::recordsChanged, this, [this] {
+        if (pnlCountPage && pnlCountPage->isVisible()) reload();
+    });
     for (int i = 0; i < 3; ++i) {
-        treeIcons_[i] = settle_icons::treeIcon(i);
         rowIcons_[i] = settle_icons::rowIcon(i);
     }
     pnl6 = buildDateBar(parent);
@@ -59,24 +65,8 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
     spl3->setChildrenCollapsible(false);
     body->addWidget(spl3);
 
-    tv2 = new QTreeWidget(spl3);
+    tv2 = new JobTypeTree(spl3);
     tv2->setObjectName(QStringLiteral("tv2"));
-    tv2->setAccessibleName(QStringLiteral("工种"));
-    tv2->setHeaderHidden(true);
-    tv2->setColumnCount(1);
-    tv2->setRootIsDecorated(false);
-    tv2->setItemsExpandable(false);
-    tv2->setIndentation(14);
-    tv2->setIconSize(QSize(16, 24));
-    tv2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tv2->setSelectionMode(QAbstractItemView::SingleSelection);
-    tv2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tv2->setAllColumnsShowFocus(true);
-    // The chosen job type stays marked while the user works in the lists.
-    QPalette treePalette = tv2->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
-    tv2->setPalette(treePalette);
     tv2->setMinimumWidth(90);
 
     spl3->addWidget(tv2);
@@ -87,13 +77,13 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
     spl3->setStretchFactor(2, 1);
     spl3->setSizes({104, 412, 300});
 
-    connect(tv2, &QTreeWidget::currentItemChanged, this, &SettlePage::tv2Changing);
-    connect(dtp2, &QDateEdit::dateChanged, this, &SettlePage::dtp2Change);
-    connect(dtp3, &QDateEdit::dateChanged, this, &SettlePage::dtp3Change);
-    connect(lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlePage::lv3Change);
-    connect(lv3, &ReportList::pressedAt, this, &SettlePage::lv3MouseDown);
-    connect(btnSearch3, &QPushButton::clicked, this, &SettlePage::btnSearch3Click);
-    connect(edtSearch3, &QLineEdit::returnPressed, this, &SettlePage::btnSearch3Click);
+    connect(tv2, &JobTypeTree::nodeChosen, this, &SettlePage::showNode);
+    connect(dtp2, &QDateEdit::dateChanged, this, &SettlePage::firstDateChanged);
+    connect(dtp3, &QDateEdit::dateChanged, this, &SettlePage::lastDateChanged);
+    connect(lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlePage::settlementRowSelected);
+    connect(lv3, &ReportList::pressedAt, this, &SettlePage::pressSettlementRow);
+    connect(btnSearch3, &QPushButton::clicked, this, &SettlePage::searchNext);
+    connect(edtSearch3, &QLineEdit::returnPressed, this, &SettlePage::searchNext);
 }
 
 QWidget* SettlePage::buildDateBar(QWidget* parent) {
@@ -219,57 +209,33 @@ void SettlePage::setInitialRange(const QDate& first, const QDate& last) {
 }
 
 void SettlePage::enterPage() {
-    actLoadTv2Execute();
+    loadJobTypeTree();
 }
 
-void SettlePage::actLoadTv2Execute() {
-    QStringList captions;
-    {
-        Query q = shell_.db().query(QStringLiteral("SELECT class_name FROM worker_class ORDER BY rowid"));
-        while (q.next()) captions << q.text(0);
-    }
-    {
-        // The old nodes go without a selection change; selecting the new top node below is the one
-        // change that loads the list.
-        const QSignalBlocker quiet(tv2);
-        tv2->clear();
-    }
-    auto* top = new QTreeWidgetItem(tv2, QStringList(settle::kAllNode));
-    top->setData(0, kIconRole, 1);
-    for (const QString& caption : std::as_const(captions)) new QTreeWidgetItem(top, QStringList(caption));
-    new QTreeWidgetItem(top, QStringList(settle::kUnclassifiedNode));
-    for (int i = 0; i < top->childCount(); ++i) {
-        top->child(i)->setData(0, kIconRole, 2);
-        top->child(i)->setIcon(0, treeIcons_[2]);
-    }
-    top->setIcon(0, treeIcons_[1]);
-    top->setExpanded(true);
-    tv2->setCurrentItem(top);
+void SettlePage::loadJobTypeTree() {
+    tv2->setNodes(loadWorkerNodes(shell_.db()));
+    showNode(tv2->currentNode());
 }
 
-void SettlePage::tv2Changing(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-    if (previous) previous->setIcon(0, treeIcons_[previous->data(0, kIconRole).toInt()]);
-    if (!node) return;
-    node->setIcon(0, treeIcons_[0]);
+void SettlePage::showNode(const WorkerNode& node) {
     hasNode_ = true;
-    nodeCaption_ = node->text(0);
+    node_ = node;
     reload();
 }
 
-void SettlePage::dtp2Change() {
+void SettlePage::firstDateChanged() {
     reload();
 }
-void SettlePage::dtp3Change() {
+void SettlePage::lastDateChanged() {
     reload();
 }
 
 void SettlePage::reload() {
-    runCommand(shell_.mainWidget(), [this] { actLoadGzGdExecute(); });
+    runCommand(shell_.mainWidget(), [this] { reloadSettlement(); });
 }
 
-void SettlePage::actLoadGzGdExecute() {
-    AppState& state = shell_.state();
-    state.EditItem = QPersistentModelIndex();
+void SettlePage::reloadSettlement() {
+    pressed_ = QPersistentModelIndex();
     if (!hasNode_) return;
     BusyCursor busy;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -282,32 +248,28 @@ void SettlePage::actLoadGzGdExecute() {
     arrowRow_ = -1;
     lv4->setRowCount(0);
     settlement_ = {};
-    state.WorkerNum = 0;
-    state.WorkerId.clear();
     lblHe1->setText(QStringLiteral("合计:"));
 
-    settlement_ = settle::loadSettlement(shell_.db(), nodeCaption_, dtp2->date(), dtp3->date(),
+    settlement_ = settle::loadSettlement(shell_.db(), node_, dtp2->date(), dtp3->date(),
                                          [&progress] { progress.step(); });
 
     lv3->setUpdatesEnabled(false);
     for (int i = 0; i < settlement_.rows.size(); ++i)
         lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells());
     lv3->setUpdatesEnabled(true);
-    state.WorkerId = settlement_.workerIds();
-    state.WorkerNum = int(state.WorkerId.size());
     lblHe1->setText(settlement_.totalText());
 }
 
-void SettlePage::lv3Change() {
+void SettlePage::settlementRowSelected() {
     const int row = lv3->selectedRow();
     if (arrowRow_ >= 0 && arrowRow_ < lv3->rowCount() && arrowRow_ != row)
         lv3->item(arrowRow_, 0)->setIcon(rowIcons_[0]);
     if (row >= 0) lv3->item(row, 0)->setIcon(rowIcons_[2]);
     arrowRow_ = row;
-    runCommand(shell_.mainWidget(), [this] { actLoadGzMxExecute(); });
+    runCommand(shell_.mainWidget(), [this] { loadDetail(); });
 }
 
-void SettlePage::actLoadGzMxExecute() {
+void SettlePage::loadDetail() {
     const int row = lv3->selectedRow();
     if (row < 0 || row >= settlement_.rows.size()) {
         lblMxName->setText(settle::detailTitle({}, false));
@@ -326,11 +288,11 @@ void SettlePage::actLoadGzMxExecute() {
     lv4->setUpdatesEnabled(true);
 }
 
-void SettlePage::lv3MouseDown(const QModelIndex& index) {
-    shell_.state().EditItem = QPersistentModelIndex(index);
+void SettlePage::pressSettlementRow(const QModelIndex& index) {
+    pressed_ = QPersistentModelIndex(index);
 }
 
-void SettlePage::btnSearch3Click() {
+void SettlePage::searchNext() {
     const QString text = edtSearch3->text();
     const int n = lv3->rowCount();
     int index = lv3->selectedRow();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+
+#include "store/worker_nodes.h"
+
 #include <QDate>
 #include <QIcon>
 #include <QObject>
@@ -12,7 +16,7 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QSplitter;
-class QTreeWidget;
+class JobTypeTree;
 class QTreeWidgetItem;
 class QWidget;
 class ReportList;
@@ -32,7 +36,7 @@ public:
     QLineEdit* edtSearch3 = nullptr;
     QPushButton* btnSearch3 = nullptr;
     QSplitter* spl3 = nullptr;
-    QTreeWidget* tv2 = nullptr;
+    JobTypeTree* tv2 = nullptr;
     QPushButton* btnPr1 = nullptr;
     QLabel* lblHe1 = nullptr;
     ReportList* lv3 = nullptr;
@@ -48,19 +52,23 @@ public:
     // The commands below throw a DbError when a statement fails; the busy cursor and the progress bar
     // are put back all the same.
     // Rebuilds the tree and selects its top node, which loads the list for all workers.
-    void actLoadTv2Execute();
+    void loadJobTypeTree();
     // Loads the settlement list for the current node and the period; nothing before the tree has a node.
-    void actLoadGzGdExecute();
+    void reloadSettlement();
     // Fills the detail for the selected settlement row, or returns it to its no-worker state.
-    void actLoadGzMxExecute();
+    void loadDetail();
 
     // Event handlers; an error ends the command in the standard error box.
-    void tv2Changing(QTreeWidgetItem* node, QTreeWidgetItem* previous);
-    void dtp2Change();
-    void dtp3Change();
-    void lv3Change();
-    void lv3MouseDown(const QModelIndex& index);
-    void btnSearch3Click();
+    void showNode(const WorkerNode& node);
+    void firstDateChanged();
+    void lastDateChanged();
+    void settlementRowSelected();
+    void pressSettlementRow(const QModelIndex& index);
+    void searchNext();
+
+    void forgetPressedRow() { pressed_ = QPersistentModelIndex(); }
+    // The settlement row under the last mouse press, or -1.
+    int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 
     // The result of the last load, row for row what lv3 shows.
     const settle::Settlement& settlement() const { return settlement_; }
@@ -73,9 +81,10 @@ private:
 
     Shell& shell_;
     bool hasNode_ = false;
-    QString nodeCaption_;
+    WorkerNode node_;
     settle::Settlement settlement_;
     int arrowRow_ = -1;
-    QIcon treeIcons_[3];
+    // The settlement row under the last mouse press; a reload forgets it.
+    QPersistentModelIndex pressed_;
     QIcon rowIcons_[3];
 };

@@ -43,20 +43,6 @@ SettlementRow makeRow(int workerId, const QString& name, const QVariant& workloa
     return row;
 }
 
-// The workers of a node, as a condition on worker w, and its bound value if any.
-QString workerCondition(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::All:
-            return {};
-        case NodeKind::Unclassified:
-            return QStringLiteral(" WHERE w.class_worker = 0");
-        case NodeKind::JobType:
-            break;
-    }
-    return QStringLiteral(
-        " WHERE w.class_worker IN (SELECT class_id FROM worker_class WHERE class_name = ?)");
-}
-
 QString dateText(const QDate& d) {
     return texts::edDate(d);
 }
@@ -82,12 +68,6 @@ QStringList DetailRow::cells() const {
     return {type, cellOf(workload), cellOf(amount), explanation};
 }
 
-NodeKind nodeKind(const QString& caption) {
-    if (caption == kAllNode) return NodeKind::All;
-    if (caption == kUnclassifiedNode) return NodeKind::Unclassified;
-    return NodeKind::JobType;
-}
-
 QVector<int> Settlement::workerIds() const {
     QVector<int> ids;
     ids.reserve(rows.size());
@@ -99,12 +79,10 @@ QString Settlement::totalText() const {
     return QStringLiteral("实发合计:") + texts::money(total);
 }
 
-Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate& first, const QDate& last,
+Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& first, const QDate& last,
                           const std::function<void()>& step) {
-    const NodeKind kind = nodeKind(nodeCaption);
-    const QString condition = workerCondition(kind);
     QVariantList binds = {dateText(first), dateText(last)};
-    if (kind == NodeKind::JobType) binds << nodeCaption;
+    const QString condition = node.sqlCondition(binds);
 
     // Two statements for the whole list instead of four per worker. Each walks the chosen workers in the
     // order they were added and seeks each worker's rows of the period in an index that holds the summed
@@ -129,7 +107,8 @@ Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate&
         Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day)"
                                           " FROM worker w LEFT JOIN salary s"
                                           " ON s.id = w.id AND s.day >= ? AND s.day <= ?") +
-                               condition + QStringLiteral(" GROUP BY w.rowid ORDER BY w.rowid"),
+                               (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                               QStringLiteral(" GROUP BY w.rowid ORDER BY w.rowid"),
                            binds);
         while (q.next()) {
             const int id = q.integer(0);

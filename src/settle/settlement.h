@@ -8,19 +8,12 @@
 #include <functional>
 #include <optional>
 
+#include "store/worker_nodes.h"
+
 class Database;
 
 // What the settlement page shows: per worker the sums of a period, and one worker's lines.
 namespace settle {
-
-// The captions of the job-type tree that are not job types.
-inline const QString kAllNode = QStringLiteral("全部工种");
-inline const QString kUnclassifiedNode = QStringLiteral("未分类");
-
-// A node is recognised by its caption alone, so a job type that the user named 全部工种 or 未分类 stands
-// for all workers or for the unclassified ones.
-enum class NodeKind { All, Unclassified, JobType };
-NodeKind nodeKind(const QString& caption);
 
 // One row of the settlement list. A missing value is an empty cell: no rows summed, or (workload) no
 // work above 0; the net pay shows empty when it is 0.
@@ -47,7 +40,7 @@ struct Settlement {
 
 // Sums the wage rows and reward/penalty records of the node's workers between first and last, both
 // included. Workers come in the order they were added. step runs after each statement.
-Settlement loadSettlement(Database& db, const QString& nodeCaption, const QDate& first, const QDate& last,
+Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& first, const QDate& last,
                           const std::function<void()>& step = {});
 
 // One line of a worker's detail: a wage row (type is its billing method) or a reward/penalty record

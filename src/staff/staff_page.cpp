@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/app_state.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
@@ -14,6 +13,8 @@
 #include "staff/roster.h"
 #include "staff/staff_list.h"
 #include "store/database.h"
+#include "store/payroll_file.h"
+#include "ui/search.h"
 
 StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
     pnl1 = new QWidget(parent);
@@ -60,25 +61,29 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
 
     connect(btnAddWorker, &QPushButton::clicked, this, &StaffPage::addWorkerRequested);
     connect(N1, &QAction::triggered, this, &StaffPage::addWorkerRequested);
-    connect(btnDelWorker, &QPushButton::clicked, this, &StaffPage::DelWorder);
-    connect(N2, &QAction::triggered, this, &StaffPage::DelWorder);
+    connect(btnDelWorker, &QPushButton::clicked, this, &StaffPage::deleteSelectedWorkers);
+    connect(N2, &QAction::triggered, this, &StaffPage::deleteSelectedWorkers);
     connect(btnEdtWorker, &QPushButton::clicked, this, &StaffPage::editWorker);
     connect(N3, &QAction::triggered, this, &StaffPage::editWorker);
     connect(lvWorker, &StaffList::doubleClicked, this, &StaffPage::editWorker);
     connect(BtnSetClass, &QPushButton::clicked, this, &StaffPage::setClassRequested);
-    connect(btnSearch, &QPushButton::clicked, this, &StaffPage::btnSearchClick);
-    connect(edtSearch, &QLineEdit::returnPressed, this, &StaffPage::btnSearchClick);
-    connect(N10, &QAction::triggered, this, &StaffPage::N10Click);
-    connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
+    connect(btnSearch, &QPushButton::clicked, this, &StaffPage::searchNext);
+    connect(edtSearch, &QLineEdit::returnPressed, this, &StaffPage::searchNext);
+    connect(N10, &QAction::triggered, this, &StaffPage::toggleGrouping);
+    connect(N5, &QAction::triggered, this, &StaffPage::selectAllWorkers);
     connect(lvWorker, &StaffList::customContextMenuRequested, this, &StaffPage::showPopup);
     connect(lvWorker, &StaffList::pressedOn, this, [this](QListWidgetItem* item) {
-        shell_.state().EditItem =
-            item ? QPersistentModelIndex(lvWorker->indexFromItem(item)) : QPersistentModelIndex();
+        pressedId_ = item ? item->data(StaffList::IdRole).toString().toInt() : 0;
     });
+    // Whoever changed the roster, and a file opened or replaced: the list shows the file as it is.
+    auto reloadList = [this] { runCommand(shell_.mainWidget(), [this] { reload(); }); };
+    connect(&shell_.file(), &PayrollFile::rosterChanged, this, reloadList);
+    connect(&shell_.file(), &PayrollFile::fileReplaced, this, reloadList);
 }
 
-void StaffPage::LoadWorker() {
-    // Rebuilding the list drops its items, and with them an EditItem that pointed into it.
+void StaffPage::reload() {
+    // A reload forgets the pressed worker; turning the groups on or off keeps him.
+    pressedId_ = 0;
     lvWorker->setRoster(loadRoster(shell_.db()));
     shell_.setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(workerCount()));
 }
@@ -100,17 +105,21 @@ void StaffPage::selectWorker(int id) {
 }
 
 QListWidgetItem* StaffPage::editItem() const {
-    const QPersistentModelIndex& e = shell_.state().EditItem;
-    if (!e.isValid() || e.model() != lvWorker->model()) return nullptr;
-    QListWidgetItem* item = lvWorker->itemFromIndex(e);
-    return StaffList::isHeader(item) ? nullptr : item;
+    if (pressedId_ == 0) return nullptr;
+    for (int i = 0; i < lvWorker->workerCount(); ++i) {
+        QListWidgetItem* item = lvWorker->workerItem(i);
+        if (item->data(StaffList::IdRole).toString().toInt() == pressedId_) return item;
+    }
+    return nullptr;
 }
 
 void StaffPage::editWorker() {
-    if (editItem()) emit editWorkerRequested();
+    if (QListWidgetItem* item = editItem())
+        emit editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(), item->text(),
+                                 item->data(StaffList::ClassNameRole).toString());
 }
 
-void StaffPage::DelWorder() {
+void StaffPage::deleteSelectedWorkers() {
     const QVector<QListWidgetItem*> selected = lvWorker->selectedWorkers();
     if (selected.isEmpty()) return;
     if (Prompts::ask(shell_.mainWidget(), QStringLiteral("删除员工"),
@@ -121,46 +130,44 @@ void StaffPage::DelWorder() {
     for (QListWidgetItem* item : selected) ids.push_back(item->data(StaffList::IdRole).toString().toInt());
     runCommand(shell_.mainWidget(), [&] {
         deleteWorkers(shell_.db(), ids);
-        LoadWorker();
+        shell_.file().announceRosterChanged();
     });
     lvWorker->setFocus();
 }
 
-void StaffPage::btnSearchClick() {
-    const QString text = edtSearch->text();
-    const int n = lvWorker->workerCount();
-    if (text.isEmpty() || n == 0) return;
-    int index = -1;
-    for (int i = 0; i < n; ++i) {
+void StaffPage::searchNext() {
+    int from = -1;
+    for (int i = 0; i < lvWorker->workerCount(); ++i) {
         if (lvWorker->workerItem(i)->isSelected()) {
-            index = i;
+            from = i;
             break;
         }
     }
-    for (int tries = 0; tries < n; ++tries) {
-        index = (index + 1) % n;
-        QListWidgetItem* item = lvWorker->workerItem(index);
-        if (item->text().contains(text, Qt::CaseSensitive)) {
-            lvWorker->clearSelection();
-            item->setSelected(true);
-            lvWorker->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-            lvWorker->scrollToItem(item);
-            lvWorker->setFocus();
-            edtSearch->setFocus();
-            return;
-        }
-    }
+    const int found = nextMatch(lvWorker->workerCount(), from, edtSearch->text(),
+                                [this](int i) { return lvWorker->workerItem(i)->text(); });
+    if (found < 0) return;
+    QListWidgetItem* item = lvWorker->workerItem(found);
+    lvWorker->clearSelection();
+    item->setSelected(true);
+    lvWorker->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    lvWorker->scrollToItem(item);
+    lvWorker->setFocus();
+    edtSearch->setFocus();
 }
 
-void StaffPage::N10Click() {
+void StaffPage::toggleGrouping() {
     lvWorker->setGrouped(!lvWorker->grouped());
     N10->setChecked(lvWorker->grouped());
 }
 
-void StaffPage::N5Click() {
+void StaffPage::selectAllWorkers() {
     lvWorker->selectAllWorkers();
 }
 
 void StaffPage::showPopup(const QPoint& pos) {
     PopupMenu1->popup(lvWorker->viewport()->mapToGlobal(pos));
+}
+
+void StaffPage::focusList() {
+    lvWorker->setFocus();
 }

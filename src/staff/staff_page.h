@@ -33,22 +33,27 @@ public:
     QAction* N5 = nullptr;
 
     // Rebuilds the groups and items from the database and writes the status text. Throws on failure.
-    void LoadWorker();
+    void reload();
     int workerCount() const;
     // Selects only the worker with this id, if listed (after adding a worker).
     void selectWorker(int id);
-    // The worker item of EditItem, or nullptr when EditItem is none or belongs to another list.
+    // The item of the worker under the last mouse press, or nullptr.
     QListWidgetItem* editItem() const;
 
-    void DelWorder();
-    void btnSearchClick();
-    void N10Click();
-    void N5Click();
+    void forgetPressedWorker() { pressedId_ = 0; }
+    void focusList();
+
+    // Asks, then deletes the selected workers.
+    void deleteSelectedWorkers();
+    // Selects the next worker whose name holds the search text.
+    void searchNext();
+    void toggleGrouping();
+    void selectAllWorkers();
 
 signals:
-    // Open the worker dialog for adding, for editing the worker of EditItem, or the job-type dialog.
+    // Open the worker dialog for adding, for editing the pressed worker, or the job-type dialog.
     void addWorkerRequested();
-    void editWorkerRequested();
+    void editWorkerRequested(int id, const QString& name, const QString& className);
     void setClassRequested();
 
 private:
@@ -56,4 +61,6 @@ private:
     void showPopup(const QPoint& pos);
 
     Shell& shell_;
+    // The worker under the last mouse press, by id, so that regrouping the list keeps him; 0: none.
+    int pressedId_ = 0;
 };

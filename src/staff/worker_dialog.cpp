@@ -18,9 +18,8 @@
 #include "ui/prompts.h"
 #include "ui/shell.h"
 #include "staff/job_types.h"
-#include "staff/staff_list.h"
-#include "staff/staff_page.h"
 #include "staff/workers.h"
+#include "store/payroll_file.h"
 
 namespace {
 
@@ -32,10 +31,9 @@ const QIcon& rowPicture(bool selected) {
 
 }  // namespace
 
-TFmWorker::TFmWorker(Shell& shell, StaffPage* staffPage, QWidget* parent)
+WorkerDialog::WorkerDialog(Shell& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      shell_(shell),
-      staffPage_(staffPage) {
+      shell_(shell) {
     setObjectName(QStringLiteral("FmWorker"));
     setWindowTitle(QStringLiteral("员工信息"));
     setModal(false);
@@ -94,16 +92,16 @@ TFmWorker::TFmWorker(Shell& shell, StaffPage* staffPage, QWidget* parent)
     setTabOrder(lv1, btnOk);
     setTabOrder(btnOk, btnCancel);
 
-    connect(btnOk, &QPushButton::clicked, this, &TFmWorker::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TFmWorker::btnCancelClick);
-    connect(lv1, &QTableWidget::itemSelectionChanged, this, &TFmWorker::updatePictures);
+    connect(btnOk, &QPushButton::clicked, this, &WorkerDialog::save);
+    connect(btnCancel, &QPushButton::clicked, this, &WorkerDialog::cancel);
+    connect(lv1, &QTableWidget::itemSelectionChanged, this, &WorkerDialog::updatePictures);
     connect(lv1, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem* item) {
         lv1->selectRow(item->row());
-        btnOkClick();
+        save();
     });
 }
 
-void TFmWorker::LoadWorkerInfo() {
+void WorkerDialog::fillJobTypeList() {
     const QVector<JobTypeRow> types = loadJobTypes(shell_.db());
     lv1->clearContents();
     lv1->setRowCount(0);
@@ -121,7 +119,7 @@ void TFmWorker::LoadWorkerInfo() {
     lv1->setCurrentItem(nullptr);
 }
 
-void TFmWorker::openForAdding() {
+void WorkerDialog::openForAdding() {
     show();
     raise();
     activateWindow();
@@ -130,7 +128,7 @@ void TFmWorker::openForAdding() {
     setWindowTitle(QStringLiteral("新增员工"));
     btnOk->setText(QStringLiteral("新增"));
     edt1->clear();
-    runCommand(this, [this] { LoadWorkerInfo(); });
+    runCommand(this, [this] { fillJobTypeList(); });
     if (QWidget* main = shell_.mainWidget()) {
         // Centred over the main window, as it was laid out.
         const QRect m = main->frameGeometry();
@@ -139,17 +137,14 @@ void TFmWorker::openForAdding() {
     edt1->setFocus();
 }
 
-void TFmWorker::openForEditing() {
-    QListWidgetItem* item = staffPage_->editItem();
-    if (!item) return;
+void WorkerDialog::openForEditing(int id, const QString& name, const QString& className) {
     show();
     raise();
     activateWindow();
-    runCommand(this, [this] { LoadWorkerInfo(); });
+    runCommand(this, [this] { fillJobTypeList(); });
     adding_ = false;
-    edt1->setText(item->text());
-    editedId_ = item->data(StaffList::IdRole).toString().toInt();
-    const QString className = item->data(StaffList::ClassNameRole).toString();
+    edt1->setText(name);
+    editedId_ = id;
     if (!className.isEmpty()) {
         for (int r = 0; r < lv1->rowCount(); ++r) {
             if (lv1->item(r, 0)->text() == className) {
@@ -168,7 +163,7 @@ void TFmWorker::openForEditing() {
     edt1->setFocus();
 }
 
-QPoint TFmWorker::placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen) {
+QPoint WorkerDialog::placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen) {
     int x = pointer.x() + 50;
     int y = pointer.y() - 105;
     x = std::max(screen.left(), std::min(x, screen.right() + 1 - frame.width()));
@@ -176,13 +171,13 @@ QPoint TFmWorker::placeNearPointer(const QPoint& pointer, const QSize& frame, co
     return {x, y};
 }
 
-int TFmWorker::selectedClassId() const {
+int WorkerDialog::selectedClassId() const {
     const QList<QTableWidgetItem*> sel = lv1->selectedItems();
     if (sel.isEmpty()) return -1;
     return sel.first()->data(ClassIdRole).toString().toInt();
 }
 
-void TFmWorker::btnOkClick() {
+void WorkerDialog::save() {
     const QString name = edt1->text();
     if (name.isEmpty()) {
         Prompts::question(this, QStringLiteral("姓名无填写"), QMessageBox::Ok);
@@ -201,23 +196,16 @@ void TFmWorker::btnOkClick() {
     // A failed write keeps the dialog open with what was typed; a failed reload must not, or a second
     // OK would add the same worker twice.
     if (!written) return;
-    runCommand(this, [&] {
-        staffPage_->LoadWorker();
-        if (adding_) staffPage_->selectWorker(newId);
-    });
+    shell_.file().announceRosterChanged();
+    if (adding_) emit workerAdded(newId);
     accept();
 }
 
-void TFmWorker::btnCancelClick() {
+void WorkerDialog::cancel() {
     reject();
 }
 
-void TFmWorker::done(int result) {
-    QDialog::done(result);
-    staffPage_->lvWorker->setFocus();
-}
-
-void TFmWorker::updatePictures() {
+void WorkerDialog::updatePictures() {
     for (int r = 0; r < lv1->rowCount(); ++r) {
         QTableWidgetItem* item = lv1->item(r, 0);
         if (!item) continue;

@@ -8,12 +8,11 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class Shell;
-class StaffPage;
 
 // The worker dialog: adds a worker, or changes the name and job type of the worker last pressed in the
 // staff list. Created once, shown without blocking the main window and kept above it; the main window
 // hides it when it is activated.
-class TFmWorker : public QDialog {
+class WorkerDialog : public QDialog {
     Q_OBJECT
 public:
     enum Role {
@@ -21,7 +20,7 @@ public:
         PictureRole,                 // 2 arrow on the selected row, 1 pencil on the others
     };
 
-    TFmWorker(Shell& shell, StaffPage* staffPage, QWidget* parent);
+    WorkerDialog(Shell& shell, QWidget* parent);
 
     bool adding() const { return adding_; }
     int editedId() const { return editedId_; }
@@ -32,19 +31,21 @@ public:
     QPushButton* btnCancel = nullptr;
 
     void openForAdding();
-    // Opens for the worker of EditItem; nothing happens when EditItem is none.
-    void openForEditing();
+    // Opens for this worker; className empty: unclassified.
+    void openForEditing(int id, const QString& name, const QString& className);
     // Fills lv1 with the job types and "不分类"; nothing selected.
-    void LoadWorkerInfo();
+    void fillJobTypeList();
 
-    void btnOkClick();
-    void btnCancelClick();
+    void save();
+    void cancel();
 
     // Where the dialog goes when editing: 50 px right of and 105 px above the pointer, moved back
     // inside the screen area when it would stick out.
     static QPoint placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen);
 
-    void done(int result) override;
+signals:
+    // A worker was added with this id (after the roster change was announced).
+    void workerAdded(int id);
 
 private:
     void updatePictures();
@@ -52,7 +53,6 @@ private:
     int selectedClassId() const;
 
     Shell& shell_;
-    StaffPage* staffPage_;
     bool adding_ = true;
     int editedId_ = 0;
 };

@@ -2,13 +2,16 @@
 
 #include "ui/prompts.h"
 
-bool mayLeaveDayPage(DayGuard& page, QWidget* parent) {
-    page.actEdtExitFoc();
+QString leaveDayQuestion() {
+    return QStringLiteral("当前日期工资未保存,是否保存?");
+}
+
+bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question) {
+    page.closeRowEditor();
     if (!page.dayModified()) return true;
-    switch (Prompts::question(parent, QStringLiteral("当前日期工资未保存,是否保存?"),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (Prompts::question(parent, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
-        page.btnSaveClick();
+        page.saveDay();
         return true;
     case QMessageBox::No:
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // What the page switch needs of the daily entry page before leaving it.
@@ -7,13 +9,17 @@ class DayGuard {
 public:
     virtual ~DayGuard() = default;
     // Commits the row being edited and closes the row editor.
-    virtual void actEdtExitFoc() = 0;
+    virtual void closeRowEditor() = 0;
     virtual bool dayModified() const = 0;
     // Saves the loaded day; throws when the save fails.
-    virtual void btnSaveClick() = 0;
+    virtual void saveDay() = 0;
 };
 
-// Commits the row editor and, when the day holds unsaved changes, asks whether to save it:
-// Yes saves and returns true, No returns true without saving, Cancel returns false (stay on the page).
-// A failed save throws, so the page stays too.
-bool mayLeaveDayPage(DayGuard& page, QWidget* parent);
+// The question asked when the day page is left, or the program closes or is restored.
+QString leaveDayQuestion();
+
+// The one unsaved-day question, for every way of leaving the loaded day (page switch, another date,
+// closing, restoring another file): commits the row editor and, when the day holds unsaved changes,
+// asks `question` with Yes, No and Cancel. Yes saves and returns true, No returns true without saving,
+// Cancel returns false (stay). A failed save throws, so the caller stays too.
+bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question = leaveDayQuestion());

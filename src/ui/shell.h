@@ -3,16 +3,17 @@
 #include <QString>
 
 class Database;
+class PayrollFile;
 class QProgressBar;
 class QWidget;
-struct AppState;
 
-// What the pages and dialogs use of the main window.
+// What the pages and dialogs use of the main window: the open payroll file, the status bar, the
+// progress bar and a parent for boxes. Nothing here is state that pages share.
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual Database& db() = 0;
-    virtual AppState& state() = 0;
+    virtual PayrollFile& file() = 0;
+    Database& db();
     // The one text of the status bar.
     virtual void setStatusText(const QString& text) = 0;
     virtual QString statusText() const = 0;

@@ -30,9 +30,9 @@ public:
     bool modified = false;
     bool failSave = false;
     QStringList calls;
-    void actEdtExitFoc() override { calls << QStringLiteral("commit"); }
+    void closeRowEditor() override { calls << QStringLiteral("commit"); }
     bool dayModified() const override { return modified; }
-    void btnSaveClick() override {
+    void saveDay() override {
         calls << QStringLiteral("save");
         if (failSave) throw DbError(QStringLiteral("disk I/O error"));
         modified = false;
@@ -68,7 +68,7 @@ private slots:
         if (answer != QMessageBox::NoButton) Prompts::queue(static_cast<QMessageBox::StandardButton>(answer));
         FakeDay day;
         day.modified = modified;
-        QCOMPARE(mayLeaveDayPage(day, nullptr), leaves);
+        QCOMPARE(mayLeaveDay(day, nullptr), leaves);
         QCOMPARE(day.calls, calls);
         if (modified) {
             QCOMPARE(Prompts::shown().size(), 1);
@@ -83,7 +83,7 @@ private slots:
         FakeDay day;
         day.modified = true;
         day.failSave = true;
-        QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDayPage(day, nullptr));
+        QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDay(day, nullptr));
         QVERIFY(day.modified);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -110,11 +110,11 @@ private slots:
     void startsOnTheStaffPage() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
-        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 1.4"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varelt工资"));
-        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
         QVERIFY(button(w, "SpeedButton1")->isChecked());
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl1"))->isVisible());
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
@@ -148,23 +148,23 @@ private slots:
     void pageButtonsSwitchPages() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
-        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), TFormMain::Page::Settle);
+        QCOMPARE(w.currentPage(), MainWindow::Page::Settle);
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl6"))->isVisible());
         QVERIFY(!w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
         QCOMPARE(w.statusText(), QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
 
         QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), TFormMain::Page::Daily);
+        QCOMPARE(w.currentPage(), MainWindow::Page::Daily);
         QVERIFY(button(w, "SpeedButton2")->isChecked());
         QVERIFY(!button(w, "SpeedButton3")->isChecked());
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl3"))->isVisible());
 
         // The staff button refreshes the status text even when the staff page already shows.
         QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
         w.setStatusText(QStringLiteral("其他"));
         QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
@@ -175,7 +175,7 @@ private slots:
     void progressBarLiesOverTheStatusBar() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
-        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         for (QSize size : {QSize(916, 604), QSize(1200, 700)}) {
             w.resize(size);
@@ -196,12 +196,12 @@ private slots:
             f.write(content);
         }
         Prompts::queue(QMessageBox::Ok);
-        TFormMain w(path);
+        MainWindow w(path);
         w.show();
         QCOMPARE(Prompts::shown().size(), 1);
         const QString box = Prompts::shown().first();
         QVERIFY2(box.startsWith(QStringLiteral("Varelt工资|数据库文件 db.mdb 无法使用")), qPrintable(box));
-        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
         QCOMPARE(w.findChild<StaffList*>(QStringLiteral("lvWorker"))->workerCount(), 0);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -226,7 +226,7 @@ private slots:
     void accessibleNames() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
-        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         const QList<QPair<const char*, QString>> names = {{"edtSearch", "搜索"},
                                                          {"lvWorker", "员工列表"},

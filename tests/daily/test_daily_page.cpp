@@ -12,11 +12,11 @@
 
 #include <memory>
 
-#include "app/app_state.h"
 #include "ui/colors.h"
 #include "app/main_window.h"
 #include "ui/prompts.h"
 #include "daily/daily_page.h"
+#include "ui/job_type_tree.h"
 #include "daily/day_fixture.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
@@ -39,13 +39,13 @@ void typeInto(QWidget* widget, const QString& text) {
 // 4 周强 (nothing).
 struct Window {
     QTemporaryDir dir;
-    std::unique_ptr<TFormMain> w;
+    std::unique_ptr<MainWindow> w;
     DailyPage* page = nullptr;
     DayList* list = nullptr;
     RowEditor* editor = nullptr;
 
     Window() {
-        w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
+        w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fillDayFixture(w->db());
         page = w->dailyPage();
         list = page->lv2;
@@ -62,10 +62,11 @@ struct Window {
     void clickCell(int row, int column) const {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(row, column).center());
     }
+    // The last node of that caption: 未分类 is the unclassified node, under the job type named 未分类.
     void clickNode(const QString& caption) const {
         const auto found = page->tv1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         QTest::mouseClick(page->tv1->viewport(), Qt::LeftButton, {},
-                          page->tv1->visualItemRect(found.first()).center());
+                          page->tv1->visualItemRect(found.last()).center());
     }
     QWidget* focus() const { return QApplication::focusWidget(); }
     void type(const QString& text) const { typeInto(focus(), text); }
@@ -259,12 +260,12 @@ private slots:
         QVERIFY(wasAsked(QStringLiteral("当前日期工资未保存,是否保存?")));
         const bool saved = savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text");
         if (answer == QMessageBox::Cancel) {
-            QCOMPARE(t.w->currentPage(), TFormMain::Page::Daily);
+            QCOMPARE(t.w->currentPage(), MainWindow::Page::Daily);
             QVERIFY(qobject_cast<QToolButton*>(t.button("SpeedButton2"))->isChecked());
             QCOMPARE(t.page->sheet().DayWorkNum[2], QStringLiteral("7"));
             QVERIFY(!saved);
         } else {
-            QCOMPARE(t.w->currentPage(), TFormMain::Page::Staff);
+            QCOMPARE(t.w->currentPage(), MainWindow::Page::Staff);
             QCOMPARE(saved, answer == QMessageBox::Yes);
             QCOMPARE(wasAsked(QStringLiteral("保存完成")), answer == QMessageBox::Yes);
             // Coming back reloads the day; leaving an unchanged day asks nothing.
@@ -274,7 +275,7 @@ private slots:
             const int boxes = int(Prompts::shown().size());
             QTest::mouseClick(t.button("SpeedButton3"), Qt::LeftButton);
             QCOMPARE(int(Prompts::shown().size()), boxes);
-            QCOMPARE(t.w->currentPage(), TFormMain::Page::Settle);
+            QCOMPARE(t.w->currentPage(), MainWindow::Page::Settle);
         }
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -313,7 +314,7 @@ private slots:
 
         const bool stays = answer == QMessageBox::Cancel || failingSave;
         QCOMPARE(t.page->dtp1->date(), stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
-        QCOMPARE(t.w->state().EdDate, stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(t.page->sheet().edDate(), stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
         QCOMPARE(t.page->sheet().DayModified, stays);
         if (stays) {
             QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
@@ -360,7 +361,8 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickNode(QStringLiteral("未分类"));
-        QCOMPARE(t.list->rowCount(), 3);  // 王芳, 赵敏, 周强
+        // 王芳 and 赵敏, whose job type no longer exists; 周强's job type is merely named 未分类.
+        QCOMPARE(t.list->rowCount(), 2);
         const QString clearQuestion = QStringLiteral("未选择，是否清除\"未分类\"的工资数据");
         Prompts::queue(QMessageBox::No);
         QTest::mouseClick(t.page->btnClear, Qt::LeftButton);
@@ -370,7 +372,7 @@ private slots:
 
         Prompts::queue(QMessageBox::Yes);
         t.page->C1->trigger();
-        for (int row = 0; row < 3; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
+        for (int row = 0; row < 2; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
         QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
         QCOMPARE(t.page->sheet().DayUnt[0], QStringLiteral("按打"));  // 李萍 is not under 未分类
         QVERIFY(t.page->sheet().DayModified);

@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "app/app_state.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
 #include "support/test_support.h"
@@ -31,8 +30,7 @@ class TestDaySheet : public QObject {
 
     struct Fixture {
         TempDb temp;
-        AppState state;
-        DaySheet sheet{temp.db(), state};
+        DaySheet sheet{temp.db()};
         Fixture() { fillDayFixture(temp.db()); }
     };
 
@@ -41,12 +39,12 @@ private slots:
 
     void loadShowsTheDayWithTheLatestMethodAsDefault() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
-        QCOMPARE(f.state.EdDate, QStringLiteral("2024-03-05"));
+        f.sheet.loadDay(at(2024, 3, 5));
+        QCOMPARE(f.sheet.edDate(), QStringLiteral("2024-03-05"));
         QCOMPARE(f.sheet.DayOrd, 20240305);
         QCOMPARE(f.sheet.LoadedDate, at(2024, 3, 5));
-        QCOMPARE(f.state.WorkerNum, 5);
-        QCOMPARE(f.state.WorkerId, (QVector<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(f.sheet.workerNum(), 5);
+        QCOMPARE(f.sheet.workerIds(), (QVector<int>{1, 2, 3, 4, 5}));
         QCOMPARE(f.sheet.WorkerClass, (QStringList{"车工", "", "裁剪", "", "未分类"}));
         // Stored zeros show blank; a day without a row shows the method and price of the worker's latest
         // day, also when that day lies after the loaded one (赵敏, 2024-03-10).
@@ -61,7 +59,7 @@ private slots:
         QVERIFY(!f.sheet.DayModified);
 
         // The day's own values win over the later default.
-        f.sheet.actLoadDayArr(at(2024, 3, 1));
+        f.sheet.loadDay(at(2024, 3, 1));
         QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
         QCOMPARE(f.sheet.LastUnt[0], QStringLiteral("按打"));
 
@@ -72,29 +70,28 @@ private slots:
         QCOMPARE(rest, (QStringList{"", "按打", "计件", "计天"}));
     }
 
-    void treeNodesPickEntriesByCaption() {
+    void treeNodesPickEntriesByKind() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
-        QCOMPARE(f.sheet.entriesOf(QStringLiteral("全部工种")), (QVector<int>{0, 1, 2, 3, 4}));
-        QCOMPARE(f.sheet.entriesOf(QStringLiteral("车工")), (QVector<int>{0}));
-        // No job type, a deleted job type, and a job type that happens to be named 未分类.
-        QCOMPARE(f.sheet.entriesOf(QStringLiteral("未分类")), (QVector<int>{1, 3, 4}));
+        f.sheet.loadDay(at(2024, 3, 5));
+        QCOMPARE(f.sheet.entriesOf(allWorkersNode()), (QVector<int>{0, 1, 2, 3, 4}));
+        QCOMPARE(f.sheet.entriesOf({WorkerNode::JobType, 1, {}}), (QVector<int>{0}));
+        // No job type and a deleted job type; the job type that happens to be named 未分类 is its own node.
+        QCOMPARE(f.sheet.entriesOf(unclassifiedNode()), (QVector<int>{1, 3}));
+        QCOMPARE(f.sheet.entriesOf({WorkerNode::JobType, 3, {}}), (QVector<int>{4}));
     }
 
     void noWorkersGiveAnEmptySheet() {
         TempDb temp;
-        AppState state;
-        state.WorkerNum = 7;  // left over from another list
-        DaySheet sheet(temp.db(), state);
-        sheet.actLoadDayArr(at(2024, 3, 5));
-        QCOMPARE(state.WorkerNum, 0);
+        DaySheet sheet(temp.db());
+        sheet.loadDay(at(2024, 3, 5));
+        QCOMPARE(sheet.workerNum(), 0);
         QCOMPARE(sheet.UntList, QStringList{kFixedMonthly});
         QCOMPARE(sheet.dayTotalText(), QStringLiteral("当天合计：0.00"));
     }
 
     void commitWritesOnlyAChange() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         const WageTexts defaults = f.sheet.shown(0);
         QCOMPARE(defaults, (WageTexts{"按打", "2", "", ""}));
 
@@ -116,7 +113,7 @@ private slots:
 
     void saveReplacesTheDay() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
+        f.sheet.loadDay(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
         QVERIFY(!f.sheet.save());  // nothing changed: nothing written
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
@@ -130,7 +127,7 @@ private slots:
                               "20240305|3|it's|0|0|0|text"}));
         QCOMPARE(savedDay(f.temp.db(), "2024-03-10").size(), 1);
 
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
+        f.sheet.loadDay(at(2024, 3, 5));
         QCOMPARE(f.sheet.shown(2), (WageTexts{"it's", "", "", ""}));
 
         // An emptied method is stored as empty text, never as null.
@@ -148,7 +145,7 @@ private slots:
                            " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
                            " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
                            " (20240307, 4, '计件', 0.1 + 0.2, 2, 0.6000000000000001, '2024-03-07')"));
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"计件", "2", "3", "6"}));
         QCOMPARE(f.sheet.dayTexts(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
         QVERIFY(f.sheet.commit(4, {}, {"", "", "", "5"}));
@@ -161,7 +158,7 @@ private slots:
 
     void clearForgetsDefaultsAndEmptiesTheDay() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
+        f.sheet.loadDay(at(2024, 3, 5));
         f.sheet.clear({0, 3});
         QVERIFY(f.sheet.DayModified);
         QCOMPARE(f.sheet.shown(0), WageTexts{});
@@ -191,7 +188,7 @@ private slots:
         QFETCH(WageTexts, day);
         QFETCH(QString, wage);
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         QVERIFY(f.sheet.commit(2, {}, day));
         f.sheet.DayModified = false;
         const QVector<int> written = f.sheet.multiply({2});
@@ -202,7 +199,7 @@ private slots:
 
     void multiplyReadsTheDayNotTheDefaults() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         f.sheet.DayWorkNum[0] = QStringLiteral("3");  // 按打 and 2 are only shown defaults
         QVERIFY(f.sheet.multiply({0}).isEmpty());
         QCOMPARE(f.sheet.DaySalaryDay[0], QString());
@@ -227,21 +224,21 @@ private slots:
         QFETCH(QStringList, wages);
         QFETCH(QString, label);
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         f.sheet.DaySalaryDay = wages;
         QCOMPARE(f.sheet.dayTotalText(), label);
     }
 
     void dayTotalRefusesANegativeWage() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 7));
+        f.sheet.loadDay(at(2024, 3, 7));
         f.sheet.DaySalaryDay[4] = QStringLiteral("-30");
         QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.dayTotal());
     }
 
     void failedSaveLeavesTheSavedDay() {
         Fixture f;
-        f.sheet.actLoadDayArr(at(2024, 3, 5));
+        f.sheet.loadDay(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
         f.temp.db().exec(
             QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3 BEGIN SELECT "

@@ -15,6 +15,7 @@
 #include "ui/prompts.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
+#include "ui/job_type_tree.h"
 #include "store/database.h"
 #include "support/test_support.h"
 
@@ -40,11 +41,11 @@ void fill(Database& db) {
 
 struct Page {
     QTemporaryDir dir;
-    std::unique_ptr<TFormMain> w;
+    std::unique_ptr<MainWindow> w;
     SettlePage* p = nullptr;
 
     Page() {
-        w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
+        w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fill(w->db());
         p = w->settlePage();
         p->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
@@ -103,8 +104,7 @@ private slots:
         QCOMPARE(page.row(p->lv3, 2), (QStringList{"3", "张三丰", "", "", "6", "", "6"}));
         QCOMPARE(page.row(p->lv3, 3), (QStringList{"4", "王五", "", "", "", "", ""}));
         QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:103.50"));
-        QCOMPARE(page.w->state().WorkerNum, 4);
-        QCOMPARE(page.w->state().WorkerId, QVector<int>({1, 2, 3, 4}));
+        QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 2, 3, 4}));
         QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!p->btnPr2->isEnabled());
         QVERIFY(p->btnPr1->isEnabled());
@@ -119,7 +119,7 @@ private slots:
         SettlePage* p = page.p;
         page.clickNode(QStringLiteral("车工"));
         QCOMPARE(page.names(), (QStringList{"张三", "王五"}));
-        QCOMPARE(page.w->state().WorkerId, QVector<int>({1, 4}));
+        QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 4}));
         QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:89.50"));
 
         page.clickRow(0);
@@ -158,10 +158,7 @@ private slots:
         QCOMPARE(page.row(p->lv4, 1), (QStringList{"2024/3/31", "月固定工资", "", "50", ""}));
         QCOMPARE(page.row(p->lv4, 2), (QStringList{"2024/3/1", "奖励", "", "10", "全勤"}));
         QCOMPARE(page.row(p->lv4, 4), (QStringList{"2024/3/31", "奖励", "", "2.5", ""}));
-        const QPersistentModelIndex& edit = page.w->state().EditItem;
-        QVERIFY(edit.isValid());
-        QCOMPARE(edit.model(), p->lv3->model());
-        QCOMPARE(edit.row(), 0);
+        QCOMPARE(p->pressedRow(), 0);
         // The selected row shows the arrow, the others the person.
         auto picture = [p](int r) { return p->lv3->item(r, 0)->icon().pixmap(16, 20).toImage(); };
         QVERIFY(picture(0) != picture(1));
@@ -178,12 +175,12 @@ private slots:
         QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!p->btnPr2->isEnabled());
         QCOMPARE(p->lv4->rowCount(), 1);
-        QVERIFY(!page.w->state().EditItem.isValid());
+        QCOMPARE(p->pressedRow(), -1);
 
         page.clickRow(1);
-        QVERIFY(page.w->state().EditItem.isValid());
+        QCOMPARE(p->pressedRow(), 1);
         p->dtp2->setDate(QDate(2024, 3, 2));
-        QVERIFY(!page.w->state().EditItem.isValid());
+        QCOMPARE(p->pressedRow(), -1);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -244,7 +241,7 @@ private slots:
         QVERIFY(!page.w->progressBar()->isVisible());
         QCOMPARE(page.p->lv3->rowCount(), 0);
         QCOMPARE(page.p->lblHe1->text(), QStringLiteral("合计:"));
-        QCOMPARE(page.w->state().WorkerNum, 0);
+        QVERIFY(page.p->settlement().rows.isEmpty());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 };

@@ -91,19 +91,18 @@ void randomFixture(Database& db) {
 // The sums as four statements per worker, each read on its own, with the cell rules applied to them one
 // by one. The grouped statements must give the very same cells.
 // Also gives the net pays added up, as the list's total.
-QString referenceSettlement(Database& db, const QString& node, const QDate& first, const QDate& last,
+QString referenceSettlement(Database& db, const WorkerNode& node, const QDate& first, const QDate& last,
                             double& total) {
     const QString from = texts::edDate(first), to = texts::edDate(last);
     QString sql = QStringLiteral(
         "SELECT w.id, w.name_worker FROM worker w LEFT JOIN worker_class c"
         " ON w.class_worker = c.class_id");
     QVariantList binds;
-    if (node == QStringLiteral("全部工种")) {
-    } else if (node == QStringLiteral("未分类")) {
-        sql += QStringLiteral(" WHERE w.class_worker = 0");
-    } else {
-        sql += QStringLiteral(" WHERE c.class_name = ?");
-        binds << node;
+    if (node.kind == WorkerNode::Unclassified) {
+        sql += QStringLiteral(" WHERE c.class_id IS NULL");
+    } else if (node.kind == WorkerNode::JobType) {
+        sql += QStringLiteral(" WHERE c.class_id = ?");
+        binds << node.classId;
     }
     sql += QStringLiteral(" ORDER BY w.rowid");
     QStringList lines;
@@ -169,7 +168,7 @@ private slots:
     void cellsOfEveryEdge() {
         TempDb t;
         edgeFixture(t.db());
-        const Settlement s = settle::loadSettlement(t.db(), QStringLiteral("全部工种"), kFirst, kLast);
+        const Settlement s = settle::loadSettlement(t.db(), allWorkersNode(), kFirst, kLast);
         const QStringList expected = {
             QStringLiteral("5|张三|10|80|12.5|-3|89.5"),
             QStringLiteral("1|李四|||||"),
@@ -185,20 +184,24 @@ private slots:
     }
 
     void nodeChoosesWorkers_data() {
-        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("classId");
         QTest::addColumn<QVector<int>>("ids");
-        QTest::newRow("all") << QStringLiteral("全部工种") << QVector<int>{5, 1, 2, 3, 4, 6, 7};
-        // The job types named 未分类 and 全部工种 are reached through the captions they share.
-        QTest::newRow("unclassified") << QStringLiteral("未分类") << QVector<int>{1, 3};
-        QTest::newRow("job type") << QStringLiteral("车工") << QVector<int>{5, 6, 7};
-        QTest::newRow("no such job type") << QStringLiteral("包装") << QVector<int>{};
-        QTest::newRow("quote in caption") << QStringLiteral("车'工") << QVector<int>{};
+        QTest::newRow("all") << int(WorkerNode::All) << 0 << QVector<int>{5, 1, 2, 3, 4, 6, 7};
+        QTest::newRow("unclassified") << int(WorkerNode::Unclassified) << 0 << QVector<int>{1, 3};
+        // The job types the user named 未分类 and 全部工种 are job types like any other.
+        QTest::newRow("job type named 未分类") << int(WorkerNode::JobType) << 1 << QVector<int>{2};
+        QTest::newRow("job type named 全部工种") << int(WorkerNode::JobType) << 3 << QVector<int>{4};
+        QTest::newRow("job type") << int(WorkerNode::JobType) << 2 << QVector<int>{5, 6, 7};
+        QTest::newRow("no such job type") << int(WorkerNode::JobType) << 8 << QVector<int>{};
     }
     void nodeChoosesWorkers() {
-        QFETCH(QString, node);
+        QFETCH(int, kind);
+        QFETCH(int, classId);
         QFETCH(QVector<int>, ids);
         TempDb t;
         edgeFixture(t.db());
+        const WorkerNode node{WorkerNode::Kind(kind), classId, {}};
         QCOMPARE(settle::loadSettlement(t.db(), node, kFirst, kLast).workerIds(), ids);
     }
 
@@ -213,32 +216,38 @@ private slots:
         QFETCH(QDate, last);
         TempDb t;
         edgeFixture(t.db());
-        const Settlement s = settle::loadSettlement(t.db(), QStringLiteral("全部工种"), first, last);
+        const Settlement s = settle::loadSettlement(t.db(), allWorkersNode(), first, last);
         QCOMPARE(s.rows.size(), 7);
         for (const auto& r : s.rows) QCOMPARE(r.cells().mid(1).join(QString()), QString());
         QCOMPARE(s.totalText(), QStringLiteral("实发合计:0.00"));
         TempDb empty;
-        QCOMPARE(settle::loadSettlement(empty.db(), QStringLiteral("全部工种"), kFirst, kLast).totalText(),
+        QCOMPARE(settle::loadSettlement(empty.db(), allWorkersNode(), kFirst, kLast).totalText(),
                  QStringLiteral("实发合计:0.00"));
     }
 
     void groupedMatchesPerWorker_data() {
-        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("classId");
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
-        const QString nodes[] = {QStringLiteral("全部工种"), QStringLiteral("未分类"), QStringLiteral("车工"),
-                                 QStringLiteral("包装")};
+        const std::pair<QString, WorkerNode> nodes[] = {
+            {QStringLiteral("all"), allWorkersNode()},
+            {QStringLiteral("unclassified"), unclassifiedNode()},
+            {QStringLiteral("车工"), {WorkerNode::JobType, 2, {}}},
+            {QStringLiteral("包装"), {WorkerNode::JobType, 7, {}}}};
         const std::pair<QDate, QDate> periods[] = {{kFirst, kLast}, {kFirst, kFirst},
                                                    {kLast, kLast},  {QDate(2024, 3, 10), QDate(2024, 3, 20)},
                                                    {kLast, kFirst}, {QDate(2000, 1, 1), QDate(2099, 12, 31)}};
-        for (const QString& node : nodes)
+        for (const auto& [name, node] : nodes)
             for (const auto& [first, last] : periods)
-                QTest::addRow("%s %s..%s", qPrintable(node), qPrintable(first.toString(Qt::ISODate)),
+                QTest::addRow("%s %s..%s", qPrintable(name), qPrintable(first.toString(Qt::ISODate)),
                               qPrintable(last.toString(Qt::ISODate)))
-                    << node << first << last;
+                    << int(node.kind) << node.classId << first << last;
     }
     void groupedMatchesPerWorker() {
-        QFETCH(QString, node);
+        QFETCH(int, kind);
+        QFETCH(int, classId);
+        const WorkerNode node{WorkerNode::Kind(kind), classId, {}};
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         static TempDb* shared = [] {
@@ -286,7 +295,7 @@ private slots:
         TempDb t;
         t.db().exec(QStringLiteral("DROP TABLE JK"));
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 settle::loadSettlement(t.db(), QStringLiteral("全部工种"), kFirst, kLast));
+                                 settle::loadSettlement(t.db(), allWorkersNode(), kFirst, kLast));
         QVERIFY_THROWS_EXCEPTION(DbError, settle::loadPersonalDetail(t.db(), 1, kFirst, kLast));
     }
 };

@@ -25,15 +25,15 @@ inline bool waitActive(QWidget* w) {
 // The main window over a fresh database filled by the given statements, shown and active.
 struct MainFixture {
     QTemporaryDir dir;
-    std::unique_ptr<TFormMain> w;
+    std::unique_ptr<MainWindow> w;
 
     explicit MainFixture(const QStringList& statements = {}) {
-        w = std::make_unique<TFormMain>(dir.filePath(QStringLiteral("db.mdb")));
+        w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         // One commit for the whole seed: each commit waits for the disk.
         w->db().transaction([&] {
             for (const QString& sql : statements) w->db().exec(sql);
         });
-        w->staffPage()->LoadWorker();
+        w->staffPage()->reload();
         w->show();
         w->activateWindow();
         QVERIFY(waitActive(w.get()));

@@ -62,7 +62,7 @@ const QList<W> kWorkers = {{1, "王伟", 2}, {2, "李娜", 0}, {3, "王伟", 2},
 struct StaffFixture {
     ScriptedPrompts sp;
     QTemporaryDir dir;
-    TFormMain w;
+    MainWindow w;
     StaffFixture() : w(makeDb(dir, kTypes, kWorkers)) { w.show(); }
 };
 
@@ -75,7 +75,7 @@ private slots:
 
     void listsWorkersByJobType() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffList* list = w.staffPage()->lvWorker;
         // Groups in the order the job types were added, "未分类" last; a job type without workers keeps its
         // header; a job type id that names nothing counts as unclassified; equal names are both listed.
@@ -99,14 +99,14 @@ private slots:
     void emptyDatabaseHasOnlyTheUnclassifiedGroup() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
-        TFormMain w(dir.filePath(QStringLiteral("db.mdb")));
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QCOMPARE(screen(w.staffPage()->lvWorker), QStringList{"[未分类]"});
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
     }
 
     void picturesFollowTheSelection() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffList* list = w.staffPage()->lvWorker;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(4)));
         for (int i = 0; i < list->workerCount(); ++i)
@@ -121,7 +121,7 @@ private slots:
 
     void groupingTurnsOffAndOn() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffPage* page = w.staffPage();
         StaffList* list = page->lvWorker;
         QVERIFY(page->N10->isChecked());
@@ -137,7 +137,7 @@ private slots:
 
     void popupEnablesDeleteAndEditOnlyWithASelection() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffPage* page = w.staffPage();
         for (bool select : {false, true}) {
             page->lvWorker->workerItem(0)->setSelected(select);
@@ -181,7 +181,7 @@ private slots:
         QList<QByteArray> utf8;
         for (const QString& n : names) utf8 << n.toUtf8();
         for (int i = 0; i < names.size(); ++i) workers << W{i + 1, utf8[i].constData(), classes[i]};
-        TFormMain w(makeDb(dir, {{1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}}, workers));
+        MainWindow w(makeDb(dir, {{1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}}, workers));
         w.show();
         QApplication::setActiveWindow(&w);
         StaffPage* page = w.staffPage();
@@ -205,7 +205,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, left);
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffPage* page = w.staffPage();
         int loads = 0;
         w.db().setAfterConnect([&] { ++loads; });
@@ -235,7 +235,7 @@ private slots:
 
     void failedDeleteDeletesNothing() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         w.db().exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
         StaffPage* page = w.staffPage();
@@ -253,7 +253,7 @@ private slots:
 
     void editNeedsAPressedWorker() {
         StaffFixture f;
-        TFormMain& w = f.w;
+        MainWindow& w = f.w;
         StaffPage* page = w.staffPage();
         StaffList* list = page->lvWorker;
         // Keep the dialog out of it: this test is about when the page asks for one.
@@ -273,9 +273,8 @@ private slots:
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, emptySpot(list));
         QCOMPARE(page->editItem(), nullptr);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(1)));
-        page->LoadWorker();
+        page->reload();
         QCOMPARE(page->editItem(), nullptr);
-        QVERIFY(!w.state().EditItem.isValid());
 
         // A page switch forgets it too.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(1)));

@@ -15,18 +15,18 @@ const QStringList kSeed = {
     QStringLiteral("INSERT INTO worker VALUES (4, '王五', 2)"),
 };
 
-int rowOf(TFmWorker* d, const QString& caption) {
+int rowOf(WorkerDialog* d, const QString& caption) {
     for (int r = 0; r < d->lv1->rowCount(); ++r)
         if (d->lv1->item(r, 0)->text() == caption) return r;
     return -1;
 }
 
-QPoint rowCentre(TFmWorker* d, int row) {
+QPoint rowCentre(WorkerDialog* d, int row) {
     return d->lv1->visualItemRect(d->lv1->item(row, 0)).center();
 }
 
 // Confirms the dialog the way the user chose; "dblclick" confirms on the row `row`.
-void confirm(TFmWorker* d, const QString& how, int row) {
+void confirm(WorkerDialog* d, const QString& how, int row) {
     if (how == QLatin1String("button"))
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
     else if (how == QLatin1String("enter"))
@@ -90,7 +90,7 @@ void TestWorkerDialog::addWorker() {
     ScriptedPrompts sp;
     MainFixture f(seed);
     const QStringList before = f.workers();
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
 
     QTest::mouseClick(f.page()->btnAddWorker, Qt::LeftButton);
     QVERIFY(d->isVisible());
@@ -127,7 +127,7 @@ void TestWorkerDialog::addWorker() {
 void TestWorkerDialog::emptyNameRefused() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
     QTest::mouseClick(f.page()->btnAddWorker, Qt::LeftButton);
 
     // The job-type list: job types in the order they were added, then "不分类", all with a pencil.
@@ -136,13 +136,13 @@ void TestWorkerDialog::emptyNameRefused() {
     const QStringList values = {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("0")};
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(d->lv1->item(r, 0)->text(), captions[r]);
-        QCOMPARE(d->lv1->item(r, 0)->data(TFmWorker::ClassIdRole).toString(), values[r]);
-        QCOMPARE(d->lv1->item(r, 0)->data(TFmWorker::PictureRole).toInt(), 1);
+        QCOMPARE(d->lv1->item(r, 0)->data(WorkerDialog::ClassIdRole).toString(), values[r]);
+        QCOMPARE(d->lv1->item(r, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
     }
     QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
-    QCOMPARE(d->lv1->item(0, 0)->data(TFmWorker::PictureRole).toInt(), 1);
-    QCOMPARE(d->lv1->item(1, 0)->data(TFmWorker::PictureRole).toInt(), 2);
-    QCOMPARE(d->lv1->item(2, 0)->data(TFmWorker::PictureRole).toInt(), 1);
+    QCOMPARE(d->lv1->item(0, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
+    QCOMPARE(d->lv1->item(1, 0)->data(WorkerDialog::PictureRole).toInt(), 2);
+    QCOMPARE(d->lv1->item(2, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
 
     Prompts::queue(QMessageBox::Ok);
     QTest::mouseClick(d->btnOk, Qt::LeftButton);
@@ -178,7 +178,7 @@ void TestWorkerDialog::editWorker() {
     QFETCH(QString, group);
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
 
     f.pressWorker(id);
     const QPoint pointer(300, 400);
@@ -219,7 +219,7 @@ void TestWorkerDialog::editWorker() {
 void TestWorkerDialog::editSecondWorkerAfterMainWindowClick() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
 
     f.pressWorker(1);
     QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
@@ -255,7 +255,7 @@ void TestWorkerDialog::cancelWays() {
     QFETCH(QString, how);
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
     const QStringList before = f.workers();
     f.pressWorker(1);
     QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
@@ -279,7 +279,7 @@ void TestWorkerDialog::cancelWays() {
 void TestWorkerDialog::failedWriteKeepsDialogAndData() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmWorker* d = f.w->fmWorker();
+    WorkerDialog* d = f.w->workerDialog();
     // The job type is written after the name; its failure must take the name back with it.
     f.db().exec(
         QStringLiteral("CREATE TRIGGER t BEFORE UPDATE OF class_worker ON worker"
@@ -316,7 +316,7 @@ void TestWorkerDialog::placeNearPointer_data() {
 void TestWorkerDialog::placeNearPointer() {
     QFETCH(QPoint, pointer);
     QFETCH(QPoint, expected);
-    QCOMPARE(TFmWorker::placeNearPointer(pointer, QSize(260, 280), QRect(0, 0, 1024, 768)), expected);
+    QCOMPARE(WorkerDialog::placeNearPointer(pointer, QSize(260, 280), QRect(0, 0, 1024, 768)), expected);
 }
 
 QTEST_MAIN(TestWorkerDialog)

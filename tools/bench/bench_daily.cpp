@@ -27,7 +27,7 @@ QString onDisk(const QString& path) {
 
 // The main window on the staff page, the daily page's picker on kDay.
 struct Ready {
-    TFormMain w;
+    MainWindow w;
     explicit Ready(const QString& db) : w(onDisk(db)) {
         w.dailyPage()->setInitialDate(kDay);
         w.show();
@@ -39,19 +39,19 @@ struct Ready {
 BenchRegistrar enter("daily: enter the page (load, tree, list, total)", [](const QString& db) {
     Ready r(db);
     return timeIt([&] {
-        r.w.SpeedButton2Click();
+        r.w.showDailyPage();
         QApplication::processEvents();
     });
 });
 
-BenchRegistrar load("daily: day load (actLoadDayArr)", [](const QString& db) {
+BenchRegistrar load("daily: day load (loadDay)", [](const QString& db) {
     Ready r(db);
-    return timeIt([&] { r.page().sheet().actLoadDayArr(kDay); });
+    return timeIt([&] { r.page().sheet().loadDay(kDay); });
 });
 
 BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
     Ready r(db);
-    r.w.SpeedButton2Click();
+    r.w.showDailyPage();
     QApplication::processEvents();
     return timeIt([&] {
         r.page().dtp1->setDateTime(kDay.addDays(-1));
@@ -62,24 +62,24 @@ BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
 // The day on file holds a row for nearly every worker; the bookkeeper changed one workload.
 BenchRegistrar saveOne("daily: save a day with one row changed", [](const QString& db) {
     Ready r(db);
-    r.w.SpeedButton2Click();
+    r.w.showDailyPage();
     QApplication::processEvents();
     DaySheet& sheet = r.page().sheet();
     sheet.commit(7, sheet.shown(7),
                  {sheet.shown(7).unt, sheet.shown(7).salaryUnt, QStringLiteral("33"), QString()});
-    return timeIt([&] { r.page().btnSaveClick(); });
+    return timeIt([&] { r.page().saveDay(); });
 });
 
 // Every worker of the roster gets a new row: the most a save can write.
 BenchRegistrar save("daily: save a full day (every worker)", [](const QString& db) {
     Ready r(db);
-    r.w.SpeedButton2Click();
+    r.w.showDailyPage();
     QApplication::processEvents();
     DaySheet& sheet = r.page().sheet();
     for (int k = 0; k < sheet.workerNum(); ++k)
         sheet.commit(k, {},
                      {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
-    return timeIt([&] { r.page().btnSaveClick(); });
+    return timeIt([&] { r.page().saveDay(); });
 });
 
 }  // namespace

@@ -50,7 +50,7 @@ double settlement(const QString& path, Span span) {
     const auto [first, last] = period(db, span);
     int rows = 0;
     const double t =
-        warmTimed([&] { rows = int(settle::loadSettlement(db, settle::kAllNode, first, last).rows.size()); });
+        warmTimed([&] { rows = int(settle::loadSettlement(db, allWorkersNode(), first, last).rows.size()); });
     if (rows == 0) qFatal("no workers in the benchmark database");
     return t;
 }
@@ -68,7 +68,7 @@ double bareScan(const QString& path, Span span) {
 }
 
 double pageLoad(const QString& path, Span span) {
-    TFormMain w(path);
+    MainWindow w(path);
     w.show();
     SettlePage* page = w.settlePage();
     const auto [first, last] = period(w.db(), span);
@@ -76,7 +76,7 @@ double pageLoad(const QString& path, Span span) {
     page->enterPage();
     QApplication::processEvents();
     return warmTimed([&] {
-        page->actLoadGzGdExecute();
+        page->reloadSettlement();
         QApplication::processEvents();
     });
 }

@@ -9,18 +9,18 @@ namespace {
 
 BenchRegistrar startup("startup: main window until the staff page shows", [](const QString& db) {
     return timeIt([&] {
-        TFormMain w(db);
+        MainWindow w(db);
         w.show();
         QApplication::processEvents();
     });
 });
 
-BenchRegistrar loadWorker("staff: LoadWorker", [](const QString& db) {
-    TFormMain w(db);
+BenchRegistrar loadWorker("staff: reload", [](const QString& db) {
+    MainWindow w(db);
     w.show();
     QApplication::processEvents();
     return timeIt([&] {
-        w.staffPage()->LoadWorker();
+        w.staffPage()->reload();
         QApplication::processEvents();
     });
 });

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     if (!session.ready()) return 2;
     const QStringList& args = session.args();
     const QString copy = session.dbCopy();
-    TFormMain w(copy);
+    MainWindow w(copy);
     int width = 916, height = 604, row = 3, cell = 5, scroll = 0;
     QString date;
     for (int i = 2; i + 1 < args.size(); ++i) {
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     DailyPage* page = w.dailyPage();
     if (!date.isEmpty()) page->setInitialDate(QDateTime(texts::fromEdDate(date), QTime(9, 0)));
-    w.SpeedButton2Click();
+    w.showDailyPage();
     QApplication::processEvents();
     DayList* list = page->lv2;
     list->horizontalScrollBar()->setValue(scroll);

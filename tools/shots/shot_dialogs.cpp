@@ -11,7 +11,7 @@
 
 #include "app/main_window.h"
 #include "shot_support.h"
-#include "staff/set_class_dialog.h"
+#include "staff/job_type_dialog.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
@@ -33,12 +33,12 @@ int main(int argc, char* argv[]) {
     const QDir out(args[1]);
     QDir().mkpath(out.path());
 
-    TFormMain w(copy);
+    MainWindow w(copy);
     w.show();
     QApplication::processEvents();
     bool ok = true;
 
-    TFmWorker* worker = w.fmWorker();
+    WorkerDialog* worker = w.workerDialog();
     w.staffPage()->addWorkerRequested();
     worker->edt1->setText(QStringLiteral("新来的"));
     if (worker->lv1->rowCount() > 1) worker->lv1->selectRow(1);
@@ -46,15 +46,15 @@ int main(int argc, char* argv[]) {
     worker->hide();
 
     if (QListWidgetItem* item = w.staffPage()->lvWorker->workerItem(3)) {
-        w.state().EditItem = QPersistentModelIndex(w.staffPage()->lvWorker->indexFromItem(item));
-        w.staffPage()->editWorkerRequested();
+        w.staffPage()->editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(), item->text(),
+                                           item->data(StaffList::ClassNameRole).toString());
         ok &= save(worker, out.filePath(QStringLiteral("worker_edit.png")));
         worker->hide();
     }
 
-    TFmSetClass* setClass = w.fmSetClass();
+    JobTypeDialog* setClass = w.jobTypeDialog();
     w.staffPage()->setClassRequested();
-    setClass->btnAddClick();
+    setClass->addRow();
     ok &= save(setClass, out.filePath(QStringLiteral("set_class.png")));
     // The rename box over the second row's name cell, as a double click leaves it.
     const QRect cell = setClass->lv1->visualRect(setClass->lv1->model()->index(1, 1));
@@ -62,10 +62,10 @@ int main(int argc, char* argv[]) {
                       setClass->lv1->viewport()->mapToGlobal(cell.center()), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(setClass->lv1->viewport(), &press);
-    setClass->actEdItem();
+    setClass->renamePressedRow();
     setClass->edt1->setText(setClass->edt1->text() + QStringLiteral("组"));
     ok &= save(setClass, out.filePath(QStringLiteral("set_class_rename.png")));
-    setClass->btnCancelClick();
+    setClass->cancel();
     ok &= save(&w, out.filePath(QStringLiteral("main_after.png")));
     return ok ? 0 : 1;
 }

@@ -12,10 +12,10 @@ int main(int argc, char* argv[]) {
     if (!session.ready()) return 2;
     const QStringList& args = session.args();
     const QString copy = session.dbCopy();
-    TFormMain w(copy);
+    MainWindow w(copy);
     int width = 916, height = 604;
     for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ungrouped")) w.staffPage()->N10Click();
+        if (args[i] == QLatin1String("--ungrouped")) w.staffPage()->toggleGrouping();
         if (args[i] == QLatin1String("--select") && i + 1 < args.size()) {
             const int n = args[++i].toInt();
             for (int k = 0; k < n && k < w.staffPage()->workerCount(); ++k)

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
+#include "ui/job_type_tree.h"
 #include "shot_support.h"
 #include "store/database.h"
 #include "store/texts.h"
@@ -17,7 +18,7 @@ int main(int argc, char* argv[]) {
     if (!session.ready()) return 2;
     const QStringList& args = session.args();
     const QString copy = session.dbCopy();
-    TFormMain w(copy);
+    MainWindow w(copy);
     QDate last = texts::fromEdDate(w.db().scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
     if (!last.isValid()) last = QDate::currentDate();
     QDate first = last.addMonths(-1).addDays(1);
@@ -42,7 +43,7 @@ int main(int argc, char* argv[]) {
     w.resize(width, height);
     w.show();
     QApplication::processEvents();
-    w.SpeedButton3Click();
+    w.showSettlePage();
     if (!node.isEmpty()) {
         const auto found = page->tv2->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
         if (!found.isEmpty()) page->tv2->setCurrentItem(found.last());

@@ -12,16 +12,15 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class Shell;
-class StaffPage;
 
 // The job-type dialog: add, delete and rename job types in its list; OK writes the whole list at
 // once, Cancel forgets it. The main window is disabled while it shows.
-class TFmSetClass : public QDialog {
+class JobTypeDialog : public QDialog {
     Q_OBJECT
 public:
     enum Role { ClassIdRole = Qt::UserRole };  // on the "序号" cell: class_id as text, none for a new row
 
-    TFmSetClass(Shell& shell, StaffPage* staffPage, QWidget* parent);
+    JobTypeDialog(Shell& shell, QWidget* parent);
 
     QTableWidget* lv1 = nullptr;
     QPushButton* btnAdd = nullptr;
@@ -35,12 +34,12 @@ public:
     // Loads the list, disables the main window and shows the dialog.
     void openDialog();
 
-    void btnAddClick();
-    void btnDelClick();
-    void btnOKClick();
-    void btnCancelClick();
+    void addRow();
+    void deleteRows();
+    void save();
+    void cancel();
     // Renames the pressed row in the box laid over its name cell.
-    void actEdItem();
+    void renamePressedRow();
 
     // The list as it stands, and the ids of stored job types deleted from it since it was shown.
     QVector<JobTypeRow> rows() const;
@@ -62,7 +61,6 @@ private:
     void edt1Change(const QString& text);
 
     Shell& shell_;
-    StaffPage* staffPage_;
     QVector<int> removed_;
     QPersistentModelIndex pressed_;
 };

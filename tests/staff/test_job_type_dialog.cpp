@@ -6,7 +6,7 @@
 
 #include "dialog_fixture.h"
 #include "staff/job_types.h"
-#include "staff/set_class_dialog.h"
+#include "staff/job_type_dialog.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,24 +22,24 @@ const QStringList kSeed = {
     QStringLiteral("INSERT INTO worker VALUES (5, '钱七', 0)"),
 };
 
-TFmSetClass* open(MainFixture& f) {
+JobTypeDialog* open(MainFixture& f) {
     QTest::mouseClick(f.page()->BtnSetClass, Qt::LeftButton);
-    TFmSetClass* d = f.w->fmSetClass();
+    JobTypeDialog* d = f.w->jobTypeDialog();
     // Focus moves (and the rename box's focus loss) happen only in the active window.
     if (!waitActive(d)) qWarning("job-type dialog not active");
     return d;
 }
 
-QPoint nameCell(TFmSetClass* d, int row) {
+QPoint nameCell(JobTypeDialog* d, int row) {
     return d->lv1->visualRect(d->lv1->model()->index(row, 1)).center();
 }
 
-void clickRow(TFmSetClass* d, int row) {
+void clickRow(JobTypeDialog* d, int row) {
     QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, nameCell(d, row));
 }
 
 // Renames through the box over the name cell; an empty name clears the cell.
-void rename(TFmSetClass* d, int row, const QString& name) {
+void rename(JobTypeDialog* d, int row, const QString& name) {
     doubleClick(d->lv1->viewport(), nameCell(d, row));
     QVERIFY(d->edt1->isVisible());
     d->edt1->selectAll();
@@ -50,7 +50,7 @@ void rename(TFmSetClass* d, int row, const QString& name) {
 }
 
 // Edits the list as the user does. Each step is "del|row", "add" or "add|name", "ren|row|name".
-void edit(TFmSetClass* d, const QStringList& steps) {
+void edit(JobTypeDialog* d, const QStringList& steps) {
     for (const QString& step : steps) {
         const QStringList p = step.split(QLatin1Char('|'));
         if (p[0] == QLatin1String("del")) {
@@ -65,17 +65,17 @@ void edit(TFmSetClass* d, const QStringList& steps) {
     }
 }
 
-QStringList listRows(TFmSetClass* d) {
+QStringList listRows(JobTypeDialog* d) {
     QStringList out;
     for (int r = 0; r < d->lv1->rowCount(); ++r)
         out << QStringLiteral("%1|%2|%3")
                    .arg(d->lv1->item(r, 0)->text(),
-                        d->lv1->item(r, 0)->data(TFmSetClass::ClassIdRole).toString(),
+                        d->lv1->item(r, 0)->data(JobTypeDialog::ClassIdRole).toString(),
                         d->lv1->item(r, 1)->text());
     return out;
 }
 
-int selectedRow(TFmSetClass* d) {
+int selectedRow(JobTypeDialog* d) {
     const QList<QTableWidgetItem*> sel = d->lv1->selectedItems();
     return sel.isEmpty() ? -1 : sel.first()->row();
 }
@@ -117,7 +117,7 @@ void TestSetClassDialog::openAndCancel() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     const QStringList types = f.jobTypes(), workers = f.workers();
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
 
     QVERIFY(d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("工种"));
@@ -157,7 +157,7 @@ void TestSetClassDialog::openAndCancel() {
 void TestSetClassDialog::enterDoesNotConfirm() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     edit(d, {QStringLiteral("ren|0|甲")});
     clickRow(d, 1);
     QTest::keyClick(d->lv1, Qt::Key_Return);
@@ -206,7 +206,7 @@ void TestSetClassDialog::okWrites() {
     QFETCH(QStringList, groups);
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     edit(d, steps);
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
 
@@ -243,7 +243,7 @@ void TestSetClassDialog::okStops() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     const QStringList types = f.jobTypes(), workers = f.workers();
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     edit(d, steps);
     const QStringList list = listRows(d);
     Prompts::queue(QMessageBox::Ok);
@@ -263,7 +263,7 @@ void TestSetClassDialog::okStops() {
 void TestSetClassDialog::deleteMovesSelection() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
 
     // Nothing selected: nothing happens.
     QTest::mouseClick(d->btnDel, Qt::LeftButton);
@@ -279,7 +279,7 @@ void TestSetClassDialog::deleteMovesSelection() {
     QCOMPARE(d->focusWidget(), d->lv1);
     // The pressed row went with the deletion, so renaming has nothing to work on.
     QCOMPARE(d->pressedRow(), -1);
-    d->actEdItem();
+    d->renamePressedRow();
     QVERIFY(d->edt1->isHidden());
 
     // The last row: the new last row is selected. A new row leaves no id behind.
@@ -294,7 +294,7 @@ void TestSetClassDialog::deleteMovesSelection() {
 void TestSetClassDialog::renameBox() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     auto cellRect = [d](int row) { return d->lv1->visualRect(d->lv1->model()->index(row, 1)); };
 
     doubleClick(d->lv1->viewport(), nameCell(d, 0));
@@ -346,7 +346,7 @@ void TestSetClassDialog::renameBox() {
 void TestSetClassDialog::popupRename() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     QCOMPARE(d->N1->text(), QStringLiteral("重命名(&R)"));
 
     d->pm1->popup(d->lv1->mapToGlobal(QPoint(10, 10)));
@@ -372,7 +372,7 @@ void TestSetClassDialog::failureLeavesEverything() {
         QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON worker_class WHEN NEW.class_name='坏'"
                        " BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
     const QStringList types = f.jobTypes(), workers = f.workers();
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     // The delete, the unclassifying and the rename come before the failing insert.
     edit(d, {QStringLiteral("del|1"), QStringLiteral("ren|0|甲"), QStringLiteral("add|坏")});
     const QStringList list = listRows(d);
@@ -406,7 +406,7 @@ void TestSetClassDialog::thousandIds() {
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
                         " INSERT INTO worker_class SELECT i, 'T' || i FROM n"),
          QStringLiteral("INSERT INTO worker VALUES (1, '张三', 500)")});
-    TFmSetClass* d = open(f);
+    JobTypeDialog* d = open(f);
     QCOMPARE(d->lv1->rowCount(), 1000);
 
     Prompts::queue(QMessageBox::Ok);
@@ -428,4 +428,4 @@ void TestSetClassDialog::thousandIds() {
 }
 
 QTEST_MAIN(TestSetClassDialog)
-#include "test_set_class_dialog.moc"
+#include "test_job_type_dialog.moc"

@@ -1,4 +1,4 @@
-#include "staff/set_class_dialog.h"
+#include "staff/job_type_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 #include "ui/shell.h"
 #include "ui/widgets.h"
 #include "staff/staff_list.h"
-#include "staff/staff_page.h"
+#include "store/payroll_file.h"
 
 namespace {
 
@@ -31,10 +31,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TFmSetClass::TFmSetClass(Shell& shell, StaffPage* staffPage, QWidget* parent)
+JobTypeDialog::JobTypeDialog(Shell& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      shell_(shell),
-      staffPage_(staffPage) {
+      shell_(shell) {
     setObjectName(QStringLiteral("FmSetClass"));
     setWindowTitle(QStringLiteral("工种"));
     setModal(false);
@@ -98,19 +97,19 @@ TFmSetClass::TFmSetClass(Shell& shell, StaffPage* staffPage, QWidget* parent)
     row->addWidget(btnCancel);
     col->addLayout(row);
 
-    connect(btnAdd, &QPushButton::clicked, this, &TFmSetClass::btnAddClick);
-    connect(btnDel, &QPushButton::clicked, this, &TFmSetClass::btnDelClick);
-    connect(btnOK, &QPushButton::clicked, this, &TFmSetClass::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TFmSetClass::btnCancelClick);
-    connect(N1, &QAction::triggered, this, &TFmSetClass::actEdItem);
+    connect(btnAdd, &QPushButton::clicked, this, &JobTypeDialog::addRow);
+    connect(btnDel, &QPushButton::clicked, this, &JobTypeDialog::deleteRows);
+    connect(btnOK, &QPushButton::clicked, this, &JobTypeDialog::save);
+    connect(btnCancel, &QPushButton::clicked, this, &JobTypeDialog::cancel);
+    connect(N1, &QAction::triggered, this, &JobTypeDialog::renamePressedRow);
     connect(pm1, &QMenu::aboutToShow, this, [this] { N1->setEnabled(!lv1->selectedItems().isEmpty()); });
     connect(lv1, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pm1->popup(lv1->viewport()->mapToGlobal(pos)); });
-    connect(edt1, &QLineEdit::textChanged, this, &TFmSetClass::edt1Change);
-    connect(lv1, &QTableWidget::cellDoubleClicked, this, &TFmSetClass::actEdItem);
+    connect(edt1, &QLineEdit::textChanged, this, &JobTypeDialog::edt1Change);
+    connect(lv1, &QTableWidget::cellDoubleClicked, this, &JobTypeDialog::renamePressedRow);
 }
 
-void TFmSetClass::openDialog() {
+void JobTypeDialog::openDialog() {
     removed_.clear();
     pressed_ = QPersistentModelIndex();
     edt1->hide();
@@ -126,11 +125,11 @@ void TFmSetClass::openDialog() {
     lv1->setFocus();
 }
 
-void TFmSetClass::loadList() {
+void JobTypeDialog::loadList() {
     for (const JobTypeRow& r : loadJobTypes(shell_.db())) appendRow(r.name, r.id);
 }
 
-void TFmSetClass::appendRow(const QString& name, int id) {
+void JobTypeDialog::appendRow(const QString& name, int id) {
     const int row = lv1->rowCount();
     lv1->insertRow(row);
     auto* number = new QTableWidgetItem(QString::number(row + 1));
@@ -140,24 +139,24 @@ void TFmSetClass::appendRow(const QString& name, int id) {
     lv1->setItem(row, 1, new QTableWidgetItem(name));
 }
 
-QVector<JobTypeRow> TFmSetClass::rows() const {
+QVector<JobTypeRow> JobTypeDialog::rows() const {
     QVector<JobTypeRow> out;
     for (int r = 0; r < lv1->rowCount(); ++r)
         out.push_back({lv1->item(r, 0)->data(ClassIdRole).toString().toInt(), lv1->item(r, 1)->text()});
     return out;
 }
 
-void TFmSetClass::renumber() {
+void JobTypeDialog::renumber() {
     for (int r = 0; r < lv1->rowCount(); ++r) lv1->item(r, 0)->setText(QString::number(r + 1));
 }
 
-void TFmSetClass::selectRow(int row) {
+void JobTypeDialog::selectRow(int row) {
     lv1->selectRow(row);
     // The focus frame goes on the name, the cell the user works on.
     lv1->setCurrentCell(row, 1, QItemSelectionModel::NoUpdate);
 }
 
-void TFmSetClass::btnAddClick() {
+void JobTypeDialog::addRow() {
     if (freeJobTypeIds(rows()) <= 0) {
         Prompts::question(this, jobTypesFullMessage(), QMessageBox::Ok);
         return;
@@ -167,7 +166,7 @@ void TFmSetClass::btnAddClick() {
     lv1->setFocus();
 }
 
-void TFmSetClass::btnDelClick() {
+void JobTypeDialog::deleteRows() {
     const QList<QTableWidgetItem*> sel = lv1->selectedItems();
     if (sel.isEmpty()) return;
     const int row = sel.first()->row();
@@ -182,7 +181,7 @@ void TFmSetClass::btnDelClick() {
     renumber();
 }
 
-void TFmSetClass::btnOKClick() {
+void JobTypeDialog::save() {
     edt1->hide();
     const QVector<JobTypeRow> list = rows();
     const JobTypeFault fault = checkJobTypes(list);
@@ -195,19 +194,19 @@ void TFmSetClass::btnOKClick() {
     // Everything is written in one transaction, so a failure leaves the database and this list as
     // they were and the user can put it right and press OK again.
     if (!runCommand(this, [&] { saveJobTypes(shell_.db(), list, removed_); })) return;
-    runCommand(this, [this] { staffPage_->LoadWorker(); });
+    shell_.file().announceRosterChanged();
     accept();
 }
 
-void TFmSetClass::btnCancelClick() {
+void JobTypeDialog::cancel() {
     reject();
 }
 
-void TFmSetClass::pressRow(int row) {
+void JobTypeDialog::pressRow(int row) {
     pressed_ = row >= 0 ? QPersistentModelIndex(lv1->model()->index(row, 1)) : QPersistentModelIndex();
 }
 
-void TFmSetClass::actEdItem() {
+void JobTypeDialog::renamePressedRow() {
     if (!pressed_.isValid()) {
         edt1->hide();
         return;
@@ -222,12 +221,12 @@ void TFmSetClass::actEdItem() {
     edt1->selectAll();
 }
 
-void TFmSetClass::edt1Change(const QString& text) {
+void JobTypeDialog::edt1Change(const QString& text) {
     if (!edt1->isVisible() || !pressed_.isValid()) return;
     lv1->item(pressed_.row(), 1)->setText(text);
 }
 
-void TFmSetClass::renameKey(int key) {
+void JobTypeDialog::renameKey(int key) {
     const int row = pressed_.row();
     const int last = lv1->rowCount() - 1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -235,18 +234,18 @@ void TFmSetClass::renameKey(int key) {
         lv1->setFocus();
         if (row < last) {
             pressRow(row + 1);
-            actEdItem();
+            renamePressedRow();
         }
     } else if (key == Qt::Key_Up && row > 0) {
         pressRow(row - 1);
-        actEdItem();
+        renamePressedRow();
     } else if (key == Qt::Key_Down && row < last) {
         pressRow(row + 1);
-        actEdItem();
+        renamePressedRow();
     }
 }
 
-bool TFmSetClass::eventFilter(QObject* watched, QEvent* event) {
+bool JobTypeDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv1->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const QModelIndex at = lv1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -269,7 +268,7 @@ bool TFmSetClass::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFmSetClass::hideEvent(QHideEvent* event) {
+void JobTypeDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     edt1->hide();
     // The parent is the main window; asked directly, as this also runs while that window is destroyed.

@@ -22,6 +22,7 @@
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/job_type_tree.h"
+#include "ui/search.h"
 #include "store/texts.h"
 
 namespace {
@@ -289,23 +290,17 @@ void DailyPage::changeDate() {
 }
 
 void DailyPage::searchNext() {
-    const QString text = edtSearch2->text();
-    const int n = lv2->rowCount();
-    if (text.isEmpty() || n == 0) return;
     const QVector<int> selected = lv2->selectedRowNumbers();
-    int index = selected.isEmpty() ? -1 : selected.first();
-    for (int tries = 0; tries < n; ++tries) {
-        index = (index + 1) % n;
-        if (!lv2->item(index, DayList::ColName)->text().contains(text, Qt::CaseSensitive)) continue;
-        const QModelIndex found = lv2->model()->index(index, DayList::ColNo);
-        lv2->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        lv2->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
-        lv2->scrollTo(found);
-        lv2->setFocus(Qt::OtherFocusReason);
-        editor_->closeEditor();
-        edtSearch2->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    const int index = nextMatch(lv2->rowCount(), selected.isEmpty() ? -1 : selected.first(), edtSearch2->text(),
+                                [this](int row) { return lv2->item(row, DayList::ColName)->text(); });
+    if (index < 0) return;
+    const QModelIndex found = lv2->model()->index(index, DayList::ColNo);
+    lv2->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lv2->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+    lv2->scrollTo(found);
+    lv2->setFocus(Qt::OtherFocusReason);
+    editor_->closeEditor();
+    edtSearch2->setFocus(Qt::OtherFocusReason);
 }
 
 void DailyPage::dayRowsSelected() {

@@ -21,6 +21,7 @@
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/job_type_tree.h"
+#include "ui/search.h"
 
 namespace {
 
@@ -293,17 +294,10 @@ void SettlePage::pressSettlementRow(const QModelIndex& index) {
 }
 
 void SettlePage::searchNext() {
-    const QString text = edtSearch3->text();
-    const int n = lv3->rowCount();
-    int index = lv3->selectedRow();
-    for (int tries = 0; tries < n; ++tries) {
-        index = (index + 1) % n;
-        // An empty text is found nowhere.
-        if (!text.isEmpty() && lv3->text(index, 1).contains(text, Qt::CaseSensitive)) {
-            lv3->selectOnly(index);
-            lv3->setFocus();
-            edtSearch3->setFocus();
-            return;
-        }
-    }
+    const int index = nextMatch(lv3->rowCount(), lv3->selectedRow(), edtSearch3->text(),
+                                [this](int row) { return lv3->text(row, 1); });
+    if (index < 0) return;
+    lv3->selectOnly(index);
+    lv3->setFocus();
+    edtSearch3->setFocus();
 }

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,7 +21,14 @@
 #include "ui/prompts.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"
+#include "store/clock.h"
+#include "store/payroll_file.h"
 #include "store/database.h"
+#include "daily/daily_page.h"
+#include "daily/day_fixture.h"
+#include "daily/day_list.h"
+#include "daily/day_sheet.h"
+#include "staff/staff_page.h"
 #include "support/test_support.h"
 
 namespace {
@@ -110,7 +119,10 @@ private slots:
     void startsOnTheStaffPage() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
+        // A leap day just before midnight: the period runs from the first of the month to that day.
+        AppClock::fix(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        AppClock::fix({});
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 1.4"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varelt工资"));
@@ -121,7 +133,8 @@ private slots:
         for (const char* hidden : {"pnl2", "pnl3", "pnl6", "pnlCountPage", "pb1"})
             QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(hidden))->isVisible(), hidden);
         // Nothing left queued at start-up (the daily page's picker being set) may load another page.
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
 
         // The top bar: captions and hints.
@@ -138,10 +151,10 @@ private slots:
         }
 
         // The first settlement date is the first of this month, the last one today.
-        const QDate today = QDate::currentDate();
         auto* settle = w.settlePage();
-        QCOMPARE(settle->dtp2->date(), QDate(today.year(), today.month(), 1));
-        QCOMPARE(settle->dtp3->date(), today);
+        QCOMPARE(settle->dtp2->date(), QDate(2024, 2, 1));
+        QCOMPARE(settle->dtp3->date(), QDate(2024, 2, 29));
+        QCOMPARE(w.dailyPage()->dtp1->date(), QDate(2024, 2, 29));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -179,7 +192,8 @@ private slots:
         w.show();
         for (QSize size : {QSize(916, 604), QSize(1200, 700)}) {
             w.resize(size);
-            QTest::qWait(1);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             auto* pb = w.findChild<QProgressBar*>(QStringLiteral("pb1"));
             QCOMPARE(pb->geometry(), QRect(0, w.statusBar()->geometry().top(), w.width() - 5, 22));
         }
@@ -251,6 +265,68 @@ private slots:
                 continue;
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
+    }
+
+    // The settlement page once wrote its worker ids where the day sheet read them; a settlement load
+    // between an edit and the save put the day's wages under other workers.
+    void settlementLoadBetweenEditAndSaveKeepsWagesWithTheirWorkers() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        fillDayFixture(w.db());
+        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QVERIFY(showActive(&w));
+        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        DaySheet& sheet = w.dailyPage()->sheet();
+        QVERIFY(sheet.commit(0, sheet.shown(0), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
+                                                          QStringLiteral("5"), QStringLiteral("10")}));
+
+        // The settlement of one job type (张伟 alone) loads while the day is still unsaved.
+        w.settlePage()->showNode({WorkerNode::JobType, 2, QStringLiteral("裁剪")});
+        QCOMPARE(w.settlePage()->settlement().workerIds(), QVector<int>{3});
+
+        Prompts::queue(QMessageBox::Ok);  // 保存完成
+        w.dailyPage()->saveDay();
+        QCOMPARE(savedDay(w.db(), QStringLiteral("2024-03-05")),
+                 (QStringList{"20240305|1|计件|2|5|10|text", "20240305|2|月固定工资|0|0|4500|text"}));
+    }
+
+    // After work on the closed file, every page shows the file as it now is.
+    void pagesFollowTheFileAfterAPause() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        MainWindow w(path);
+        fillDayFixture(w.db());
+        w.staffPage()->reload();
+        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QVERIFY(showActive(&w));
+        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QCOMPARE(w.dailyPage()->lv2->rowCount(), 5);
+
+        bool refused = false;
+        w.file().withFileClosed([&] {
+            // While the store is paused a page's statement fails loudly instead of reopening the file.
+            try {
+                w.db().scalar(QStringLiteral("SELECT count(*) FROM worker"));
+            } catch (const DbError&) {
+                refused = true;
+            }
+            // Another program's change to the file, as a restore would bring.
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery(other).exec(QStringLiteral("INSERT INTO worker VALUES (6, '新人', 0)"));
+            other.close();
+        });
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY(refused);
+        QVERIFY(w.db().isOpen());
+        // The day page, which shows, reloads at once; the staff list too, though hidden.
+        QCOMPARE(w.dailyPage()->lv2->rowCount(), 6);
+        QCOMPARE(w.staffPage()->workerCount(), 6);
+        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        QCOMPARE(w.settlePage()->settlement().rows.size(), 6);
     }
 };
 

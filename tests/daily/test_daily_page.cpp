@@ -51,9 +51,7 @@ struct Window {
         list = page->lv2;
         editor = page->editor();
         page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get())) qWarning("window not active");
+        if (!showActive(w.get())) qWarning("window not active");
         QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
     }
 

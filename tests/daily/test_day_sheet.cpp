@@ -2,7 +2,7 @@
 
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
-#include "support/test_support.h"
+#include "support/temp_db.h"
 
 Q_DECLARE_METATYPE(WageTexts)
 
@@ -35,7 +35,6 @@ class TestDaySheet : public QObject {
     };
 
 private slots:
-    void initTestCase() { setupTestApplication(); }
 
     void loadShowsTheDayWithTheLatestMethodAsDefault() {
         Fixture f;
@@ -261,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDaySheet)
+QTEST_GUILESS_MAIN(TestDaySheet)
 #include "test_day_sheet.moc"

@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntryKeys)
+QTEST_GUILESS_MAIN(TestEntryKeys)
 #include "test_entry_keys.moc"

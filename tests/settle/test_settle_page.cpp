@@ -49,8 +49,7 @@ struct Page {
         fill(w->db());
         p = w->settlePage();
         p->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(showActive(w.get()));
         QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
     }
 

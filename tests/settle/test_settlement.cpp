@@ -6,7 +6,7 @@
 #include "settle/settlement.h"
 #include "store/database.h"
 #include "store/texts.h"
-#include "support/test_support.h"
+#include "support/temp_db.h"
 
 using settle::DetailRow;
 using settle::Settlement;
@@ -163,7 +163,6 @@ QStringList describe(const QVector<DetailRow>& rows) {
 class TestSettlement : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { setupTestApplication(); }
 
     void cellsOfEveryEdge() {
         TempDb t;
@@ -300,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettlement)
+QTEST_GUILESS_MAIN(TestSettlement)
 #include "test_settlement.moc"

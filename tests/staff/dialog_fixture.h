@@ -15,12 +15,7 @@
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "store/database.h"
-
-// Activation arrives through the event queue; QTest::qWaitForWindowActive can answer early for a window
-// that has a transient parent, so wait until the application names this window as the active one.
-inline bool waitActive(QWidget* w) {
-    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
-}
+#include "support/test_support.h"
 
 // The main window over a fresh database filled by the given statements, shown and active.
 struct MainFixture {
@@ -34,9 +29,7 @@ struct MainFixture {
             for (const QString& sql : statements) w->db().exec(sql);
         });
         w->staffPage()->reload();
-        w->show();
-        w->activateWindow();
-        QVERIFY(waitActive(w.get()));
+        QVERIFY(showActive(w.get()));
     }
 
     Database& db() { return w->db(); }

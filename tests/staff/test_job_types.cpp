@@ -2,7 +2,7 @@
 
 #include "staff/job_types.h"
 #include "store/database.h"
-#include "support/test_support.h"
+#include "support/temp_db.h"
 
 namespace {
 
@@ -90,5 +90,5 @@ void TestJobTypes::runningOutWritesNothing() {
     QCOMPARE(db.scalar(QStringLiteral("SELECT class_worker FROM worker")).toInt(), 0);
 }
 
-QTEST_MAIN(TestJobTypes)
+QTEST_GUILESS_MAIN(TestJobTypes)
 #include "test_job_types.moc"

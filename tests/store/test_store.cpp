@@ -8,7 +8,7 @@
 
 #include "store/database.h"
 #include "store/schema.h"
-#include "support/test_support.h"
+#include "support/temp_db.h"
 
 namespace {
 
@@ -220,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStore)
+QTEST_GUILESS_MAIN(TestStore)
 #include "test_store.moc"

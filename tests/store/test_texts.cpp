@@ -84,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTexts)
+QTEST_GUILESS_MAIN(TestTexts)
 #include "test_texts.moc"

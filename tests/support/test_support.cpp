@@ -1,14 +1,21 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include "ui/app_setup.h"
 #include "ui/prompts.h"
-#include "store/database.h"
 
-TempDb::TempDb() : db_(std::make_unique<Database>(dir_.filePath(QStringLiteral("db.mdb")))) { db_->open(); }
-TempDb::~TempDb() = default;
-QString TempDb::path() const { return dir_.filePath(QStringLiteral("db.mdb")); }
+namespace {
+
+// Widget tests run on the offscreen platform unless the caller chose one (QT_QPA_PLATFORM=xcb under
+// xvfb-run); this runs before main() makes the application.
+const bool platformChosen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+}  // namespace
 
 ScriptedPrompts::ScriptedPrompts() {
     Prompts::reset();
@@ -16,6 +23,9 @@ ScriptedPrompts::ScriptedPrompts() {
 }
 
 ScriptedPrompts::~ScriptedPrompts() {
+    const QString left = problems();
+    if (!left.isEmpty() && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("unanswered or unused boxes:\n") + left), __FILE__, __LINE__);
     Prompts::reset();
     Prompts::setScripted(false);
 }
@@ -31,4 +41,15 @@ void setupTestApplication() {
     if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     done = true;
+}
+
+bool waitActive(QWidget* window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+bool showActive(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return waitActive(window);
 }

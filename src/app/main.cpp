@@ -2,12 +2,12 @@
 
 #include "ui/app_setup.h"
 #include "app/main_window.h"
+#include "store/data_location.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setupApplication(app);
-    // The database lives beside the program file.
-    TFormMain window(QApplication::applicationDirPath() + QStringLiteral("/db.mdb"));
+    TFormMain window(data_location::databasePath());
     window.show();
     return QApplication::exec();
 }

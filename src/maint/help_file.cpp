@@ -64,7 +64,9 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path) {
 
 HelpFile::HelpFile(chmFile* handle) : handle_(handle) {}
 
-HelpFile::~HelpFile() { chm_close(handle_); }
+HelpFile::~HelpFile() {
+    chm_close(handle_);
+}
 
 bool HelpFile::contains(const QString& entry) const {
     chmUnitInfo info;
@@ -75,8 +77,8 @@ QByteArray HelpFile::read(const QString& entry) const {
     chmUnitInfo info;
     if (chm_resolve_object(handle_, entryPath(entry).constData(), &info) != CHM_RESOLVE_SUCCESS) return {};
     QByteArray bytes(static_cast<qsizetype>(info.length), Qt::Uninitialized);
-    const LONGINT64 got = chm_retrieve_object(handle_, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                                              static_cast<LONGINT64>(info.length));
+    const LONGINT64 got = chm_retrieve_object(handle_, &info, reinterpret_cast<unsigned char*>(bytes.data()),
+                                              0, static_cast<LONGINT64>(info.length));
     bytes.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
     return bytes;
 }
@@ -112,8 +114,8 @@ QList<HelpTopic> HelpFile::parseSitemap(const QString& html) {
             }
         } else if (name == QLatin1String("object")) {
             if (!closing) {
-                if (attribute(m.captured(3), QStringLiteral("type")).compare(QLatin1String("text/sitemap"),
-                                                                             Qt::CaseInsensitive) == 0)
+                if (attribute(m.captured(3), QStringLiteral("type"))
+                        .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0)
                     current = HelpTopic{};
             } else if (current) {
                 if (!current->title.isEmpty() || !current->page.isEmpty()) levels.last()->append(*current);

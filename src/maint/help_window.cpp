@@ -24,7 +24,9 @@ void addTopics(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<HelpTopic
     }
 }
 
-QString pageOf(const QUrl& url) { return url.path().mid(1); }
+QString pageOf(const QUrl& url) {
+    return url.path().mid(1);
+}
 
 }  // namespace
 
@@ -49,12 +51,15 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
         return QString::fromUtf8(bytes);
     if (type == QTextDocument::ImageResource) {
         const QImage image = QImage::fromData(bytes);
-        if (image.width() > kPictureWidth) return image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+        if (image.width() > kPictureWidth)
+            return image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
     }
     return bytes;
 }
 
-QString HelpWindow::title() { return QStringLiteral("工资管理帮助及视频"); }
+QString HelpWindow::title() {
+    return QStringLiteral("工资管理帮助及视频");
+}
 
 HelpWindow::HelpWindow(std::unique_ptr<HelpFile> file, QWidget* parent)
     : QWidget(parent, Qt::Window), file_(std::move(file)) {

@@ -19,7 +19,8 @@ bool isSystemFolder(const QString& dir) {
 }  // namespace
 
 QString folderFor(const Facts& facts) {
-    if (facts.programDirWritable && !isSystemFolder(facts.programDir)) return QDir::cleanPath(facts.programDir);
+    if (facts.programDirWritable && !isSystemFolder(facts.programDir))
+        return QDir::cleanPath(facts.programDir);
     // The base directory specification tells to ignore a relative XDG_DATA_HOME.
     QString base = facts.xdgDataHome;
     if (base.isEmpty() || QDir::isRelativePath(base)) base = facts.home + QStringLiteral("/.local/share");
@@ -42,7 +43,9 @@ QString databasePathFor(const Facts& facts) {
     return folder + QStringLiteral("/db.mdb");
 }
 
-QString databasePath() { return databasePathFor(forThisProgram()); }
+QString databasePath() {
+    return databasePathFor(forThisProgram());
+}
 
 QString helpFileFor(const QString& programDir) {
     const QString beside = QDir::cleanPath(programDir + QStringLiteral("/help.chm"));
@@ -52,7 +55,9 @@ QString helpFileFor(const QString& programDir) {
     return QFileInfo::exists(installed) ? installed : beside;
 }
 
-QString helpFile() { return helpFileFor(QCoreApplication::applicationDirPath()); }
+QString helpFile() {
+    return helpFileFor(QCoreApplication::applicationDirPath());
+}
 
 QString describe(const QString& databasePath) {
     return QStringLiteral("数据文件：") + QDir::toNativeSeparators(databasePath);

@@ -10,10 +10,10 @@ namespace data_location {
 
 // What the rule looks at; gathered from the system by forThisProgram().
 struct Facts {
-    QString programDir;     // the folder of the running program file
+    QString programDir;  // the folder of the running program file
     bool programDirWritable = false;
-    QString xdgDataHome;    // $XDG_DATA_HOME as set, possibly empty or relative
-    QString home;           // the user's home folder
+    QString xdgDataHome;  // $XDG_DATA_HOME as set, possibly empty or relative
+    QString home;         // the user's home folder
 };
 
 // The folder that holds db.mdb, without a trailing separator. Pure: creates nothing.

@@ -37,7 +37,8 @@ QList<QImage> imagesOf(HelpBrowser* page) {
     for (QTextBlock b = page->document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
-                const QUrl url = page->source().resolved(QUrl(it.fragment().charFormat().toImageFormat().name()));
+                const QUrl url =
+                    page->source().resolved(QUrl(it.fragment().charFormat().toImageFormat().name()));
                 const QVariant data = page->loadResource(QTextDocument::ImageResource, url);
                 out << (data.userType() == QMetaType::QImage ? data.value<QImage>()
                                                              : QImage::fromData(data.toByteArray()));
@@ -96,11 +97,10 @@ private slots:
         QVERIFY(open);
         Prompts::queue(QMessageBox::Ok);
         QCOMPARE(showHelp(&main, path), nullptr);
-        QCOMPARE(Prompts::shown(),
-                 QStringList{QStringLiteral("%1| help.chm 无法找到帮助|%2|%3")
-                                 .arg(appTitle())
-                                 .arg(int(QMessageBox::Critical))
-                                 .arg(int(QMessageBox::Ok))});
+        QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("%1| help.chm 无法找到帮助|%2|%3")
+                                                   .arg(appTitle())
+                                                   .arg(int(QMessageBox::Critical))
+                                                   .arg(int(QMessageBox::Ok))});
         // The earlier window is closed first, whatever becomes of the new one.
         QTRY_VERIFY(open.isNull());
         QVERIFY(helpWindows().isEmpty());
@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         QStringList titles;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) titles << (*it)->text(0);
-        QCOMPARE(titles, (QStringList{"开始使用", "员工管理", "日常录入", "奖励与扣罚", "结算与个人明细", "打印与导出",
-                                      "备份、恢复与压缩"}));
+        QCOMPARE(titles, (QStringList{"开始使用", "员工管理", "日常录入", "奖励与扣罚", "结算与个人明细",
+                                      "打印与导出", "备份、恢复与压缩"}));
         // Each topic shows its page, headed by the topic's title, with every picture readable.
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             tree->setCurrentItem(*it);

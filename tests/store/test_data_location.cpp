@@ -17,14 +17,18 @@ private slots:
         QTest::addColumn<QString>("xdgDataHome");
         QTest::addColumn<QString>("folder");
         const QString user = QStringLiteral("/home/ann/.local/share/varelt-payroll");
-        QTest::newRow("build folder") << "/home/ann/src/payroll/build/bin" << true << "" << "/home/ann/src/payroll/build/bin";
-        QTest::newRow("usb stick") << "/media/ann/STICK/payroll/" << true << "/x/data" << "/media/ann/STICK/payroll";
+        QTest::newRow("build folder") << "/home/ann/src/payroll/build/bin" << true << ""
+                                      << "/home/ann/src/payroll/build/bin";
+        QTest::newRow("usb stick") << "/media/ann/STICK/payroll/" << true << "/x/data"
+                                   << "/media/ann/STICK/payroll";
         QTest::newRow("installed") << "/usr/bin" << false << "" << user;
         QTest::newRow("installed, run by root") << "/usr/bin" << true << "" << user;
         QTest::newRow("local prefix, root") << "/usr/local/bin" << true << "" << user;
-        QTest::newRow("folder named like usr") << "/usrdata/payroll" << true << "" << "/usrdata/payroll";
+        QTest::newRow("folder named like usr") << "/usrdata/payroll" << true << ""
+                                               << "/usrdata/payroll";
         QTest::newRow("read-only copy") << "/mnt/cdrom/payroll" << false << "" << user;
-        QTest::newRow("xdg data home") << "/usr/bin" << false << "/data/ann/" << "/data/ann/varelt-payroll";
+        QTest::newRow("xdg data home") << "/usr/bin" << false << "/data/ann/"
+                                       << "/data/ann/varelt-payroll";
         QTest::newRow("relative xdg ignored") << "/usr/bin" << false << "data" << user;
     }
     void folder() {

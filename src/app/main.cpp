@@ -1,13 +1,31 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "ui/app_setup.h"
 #include "app/main_window.h"
+#include "app_version.h"
+#include "store/data_location.h"
+
+namespace {
+
+// The same pictures the desktop menu shows (packaging/icons).
+QIcon appIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/varelt-payroll-%1.png").arg(size));
+    return icon;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setupApplication(app);
-    // The database lives beside the program file.
-    MainWindow window(QApplication::applicationDirPath() + QStringLiteral("/db.mdb"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
+    QApplication::setWindowIcon(appIcon());
+    // Lets the desktop match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varelt-payroll"));
+    MainWindow window(data_location::databasePath());
     window.show();
     return QApplication::exec();
 }

@@ -25,6 +25,7 @@
 #include "staff/worker_dialog.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
+#include "app_version.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ QFrame* separator(QWidget* parent) {
 MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     : QMainWindow(parent), file_(std::make_unique<PayrollFile>(dbPath)) {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Varelt工资管理 1.4"));
+    setWindowTitle(QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
     resize(916, 604);
 
     staffPage_ = new StaffPage(*this, this);

@@ -297,7 +297,7 @@ private slots:
 
         // The hit on screen is painted over: the box's corner (blank paper under a centred name) is orange.
         const PageView* v = d.pageView();
-        const TextItem& item = s.doc.pages[28].texts[static_cast<size_t>(4)];  // the first row's name
+        const TextItem& item = s.doc.pages[28].texts[static_cast<size_t>(3)];  // the first row's name
         QCOMPARE(item.lines.first(), QStringLiteral("稀有Rare"));
         const double scale = v->logicalDpiX() / 96.0 * v->zoom();
         const QPoint corner = v->pageRect(28).topLeft() + QPoint(qRound((item.box.left() + 3) * scale),

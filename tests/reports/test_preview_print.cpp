@@ -67,7 +67,8 @@ struct PrintAnswer {
     int copies = -1;
     QPrinter::PrintRange rangeBefore = QPrinter::Selection;
     bool fullPage = false;
-    QString paper;
+    QPageSize::PageSizeId paper = QPageSize::Custom;
+    QPageLayout::Orientation orientation = QPageLayout::Landscape;
     QString printerName = QStringLiteral("<unset>");
 
     void install() {
@@ -76,9 +77,8 @@ struct PrintAnswer {
             copies = printer.copyCount();
             rangeBefore = printer.printRange();
             fullPage = printer.fullPage();
-            paper = printer.pageLayout().pageSize().name() +
-                    (printer.pageLayout().orientation() == QPageLayout::Portrait ? QStringLiteral(" portrait")
-                                                                                 : QStringLiteral(" landscape"));
+            paper = printer.pageLayout().pageSize().id();
+            orientation = printer.pageLayout().orientation();
             printerName = printer.printerName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(answer.copies, 1);
         QCOMPARE(answer.rangeBefore, QPrinter::AllPages);
         QVERIFY(answer.fullPage);
-        QCOMPARE(answer.paper, QStringLiteral("A4 portrait"));
+        QCOMPARE(answer.paper, QPageSize::A4);
+        QCOMPARE(answer.orientation, QPageLayout::Portrait);
         QCOMPARE(answer.printerName, QPrinterInfo::defaultPrinterName());
 
         QCOMPARE(pdfPages(answer.pdf), printed.size());
@@ -199,7 +200,8 @@ private slots:
         preview.pageSetup();
         QVERIFY(asked);
         preview.print();
-        QCOMPARE(answer.paper, QStringLiteral("Letter landscape"));
+        QCOMPARE(answer.paper, QPageSize::Letter);
+        QCOMPARE(answer.orientation, QPageLayout::Landscape);
         QVERIFY(answer.fullPage);
         QCOMPARE(pdfPages(answer.pdf), 2);
         QVERIFY2(pdfPageSize(answer.pdf).startsWith(QStringLiteral("792 x 612")), qPrintable(pdfPageSize(answer.pdf)));

@@ -122,6 +122,7 @@ PreviewDialog::PreviewDialog(Document doc, std::vector<ExportFormat> exports, QW
     status_ = new QStatusBar(this);
     status_->setObjectName(QStringLiteral("sbPreview"));
     status_->setSizeGripEnabled(false);
+    status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     buildToolBar();
 
@@ -129,10 +130,13 @@ PreviewDialog::PreviewDialog(Document doc, std::vector<ExportFormat> exports, QW
     split->setObjectName(QStringLiteral("splPreview"));
     split->addWidget(outline_);
     split->addWidget(view_);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    split->setSizes({outline_->minimumWidth(), 4000});
     split->setChildrenCollapsible(false);
-    layout()->addWidget(split);
-    layout()->addWidget(status_);
+    auto* box = qobject_cast<QVBoxLayout*>(layout());
+    box->addWidget(split, 1);
+    box->addWidget(status_);
 
     view_->setDocument(&doc_);
     connect(view_, &PageView::currentPageChanged, this, [this] { showPageState(); });
@@ -241,7 +245,7 @@ void PreviewDialog::buildToolBar() {
     connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
         setZoomPercent(zoomBox_->itemData(index).toInt());
     });
-    connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { applyZoomText(); });
+    connect(zoomBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { applyZoomText(); });
     bar->addWidget(zoomBox_);
     add(QStringLiteral("btnZoomIn"), QStringLiteral("actZoomIn"), QStringLiteral("放大"), QStringLiteral("zoomIn"),
         QKeySequence::ZoomIn, [this] { zoomIn(); });

@@ -72,7 +72,7 @@ OutlinePanel::OutlinePanel(const Document* doc, QWidget* parent)
     setSpacing(6);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFixedWidth(model_->thumbnailSize().width() + 48);
+    setMinimumWidth(model_->thumbnailSize().width() + 48);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit pageChosen(index.row()); });
     connect(this, &QListView::activated, this, [this](const QModelIndex& index) { emit pageChosen(index.row()); });
 }

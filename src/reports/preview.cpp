@@ -88,7 +88,8 @@ QString withSuffix(const QString& path, const ExportFormat& format) {
     if (!format.suffix.isEmpty()) suffixes << format.suffix;
     const QString name = QFileInfo(path).fileName();
     for (const QString& s : suffixes)
-        if (name.endsWith(QLatin1Char('.') + s, Qt::CaseInsensitive) && name.size() > s.size() + 1) return path;
+        if (name.endsWith(QLatin1Char('.') + s, Qt::CaseInsensitive) && name.size() > s.size() + 1)
+            return path;
     return format.suffix.isEmpty() ? path : path + QLatin1Char('.') + format.suffix;
 }
 
@@ -160,15 +161,15 @@ QAction* PreviewDialog::makeAction(const QString& name, const QString& text, con
     auto* action = new QAction(previewIcon(iconName), text, this);
     action->setObjectName(name);
     action->setToolTip(shortcut.isEmpty() ? text
-                                          : QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
+                                          : QStringLiteral("%1 (%2)").arg(
+                                                text, shortcut.toString(QKeySequence::NativeText)));
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     addAction(action);  // shortcuts work wherever the focus is in the window
     return action;
 }
 
-QToolButton* PreviewDialog::addButton(QToolBar* bar, QAction* action, const QString& name, const QString& iconName,
+QToolButton* PreviewDialog::addButton(QToolBar* bar, QAction* action, const QString& name,
                                       const QString& tip) {
-    Q_UNUSED(iconName);
     bar->addAction(action);
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     button->setObjectName(name);
@@ -190,13 +191,14 @@ void PreviewDialog::buildToolBar() {
                    const QKeySequence& key, auto slot) {
         QAction* a = makeAction(action, text, icon, key);
         connect(a, &QAction::triggered, this, slot);
-        addButton(bar, a, button, icon, text);
+        addButton(bar, a, button, text);
         return a;
     };
-    add(QStringLiteral("btnPrint"), QStringLiteral("actPrint"), QStringLiteral("打印"), QStringLiteral("print"),
-        QKeySequence::Print, [this] { print(); });
-    quickPdf_ = add(QStringLiteral("btnQuickPdf"), QStringLiteral("actQuickPdf"), QStringLiteral("快速导出 PDF"),
-                    QStringLiteral("pdf"), QKeySequence(), [this] { quickPdf(); });
+    add(QStringLiteral("btnPrint"), QStringLiteral("actPrint"), QStringLiteral("打印"),
+        QStringLiteral("print"), QKeySequence::Print, [this] { print(); });
+    quickPdf_ =
+        add(QStringLiteral("btnQuickPdf"), QStringLiteral("actQuickPdf"), QStringLiteral("快速导出 PDF"),
+            QStringLiteral("pdf"), QKeySequence(), [this] { quickPdf(); });
     quickPdf_->setEnabled(pdfFormat() >= 0);
 
     // Export: one menu entry per format the caller gave.
@@ -207,31 +209,34 @@ void PreviewDialog::buildToolBar() {
         a->setObjectName(QStringLiteral("actExport_%1").arg(exports_[static_cast<size_t>(i)].suffix));
         connect(a, &QAction::triggered, this, [this, i] { exportAs(i); });
     }
-    QAction* exportAction = makeAction(QStringLiteral("actExport"), QStringLiteral("导出"), QStringLiteral("export"));
+    QAction* exportAction =
+        makeAction(QStringLiteral("actExport"), QStringLiteral("导出"), QStringLiteral("export"));
     exportAction->setMenu(exportMenu);
     exportAction->setEnabled(!exports_.empty());
-    QToolButton* exportButton = addButton(bar, exportAction, QStringLiteral("btnExport"), {}, QStringLiteral("导出"));
+    QToolButton* exportButton =
+        addButton(bar, exportAction, QStringLiteral("btnExport"), QStringLiteral("导出"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
     bar->addSeparator();
 
-    first_ = add(QStringLiteral("btnFirst"), QStringLiteral("actFirst"), QStringLiteral("第一页"), QStringLiteral("first"),
-                 QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { firstPage(); });
-    previous_ = add(QStringLiteral("btnPrev"), QStringLiteral("actPrev"), QStringLiteral("上一页"), QStringLiteral("prev"),
-                    QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { previousPage(); });
+    first_ = add(QStringLiteral("btnFirst"), QStringLiteral("actFirst"), QStringLiteral("第一页"),
+                 QStringLiteral("first"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { firstPage(); });
+    previous_ =
+        add(QStringLiteral("btnPrev"), QStringLiteral("actPrev"), QStringLiteral("上一页"),
+            QStringLiteral("prev"), QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { previousPage(); });
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("lblPage"));
     pageLabel_->setAccessibleName(QStringLiteral("当前页"));
     pageLabel_->setToolTip(QStringLiteral("当前页和总页数"));
     pageLabel_->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(pageLabel_);
-    next_ = add(QStringLiteral("btnNext"), QStringLiteral("actNext"), QStringLiteral("下一页"), QStringLiteral("next"),
-                QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { nextPage(); });
-    last_ = add(QStringLiteral("btnLast"), QStringLiteral("actLast"), QStringLiteral("最后一页"), QStringLiteral("last"),
-                QKeySequence(Qt::CTRL | Qt::Key_End), [this] { lastPage(); });
+    next_ = add(QStringLiteral("btnNext"), QStringLiteral("actNext"), QStringLiteral("下一页"),
+                QStringLiteral("next"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { nextPage(); });
+    last_ = add(QStringLiteral("btnLast"), QStringLiteral("actLast"), QStringLiteral("最后一页"),
+                QStringLiteral("last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { lastPage(); });
     bar->addSeparator();
 
-    add(QStringLiteral("btnZoomOut"), QStringLiteral("actZoomOut"), QStringLiteral("缩小"), QStringLiteral("zoomOut"),
-        QKeySequence::ZoomOut, [this] { zoomOut(); });
+    add(QStringLiteral("btnZoomOut"), QStringLiteral("actZoomOut"), QStringLiteral("缩小"),
+        QStringLiteral("zoomOut"), QKeySequence::ZoomOut, [this] { zoomOut(); });
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("cbbZoom"));
     zoomBox_->setAccessibleName(QStringLiteral("显示比例"));
@@ -239,20 +244,21 @@ void PreviewDialog::buildToolBar() {
     zoomBox_->setEditable(true);
     zoomBox_->setInsertPolicy(QComboBox::NoInsert);
     for (int step : kZoomSteps) zoomBox_->addItem(QStringLiteral("%1%").arg(step), step);
-    zoomBox_->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*\\d{0,3}\\s*%?\\s*")), zoomBox_));
+    zoomBox_->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*\\d{0,3}\\s*%?\\s*")), zoomBox_));
     zoomBox_->setMinimumContentsLength(5);
-    connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
-        setZoomPercent(zoomBox_->itemData(index).toInt());
-    });
+    connect(zoomBox_, &QComboBox::activated, this,
+            [this](int index) { setZoomPercent(zoomBox_->itemData(index).toInt()); });
     connect(zoomBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { applyZoomText(); });
     bar->addWidget(zoomBox_);
-    add(QStringLiteral("btnZoomIn"), QStringLiteral("actZoomIn"), QStringLiteral("放大"), QStringLiteral("zoomIn"),
-        QKeySequence::ZoomIn, [this] { zoomIn(); });
-    QAction* fitWidthAction = add(QStringLiteral("btnFitWidth"), QStringLiteral("actFitWidth"), QStringLiteral("适合页宽"),
-                                  QStringLiteral("fitWidth"), QKeySequence(), [this] { fitWidth(); });
-    QAction* fitPageAction = add(QStringLiteral("btnFitPage"), QStringLiteral("actFitPage"), QStringLiteral("整页显示"),
-                                 QStringLiteral("fitPage"), QKeySequence(), [this] { fitPage(); });
+    add(QStringLiteral("btnZoomIn"), QStringLiteral("actZoomIn"), QStringLiteral("放大"),
+        QStringLiteral("zoomIn"), QKeySequence::ZoomIn, [this] { zoomIn(); });
+    QAction* fitWidthAction =
+        add(QStringLiteral("btnFitWidth"), QStringLiteral("actFitWidth"), QStringLiteral("适合页宽"),
+            QStringLiteral("fitWidth"), QKeySequence(), [this] { fitWidth(); });
+    QAction* fitPageAction =
+        add(QStringLiteral("btnFitPage"), QStringLiteral("actFitPage"), QStringLiteral("整页显示"),
+            QStringLiteral("fitPage"), QKeySequence(), [this] { fitPage(); });
     bar->addSeparator();
 
     findBox_ = new QLineEdit(this);
@@ -285,8 +291,9 @@ void PreviewDialog::buildToolBar() {
     bar->addWidget(findCount_);
     bar->addSeparator();
 
-    QAction* outlineAction = add(QStringLiteral("btnOutline"), QStringLiteral("actOutline"), QStringLiteral("页面缩略图"),
-                                 QStringLiteral("outline"), QKeySequence(), [this](bool on) { outline_->setVisible(on); });
+    QAction* outlineAction =
+        add(QStringLiteral("btnOutline"), QStringLiteral("actOutline"), QStringLiteral("页面缩略图"),
+            QStringLiteral("outline"), QKeySequence(), [this](bool on) { outline_->setVisible(on); });
     outlineAction->setCheckable(true);
     outlineAction->setChecked(true);
     add(QStringLiteral("btnPageSetup"), QStringLiteral("actPageSetup"), QStringLiteral("页面设置"),
@@ -304,21 +311,28 @@ void PreviewDialog::buildToolBar() {
     toolsMenu->addAction(fitPageAction);
     toolsMenu->addSeparator();
     toolsMenu->addAction(outlineAction);
-    QAction* toolsAction = makeAction(QStringLiteral("actTools"), QStringLiteral("工具"), QStringLiteral("tools"));
+    QAction* toolsAction =
+        makeAction(QStringLiteral("actTools"), QStringLiteral("工具"), QStringLiteral("tools"));
     toolsAction->setMenu(toolsMenu);
-    addButton(bar, toolsAction, QStringLiteral("btnTools"), {}, QStringLiteral("工具"))
+    addButton(bar, toolsAction, QStringLiteral("btnTools"), QStringLiteral("工具"))
         ->setPopupMode(QToolButton::InstantPopup);
 
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    add(QStringLiteral("btnClose"), QStringLiteral("actClose"), QStringLiteral("关闭预览"), QStringLiteral("close"),
-        QKeySequence(), [this] { reject(); });
+    add(QStringLiteral("btnClose"), QStringLiteral("actClose"), QStringLiteral("关闭预览"),
+        QStringLiteral("close"), QKeySequence(), [this] { reject(); });
 }
 
-int PreviewDialog::currentPage() const { return view_->currentPage(); }
-int PreviewDialog::pageCount() const { return view_->pageCount(); }
-double PreviewDialog::zoom() const { return view_->zoom(); }
+int PreviewDialog::currentPage() const {
+    return view_->currentPage();
+}
+int PreviewDialog::pageCount() const {
+    return view_->pageCount();
+}
+double PreviewDialog::zoom() const {
+    return view_->zoom();
+}
 
 void PreviewDialog::showPageState() {
     const int n = pageCount(), page = currentPage();
@@ -349,10 +363,18 @@ void PreviewDialog::goToPage(int index) {
     view_->goToPage(index);
     showPageState();
 }
-void PreviewDialog::firstPage() { goToPage(0); }
-void PreviewDialog::previousPage() { goToPage(currentPage() - 1); }
-void PreviewDialog::nextPage() { goToPage(currentPage() + 1); }
-void PreviewDialog::lastPage() { goToPage(pageCount() - 1); }
+void PreviewDialog::firstPage() {
+    goToPage(0);
+}
+void PreviewDialog::previousPage() {
+    goToPage(currentPage() - 1);
+}
+void PreviewDialog::nextPage() {
+    goToPage(currentPage() + 1);
+}
+void PreviewDialog::lastPage() {
+    goToPage(pageCount() - 1);
+}
 
 void PreviewDialog::zoomIn() {
     const int now = qRound(view_->zoom() * 100);
@@ -411,11 +433,13 @@ void PreviewDialog::find(int direction) {
     if (hit_ < 0) {
         // The first search starts on the page on screen.
         if (direction > 0) {
-            auto it = std::find_if(hits_.begin(), hits_.end(), [&](const FindHit& h) { return h.page >= page; });
+            auto it =
+                std::find_if(hits_.begin(), hits_.end(), [&](const FindHit& h) { return h.page >= page; });
             wrapped = it == hits_.end();
             hit_ = wrapped ? 0 : static_cast<int>(it - hits_.begin());
         } else {
-            auto it = std::find_if(hits_.rbegin(), hits_.rend(), [&](const FindHit& h) { return h.page <= page; });
+            auto it =
+                std::find_if(hits_.rbegin(), hits_.rend(), [&](const FindHit& h) { return h.page <= page; });
             wrapped = it == hits_.rend();
             hit_ = wrapped ? n - 1 : n - 1 - static_cast<int>(it - hits_.rbegin());
         }
@@ -470,8 +494,8 @@ void PreviewDialog::print() {
 
 void PreviewDialog::pageSetup() {
     QPrinter& device = printer();
-    const bool accepted = hooks().pageSetupDialog ? hooks().pageSetupDialog(device, this)
-                                                  : runPageSetupDialog(device, this);
+    const bool accepted =
+        hooks().pageSetupDialog ? hooks().pageSetupDialog(device, this) : runPageSetupDialog(device, this);
     // The sheet carries its own margins; the printer keeps drawing on the whole paper.
     device.setFullPage(true);
     if (accepted)
@@ -480,7 +504,8 @@ void PreviewDialog::pageSetup() {
 
 int PreviewDialog::pdfFormat() const {
     for (int i = 0; i < static_cast<int>(exports_.size()); ++i)
-        if (exports_[static_cast<size_t>(i)].suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) return i;
+        if (exports_[static_cast<size_t>(i)].suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
@@ -489,7 +514,9 @@ void PreviewDialog::exportAs(int format) {
     writeFile(exports_[static_cast<size_t>(format)]);
 }
 
-void PreviewDialog::quickPdf() { exportAs(pdfFormat()); }
+void PreviewDialog::quickPdf() {
+    exportAs(pdfFormat());
+}
 
 void PreviewDialog::writeFile(const ExportFormat& format) {
     QString path = Prompts::saveFileName(this, format.filter);
@@ -500,7 +527,8 @@ void PreviewDialog::writeFile(const ExportFormat& format) {
     const bool ran = runCommand(this, [&] {
         BusyCursor busy;
         WorkProgress progress(this, QStringLiteral("正在导出%1……").arg(format.caption));
-        reason = format.write ? format.write(doc_, path, progress.callback()) : QStringLiteral("此格式无法导出。");
+        reason =
+            format.write ? format.write(doc_, path, progress.callback()) : QStringLiteral("此格式无法导出。");
     });
     if (!ran) return;
     if (!reason.isEmpty()) {

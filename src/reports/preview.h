@@ -64,9 +64,9 @@ public:
     static PreviewHooks& hooks();
 
     const Document& document() const { return doc_; }
-    int currentPage() const;   // 0-based
+    int currentPage() const;  // 0-based
     int pageCount() const;
-    double zoom() const;       // 1.0 = 100 %
+    double zoom() const;  // 1.0 = 100 %
     PageView* pageView() const { return view_; }
     OutlinePanel* outline() const { return outline_; }
     QStatusBar* statusBar() const { return status_; }
@@ -93,8 +93,7 @@ public:
     void toggleFullScreen();
 
 private:
-    QToolButton* addButton(QToolBar* bar, QAction* action, const QString& name, const QString& iconName,
-                           const QString& tip);
+    QToolButton* addButton(QToolBar* bar, QAction* action, const QString& name, const QString& tip);
     QAction* makeAction(const QString& name, const QString& text, const QString& iconName,
                         const QKeySequence& shortcut = {});
     void buildToolBar();

@@ -39,7 +39,8 @@ void drawLens(QPainter& p, const QString& sign) {
     p.drawEllipse(QRectF(3, 3, 13, 13));
     p.drawLine(QPointF(14.5, 14.5), QPointF(21, 21));
     p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
-    if (sign == QLatin1String("+") || sign == QLatin1String("-")) p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
+    if (sign == QLatin1String("+") || sign == QLatin1String("-"))
+        p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
     if (sign == QLatin1String("+")) p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
 }
 

@@ -42,17 +42,17 @@ QPixmap ThumbnailModel::thumbnail(int page) const {
 QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::number(index.row() + 1);
-    case Qt::DecorationRole:
-        return thumbnail(index.row());
-    case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return QStringLiteral("第 %1 页").arg(index.row() + 1);
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignHCenter | Qt::AlignTop);
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return QString::number(index.row() + 1);
+        case Qt::DecorationRole:
+            return thumbnail(index.row());
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole:
+            return QStringLiteral("第 %1 页").arg(index.row() + 1);
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignHCenter | Qt::AlignTop);
+        default:
+            return {};
     }
 }
 
@@ -73,8 +73,10 @@ OutlinePanel::OutlinePanel(const Document* doc, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMinimumWidth(model_->thumbnailSize().width() + 48);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit pageChosen(index.row()); });
-    connect(this, &QListView::activated, this, [this](const QModelIndex& index) { emit pageChosen(index.row()); });
+    connect(this, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit pageChosen(index.row()); });
+    connect(this, &QListView::activated, this,
+            [this](const QModelIndex& index) { emit pageChosen(index.row()); });
 }
 
 void OutlinePanel::showCurrent(int page) {

@@ -12,8 +12,8 @@ namespace report {
 
 namespace {
 
-constexpr int kGap = 16;                        // grey space around and between pages, in pixels
-constexpr int kCacheKilobytes = 256 * 1024;     // page pictures kept; A4 at 100 % is about 3.5 MB
+constexpr int kGap = 16;                     // grey space around and between pages, in pixels
+constexpr int kCacheKilobytes = 256 * 1024;  // page pictures kept; A4 at 100 % is about 3.5 MB
 const QColor kDesk(0x80, 0x86, 0x8e);
 const QColor kHitFill(255, 225, 0, 110);
 const QColor kCurrentHitFill(255, 120, 0, 120);
@@ -40,20 +40,26 @@ void PageView::setDocument(const Document* doc) {
     viewport()->update();
 }
 
-int PageView::pageCount() const { return doc_ ? static_cast<int>(doc_->pages.size()) : 0; }
+int PageView::pageCount() const {
+    return doc_ ? static_cast<int>(doc_->pages.size()) : 0;
+}
 
-double PageView::screenScale() const { return logicalDpiX() / kUnitsPerInch; }
+double PageView::screenScale() const {
+    return logicalDpiX() / kUnitsPerInch;
+}
 
 QSize PageView::pageSize() const {
     if (!doc_ || doc_->paperSize.isEmpty()) return {0, 0};
     const double s = zoom_ * screenScale();
-    return {std::max(1, qRound(doc_->paperSize.width() * s)), std::max(1, qRound(doc_->paperSize.height() * s))};
+    return {std::max(1, qRound(doc_->paperSize.width() * s)),
+            std::max(1, qRound(doc_->paperSize.height() * s))};
 }
 
 QRect PageView::pageRect(int index) const {
     const QSize size = pageSize();
     const int contentWidth = std::max(viewport()->width(), size.width() + 2 * kGap);
-    return {(contentWidth - size.width()) / 2, kGap + index * (size.height() + kGap), size.width(), size.height()};
+    return {(contentWidth - size.width()) / 2, kGap + index * (size.height() + kGap), size.width(),
+            size.height()};
 }
 
 double PageView::fitZoom(Fit fit) const {
@@ -79,7 +85,8 @@ void PageView::applyZoom(double zoom) {
     zoom = std::clamp(zoom, minZoom(), maxZoom());
     // Keep the same place of the current page at the top of the window.
     const QRect before = pageRect(current_);
-    const double into = before.height() > 0 ? (verticalScrollBar()->value() - before.top()) / double(before.height()) : 0;
+    const double into =
+        before.height() > 0 ? (verticalScrollBar()->value() - before.top()) / double(before.height()) : 0;
     const bool changed = std::abs(zoom - zoom_) > 1e-9;
     zoom_ = zoom;
     if (changed) cache_.clear();
@@ -131,7 +138,8 @@ void PageView::scrollContentsBy(int, int) {
     const int line = verticalScrollBar()->value() + viewport()->height() / 4;
     // The first page whose bottom lies below the line.
     const int stride = size.height() + kGap;
-    const int index = stride > 0 ? static_cast<int>(std::floor(double(line - kGap - size.height()) / stride)) + 1 : 0;
+    const int index =
+        stride > 0 ? static_cast<int>(std::floor(double(line - kGap - size.height()) / stride)) + 1 : 0;
     setCurrent(std::clamp(index, 0, pageCount() - 1));
 }
 
@@ -179,7 +187,8 @@ QPixmap PageView::pagePicture(int index) {
     }
     ++rendered_;
     const qint64 kilobytes = qint64(picture.width()) * picture.height() * 4 / 1024;
-    cache_.insert(index, new QPixmap(picture), static_cast<int>(std::min<qint64>(kilobytes, kCacheKilobytes)));
+    cache_.insert(index, new QPixmap(picture),
+                  static_cast<int>(std::min<qint64>(kilobytes, kCacheKilobytes)));
     return picture;
 }
 
@@ -198,7 +207,8 @@ void PageView::paintEvent(QPaintEvent* event) {
     for (int i = first; i <= last; ++i) {
         const QRect page = pageRect(i);
         if (!page.intersects(exposed)) continue;
-        painter.fillRect(page.translated(3, 3), QColor(0, 0, 0, 60));  // a shadow lifts the sheet off the desk
+        painter.fillRect(page.translated(3, 3),
+                         QColor(0, 0, 0, 60));  // a shadow lifts the sheet off the desk
         painter.drawPixmap(page.topLeft(), pagePicture(i));
     }
     for (int h = 0; h < static_cast<int>(hits_.size()); ++h) {

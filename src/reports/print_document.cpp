@@ -28,19 +28,19 @@ void preparePrinter(QPrinter& printer, const Document& doc) {
 std::vector<int> pagesToPrint(const QPrinter& printer, int pageCount, int currentPage) {
     std::vector<int> pages;
     switch (printer.printRange()) {
-    case QPrinter::CurrentPage:
-        if (currentPage >= 0 && currentPage < pageCount) pages.push_back(currentPage);
-        return pages;
-    case QPrinter::PageRange: {
-        const QPageRanges ranges = printer.pageRanges();
-        if (ranges.isEmpty()) break;  // a range with nothing typed prints everything, as the dialog shows
-        for (int p = 0; p < pageCount; ++p)
-            if (ranges.contains(p + 1)) pages.push_back(p);
-        return pages;
-    }
-    case QPrinter::AllPages:
-    case QPrinter::Selection:  // never offered: the preview has no selection
-        break;
+        case QPrinter::CurrentPage:
+            if (currentPage >= 0 && currentPage < pageCount) pages.push_back(currentPage);
+            return pages;
+        case QPrinter::PageRange: {
+            const QPageRanges ranges = printer.pageRanges();
+            if (ranges.isEmpty()) break;  // a range with nothing typed prints everything, as the dialog shows
+            for (int p = 0; p < pageCount; ++p)
+                if (ranges.contains(p + 1)) pages.push_back(p);
+            return pages;
+        }
+        case QPrinter::AllPages:
+        case QPrinter::Selection:  // never offered: the preview has no selection
+            break;
     }
     for (int p = 0; p < pageCount; ++p) pages.push_back(p);
     return pages;
@@ -56,7 +56,8 @@ QString printDocument(QPrinter& printer, const Document& doc, const std::vector<
 
     // The sheet in report units, and how much of it fits on the paper now in the printer.
     const QRectF paper = printer.pageLayout().fullRectPoints();
-    const double paperW = paper.width() * kUnitsPerInch / 72.0, paperH = paper.height() * kUnitsPerInch / 72.0;
+    const double paperW = paper.width() * kUnitsPerInch / 72.0,
+                 paperH = paper.height() * kUnitsPerInch / 72.0;
     double fit = 1.0, shiftX = 0.0;
     if (!doc.paperSize.isEmpty()) {
         fit = std::min({1.0, paperW / doc.paperSize.width(), paperH / doc.paperSize.height()});

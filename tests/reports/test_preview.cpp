@@ -33,7 +33,7 @@ namespace {
 struct WriterLog {
     QStringList paths;
     int pages = -1;
-    QString answer;       // returned to the preview: empty is success
+    QString answer;  // returned to the preview: empty is success
     bool throws = false;
     int progressMaximum = -1;  // of the progress window, as the writer saw it after reporting
 };
@@ -43,9 +43,10 @@ std::vector<ExportFormat> fakeFormats(WriterLog& log, bool withPdf = true) {
         log.paths << path;
         log.pages = static_cast<int>(doc.pages.size());
         for (int i = 1; i <= 3; ++i) progress(i, 3);
-        if (auto* dialog = QApplication::activeWindow() ? QApplication::activeWindow()->findChild<QProgressDialog*>(
-                                                              QStringLiteral("dlgProgress"))
-                                                        : nullptr)
+        if (auto* dialog =
+                QApplication::activeWindow()
+                    ? QApplication::activeWindow()->findChild<QProgressDialog*>(QStringLiteral("dlgProgress"))
+                    : nullptr)
             log.progressMaximum = dialog->maximum();
         if (log.throws) throw std::runtime_error("disk full");
         return log.answer;
@@ -55,7 +56,9 @@ std::vector<ExportFormat> fakeFormats(WriterLog& log, bool withPdf = true) {
         {QStringLiteral("HTML"), QStringLiteral("网页 (*.html *.htm)"), QStringLiteral("html"), writer},
         {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg"), writer},
     };
-    if (withPdf) formats.push_back({QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), writer});
+    if (withPdf)
+        formats.push_back(
+            {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), writer});
     return formats;
 }
 
@@ -65,9 +68,15 @@ QToolButton* button(const PreviewDialog& d, const char* name) {
     return b;
 }
 
-QString pageText(const PreviewDialog& d) { return d.findChild<QLabel*>(QStringLiteral("lblPage"))->text(); }
-QString findCount(const PreviewDialog& d) { return d.findChild<QLabel*>(QStringLiteral("lblFindCount"))->text(); }
-QComboBox* zoomBox(const PreviewDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("cbbZoom")); }
+QString pageText(const PreviewDialog& d) {
+    return d.findChild<QLabel*>(QStringLiteral("lblPage"))->text();
+}
+QString findCount(const PreviewDialog& d) {
+    return d.findChild<QLabel*>(QStringLiteral("lblFindCount"))->text();
+}
+QComboBox* zoomBox(const PreviewDialog& d) {
+    return d.findChild<QComboBox*>(QStringLiteral("cbbZoom"));
+}
 
 void typeFind(PreviewDialog& d, const QString& text) {
     auto* box = d.findChild<QLineEdit*>(QStringLiteral("edtFind"));
@@ -124,10 +133,11 @@ private slots:
 
     void everyControlIsNamedAndExplained_data() {
         QTest::addColumn<QString>("name");
-        for (const char* n : {"btnPrint", "btnQuickPdf", "btnExport", "btnFirst", "btnPrev", "btnNext", "btnLast",
-                              "btnZoomOut", "btnZoomIn", "btnFitWidth", "btnFitPage", "btnFindPrev", "btnFindNext",
-                              "btnOutline", "btnPageSetup", "btnTools", "btnClose", "cbbZoom", "edtFind", "lblPage",
-                              "lvOutline"})
+        for (const char* n :
+             {"btnPrint",    "btnQuickPdf", "btnExport",    "btnFirst",    "btnPrev",    "btnNext",
+              "btnLast",     "btnZoomOut",  "btnZoomIn",    "btnFitWidth", "btnFitPage", "btnFindPrev",
+              "btnFindNext", "btnOutline",  "btnPageSetup", "btnTools",    "btnClose",   "cbbZoom",
+              "edtFind",     "lblPage",     "lvOutline"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void everyControlIsNamedAndExplained() {
@@ -137,7 +147,8 @@ private slots:
         QVERIFY2(w, qPrintable(name));
         static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
         QVERIFY2(han.match(w->toolTip()).hasMatch(), qPrintable(name + QStringLiteral(": ") + w->toolTip()));
-        QVERIFY2(han.match(w->accessibleName()).hasMatch(), qPrintable(name + QStringLiteral(": ") + w->accessibleName()));
+        QVERIFY2(han.match(w->accessibleName()).hasMatch(),
+                 qPrintable(name + QStringLiteral(": ") + w->accessibleName()));
         // No button is left without its picture, and none shows a caption instead.
         if (auto* b = qobject_cast<QToolButton*>(w)) {
             QVERIFY(!b->icon().isNull());
@@ -147,7 +158,8 @@ private slots:
 
     void noToolButtonIsForgotten() {
         Shown s(3);
-        const auto buttons = s.dialog.findChild<QToolBar*>(QStringLiteral("tbPreview"))->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        const auto buttons = s.dialog.findChild<QToolBar*>(QStringLiteral("tbPreview"))
+                                 ->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
         int checked = 0;
         for (QToolButton* b : buttons) {
             if (!b->isVisible()) continue;  // the toolbar's own extension button
@@ -200,7 +212,8 @@ private slots:
         QTest::mouseClick(button(s.dialog, "btnOutline"), Qt::LeftButton);
         QVERIFY(!outline->isVisible());
         // Thumbnails are drawn only for rows the list has shown, not for all thirty pages.
-        QVERIFY2(outline->thumbnails()->renderedCount() < 30, qPrintable(QString::number(outline->thumbnails()->renderedCount())));
+        QVERIFY2(outline->thumbnails()->renderedCount() < 30,
+                 qPrintable(QString::number(outline->thumbnails()->renderedCount())));
     }
 
     void zooms() {
@@ -219,8 +232,10 @@ private slots:
 
         // Typed percentages, with or without the sign; out of range is held at the limits.
         QLineEdit* typed = zoomBox(d)->lineEdit();
-        for (const auto& [text, zoom, shown] : {std::tuple{"150", 1.5, "150%"}, {"60 %", 0.6, "60%"},
-                                               {"5", 0.1, "10%"}, {"999", 8.0, "800%"}}) {
+        for (const auto& [text, zoom, shown] : {std::tuple{"150", 1.5, "150%"},
+                                                {"60 %", 0.6, "60%"},
+                                                {"5", 0.1, "10%"},
+                                                {"999", 8.0, "800%"}}) {
             typed->selectAll();
             QTest::keyClicks(typed, QLatin1String(text));
             QTest::keyClick(typed, Qt::Key_Return);
@@ -230,8 +245,9 @@ private slots:
 
         // Ctrl and the wheel: one notch is one step.
         d.setZoomPercent(100);
-        QWheelEvent wheel(QPointF(100, 100), d.pageView()->viewport()->mapToGlobal(QPoint(100, 100)), QPoint(),
-                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(100, 100), d.pageView()->viewport()->mapToGlobal(QPoint(100, 100)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(d.pageView()->viewport(), &wheel);
         QCOMPARE(d.zoom(), 1.25);
 
@@ -278,7 +294,8 @@ private slots:
         QFETCH(QString, needle);
         QFETCH(int, hits);
         Document doc = makeDocument(4, {1, 3, 3});
-        doc.pages[2].texts.push_back(textAt(QRectF(0, 0, 10, 10), {QStringLiteral("很长"), QStringLiteral("名字")}));
+        doc.pages[2].texts.push_back(
+            textAt(QRectF(0, 0, 10, 10), {QStringLiteral("很长"), QStringLiteral("名字")}));
         QCOMPARE(static_cast<int>(report::findText(doc, needle).size()), hits);
     }
 
@@ -300,9 +317,10 @@ private slots:
         const TextItem& item = s.doc.pages[28].texts[static_cast<size_t>(3)];  // the first row's name
         QCOMPARE(item.lines.first(), QStringLiteral("稀有Rare"));
         const double scale = v->logicalDpiX() / 96.0 * v->zoom();
-        const QPoint corner = v->pageRect(28).topLeft() + QPoint(qRound((item.box.left() + 3) * scale),
-                                                                qRound((item.box.top() + 3) * scale)) -
-                              seen(*v).topLeft();
+        const QPoint corner =
+            v->pageRect(28).topLeft() +
+            QPoint(qRound((item.box.left() + 3) * scale), qRound((item.box.top() + 3) * scale)) -
+            seen(*v).topLeft();
         const QColor painted = v->viewport()->grab().toImage().pixelColor(corner);
         QVERIFY2(painted.red() > 200 && painted.blue() < 170, qPrintable(painted.name()));
 
@@ -353,11 +371,16 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("suffix added") << 0 << "五月" << "五月.xlsx";
-        QTest::newRow("suffix kept") << 0 << "五月.XLSX" << "五月.XLSX";
-        QTest::newRow("second pattern kept") << 2 << "图.jpeg" << "图.jpeg";
-        QTest::newRow("other dot") << 3 << "工资.2024" << "工资.2024.pdf";
-        QTest::newRow("only a dot name") << 1 << ".html" << ".html.html";
+        QTest::newRow("suffix added") << 0 << "五月"
+                                      << "五月.xlsx";
+        QTest::newRow("suffix kept") << 0 << "五月.XLSX"
+                                     << "五月.XLSX";
+        QTest::newRow("second pattern kept") << 2 << "图.jpeg"
+                                             << "图.jpeg";
+        QTest::newRow("other dot") << 3 << "工资.2024"
+                                   << "工资.2024.pdf";
+        QTest::newRow("only a dot name") << 1 << ".html"
+                                         << ".html.html";
     }
     void exportsToTheChosenName() {
         QFETCH(int, format);
@@ -446,8 +469,9 @@ private slots:
             std::sort(times.begin(), times.end());
             return times[times.size() / 2];
         };
-        qInfo("30 pages, 1280x800: next %.1f ms, last %.1f ms, first %.1f ms, zoom step %.1f ms (medians of 5)",
-              median(next), median(last), median(first), median(zoom));
+        qInfo(
+            "30 pages, 1280x800: next %.1f ms, last %.1f ms, first %.1f ms, zoom step %.1f ms (medians of 5)",
+            median(next), median(last), median(first), median(zoom));
         // Five rounds visit at most pages 1-3 and 29-30 at two zooms; every page of a zoom would be 60.
         QVERIFY2(v->renderedCount() - atOpen <= 5 * 2 * 4, qPrintable(QString::number(v->renderedCount())));
         QVERIFY(v->cachedCount() < 30);

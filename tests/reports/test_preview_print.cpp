@@ -33,8 +33,8 @@ int pdfPages(const QString& pdf) {
 }
 
 QString pdfPageSize(const QString& pdf) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Page size:\\s+(.*)\\n")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+(.*)\\n"))
+                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
     return m.captured(1).trimmed();
 }
 
@@ -49,10 +49,11 @@ QStringList markers(const QString& pdf) {
 
 // Where the first page's marker was printed, in points from the paper's top left corner.
 QPointF markerAt(const QString& pdf) {
-    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(
-        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>PAGE-")).match(boxes);
+    const QString boxes = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                               QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>PAGE-")).match(boxes);
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
@@ -109,10 +110,12 @@ private slots:
         QTest::addColumn<QStringList>("printed");
         QTest::newRow("all") << int(QPrinter::AllPages) << QString() << 0
                              << QStringList{"PAGE-1", "PAGE-2", "PAGE-3"};
-        QTest::newRow("from 2 to 3") << int(QPrinter::PageRange) << "2-3" << 0 << QStringList{"PAGE-2", "PAGE-3"};
+        QTest::newRow("from 2 to 3") << int(QPrinter::PageRange) << "2-3" << 0
+                                     << QStringList{"PAGE-2", "PAGE-3"};
         QTest::newRow("1 and 3") << int(QPrinter::PageRange) << "1,3" << 0 << QStringList{"PAGE-1", "PAGE-3"};
         QTest::newRow("past the end") << int(QPrinter::PageRange) << "3-7" << 0 << QStringList{"PAGE-3"};
-        QTest::newRow("page on screen") << int(QPrinter::CurrentPage) << QString() << 1 << QStringList{"PAGE-2"};
+        QTest::newRow("page on screen")
+            << int(QPrinter::CurrentPage) << QString() << 1 << QStringList{"PAGE-2"};
     }
     void printsTheChosenPages() {
         QFETCH(int, range);
@@ -131,7 +134,8 @@ private slots:
         preview.goToPage(onScreen);
         preview.print();
 
-        // The dialog came up on one copy of everything, on the default printer, A4, drawing on the whole sheet.
+        // The dialog came up on one copy of everything, on the default printer, A4, drawing on the whole
+        // sheet.
         QCOMPARE(answer.offered, 3);
         QCOMPARE(answer.copies, 1);
         QCOMPARE(answer.rangeBefore, QPrinter::AllPages);
@@ -142,11 +146,13 @@ private slots:
 
         QCOMPARE(pdfPages(answer.pdf), printed.size());
         QCOMPARE(markers(answer.pdf), printed);
-        QVERIFY2(pdfPageSize(answer.pdf).contains(QStringLiteral("(A4)")), qPrintable(pdfPageSize(answer.pdf)));
+        QVERIFY2(pdfPageSize(answer.pdf).contains(QStringLiteral("(A4)")),
+                 qPrintable(pdfPageSize(answer.pdf)));
         // The sheet lands where the page puts it: 96 units from the paper's edge are 72 points.
         const QPointF at = markerAt(answer.pdf);
         QVERIFY2(std::abs(at.x() - kMarkerLeft * 0.75) < 2.5, qPrintable(QString::number(at.x())));
-        QVERIFY2(at.y() > kMarkerTop * 0.75 && at.y() < (kMarkerTop + 20) * 0.75, qPrintable(QString::number(at.y())));
+        QVERIFY2(at.y() > kMarkerTop * 0.75 && at.y() < (kMarkerTop + 20) * 0.75,
+                 qPrintable(QString::number(at.y())));
 
         // A second print starts again from everything and one copy.
         answer.pdf = dir.filePath(QStringLiteral("again.pdf"));
@@ -204,12 +210,14 @@ private slots:
         QCOMPARE(answer.orientation, QPageLayout::Landscape);
         QVERIFY(answer.fullPage);
         QCOMPARE(pdfPages(answer.pdf), 2);
-        QVERIFY2(pdfPageSize(answer.pdf).startsWith(QStringLiteral("792 x 612")), qPrintable(pdfPageSize(answer.pdf)));
+        QVERIFY2(pdfPageSize(answer.pdf).startsWith(QStringLiteral("792 x 612")),
+                 qPrintable(pdfPageSize(answer.pdf)));
         // Letter landscape is 1056 x 816 units; A4 (793.7 x 1122.5) fits its height at 0.727 and is centred.
         const double fit = 816.0 / mm(297);
         const double left = (1056.0 - mm(210) * fit) / 2 + kMarkerLeft * fit;
         const QPointF at = markerAt(answer.pdf);
-        QVERIFY2(std::abs(at.x() - left * 0.75) < 2.5, qPrintable(QStringLiteral("%1 vs %2").arg(at.x()).arg(left * 0.75)));
+        QVERIFY2(std::abs(at.x() - left * 0.75) < 2.5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(at.x()).arg(left * 0.75)));
         QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 };

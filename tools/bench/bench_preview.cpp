@@ -2,8 +2,8 @@
 // paging, zooming and finding with the page pictures drawn synchronously. The database is not used.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QWindow>
 #include <QLineEdit>
+#include <QWindow>
 
 #include "../shots/preview_sample.h"
 #include "bench.h"
@@ -99,7 +99,8 @@ BenchRegistrar find("preview: find a name on page 12 and show it", [](const QStr
 BenchRegistrar search("preview: search 36 pages for a name, no drawing", [](const QString&) {
     const report::Document doc = preview_sample::paySheet(1200);
     return timeIt([&] {
-        if (report::findText(doc, QStringLiteral("王小二")).size() != 1) qFatal("the name was not found once");
+        if (report::findText(doc, QStringLiteral("王小二")).size() != 1)
+            qFatal("the name was not found once");
     });
 });
 

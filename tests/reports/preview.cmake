@@ -1,0 +1,2 @@
+payroll_add_test(test_preview test_preview.cpp)
+payroll_add_test(test_preview_print test_preview_print.cpp)

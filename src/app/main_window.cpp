@@ -26,6 +26,8 @@
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "app_version.h"
+#include "maint/help_window.h"
+#include "store/data_location.h"
 
 namespace {
 
@@ -98,6 +100,12 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
+    // Where the data lives, for a user who looks for the file (it may be in the user's data folder).
+    auto* fileText = new QLabel(data_location::describe(file_->path()), this);
+    fileText->setObjectName(QStringLiteral("lblDataFile"));
+    fileText->setTextFormat(Qt::PlainText);
+    fileText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(fileText);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
 
@@ -147,6 +155,7 @@ QWidget* MainWindow::buildTopBar() {
     logo->setAccessibleName(QStringLiteral("Varelt工资"));
     row->addWidget(logo);
     connect(btnClose, &QToolButton::clicked, this, &MainWindow::close);
+    connect(btn3, &QToolButton::clicked, this, [this] { showHelp(this, data_location::helpFile()); });
     return bar;
 }
 

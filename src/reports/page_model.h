@@ -43,6 +43,7 @@ struct TextItem {
     int row = -1;                  // grid cell (see Grid), -1 when the text is in no grid cell
     int column = -1;
     // Added by the layout; items built by hand may leave them at their defaults.
+    QString text;                    // the whole text before breaking, for the writers; empty: lines joined
     std::vector<QPointF> baselines;  // where each line starts on its baseline; empty: placed by alignment
     int rowSpan = 1;
     int columnSpan = 1;

@@ -246,6 +246,8 @@ Document buildPaySheet(const PaySheetData& data) {
                 t.framed = true;
                 if (shaded) t.background = kShade;
                 // A row split over two pages keeps its number in the part that shows the row's texts.
+                if (placed.block.cells[size_t(c)].lines.size() == blocks[size_t(placed.index)].cells[size_t(c)].lines.size())
+                    t.text = rc[size_t(c)].text;
                 if (!t.lines.isEmpty() || rc[size_t(c)].text.isEmpty()) {
                     t.number = rc[size_t(c)].number;
                     t.numberFormat = rc[size_t(c)].numberFormat;

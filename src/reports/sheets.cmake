@@ -6,3 +6,5 @@ target_sources(payroll_reports PRIVATE
   sheet_layout.h sheet_layout.cpp
   pay_sheet.h pay_sheet.cpp)
 target_link_libraries(payroll_reports PRIVATE PkgConfig::XLSXWRITER)
+target_sources(payroll_reports PRIVATE
+  writers.h write_paged.cpp write_html.cpp write_xlsx.cpp)

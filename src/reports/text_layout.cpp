@@ -42,7 +42,9 @@ Font arial(double px) { return make("Liberation Sans", "Arial", px); }
 
 QFont drawingFont(const Font& f) {
     QFont font;
-    font.setFamilies({f.family});
+    // A Latin font has no ideographs (the footer's 第…页 is in Arial): name the Chinese fallback, or Qt
+    // picks the Japanese forms.
+    font.setFamilies({f.family, QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(qMax(1, qRound(f.pixelSize * kTextScale)));
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -94,6 +96,7 @@ TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, 
     TextItem t;
     t.box = box;
     t.lines = lines;
+    t.text = lines.join(QLatin1Char('\n'));
     t.font = f;
     t.alignment = alignment;
     const Measured& m = measured(f);
@@ -123,7 +126,9 @@ TextItem placeText(const QRectF& box, const QString& text, const Font& f, int al
                    bool wrap) {
     const QStringList lines = wrap ? breakLines(text, f, box.width() - gaps.left - gaps.right)
                                    : (text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
-    return placeLines(box, lines, f, alignment, gaps);
+    TextItem t = placeLines(box, lines, f, alignment, gaps);
+    t.text = text;
+    return t;
 }
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "reports/pay_sheet.h"
+#include "reports/writers.h"
 #include "shot_support.h"
 #include "store/database.h"
 #include "store/texts.h"
@@ -44,5 +45,15 @@ int main(int argc, char* argv[]) {
     const report::Document pay = report::buildPaySheet(report::readPaySheetTable(db, first, last, built));
     bool ok = savePage(pay, 0, out.filePath(QStringLiteral("paysheet-1.png")));
     ok = savePage(pay, pay.pages.size() - 1, out.filePath(QStringLiteral("paysheet-last.png"))) && ok;
+    for (const QString& error :
+         {report::writePdf(pay, out.filePath(QStringLiteral("paysheet.pdf"))),
+          report::writeXlsx(pay, out.filePath(QStringLiteral("paysheet.xlsx"))),
+          report::writeHtml(pay, out.filePath(QStringLiteral("paysheet.html"))),
+          report::writeJpeg(pay, out.filePath(QStringLiteral("paysheet.jpg")))}) {
+        if (!error.isEmpty()) {
+            qWarning("%s", qPrintable(error));
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }

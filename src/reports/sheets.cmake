@@ -8,3 +8,4 @@ target_sources(payroll_reports PRIVATE
 target_link_libraries(payroll_reports PRIVATE PkgConfig::XLSXWRITER)
 target_sources(payroll_reports PRIVATE
   writers.h write_paged.cpp write_html.cpp write_xlsx.cpp)
+target_sources(payroll_reports PRIVATE detail_sheet.h detail_sheet.cpp)

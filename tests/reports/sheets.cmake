@@ -1,1 +1,2 @@
 payroll_add_test(test_pay_sheet test_pay_sheet.cpp report_checks.h)
+payroll_add_test(test_detail_sheet test_detail_sheet.cpp report_checks.h)

@@ -177,7 +177,8 @@ private slots:
         d.totals = sumTotals(d.rows);
         QCOMPARE(totalsLines(d.totals), QStringList({QStringLiteral("工量合计：12.50"), QStringLiteral("基本合计：1234.50"),
                                                      QStringLiteral("奖扣合计：69.50"), QStringLiteral("实发合计：1304.00")}));
-        const Page& page = buildPaySheet(d).pages[0];
+        const Document doc = buildPaySheet(d);
+        const Page& page = doc.pages[0];
         auto cellText = [&](int gridColumn, int nth) {
             QList<const TextItem*> column;
             for (const TextItem& t : page.texts)
@@ -205,7 +206,8 @@ private slots:
     void longNameGrowsRow() {
         PaySheetData d = sheetOf(2);
         d.rows[0].name = QStringLiteral("欧阳司马诸葛上官慕容");
-        const Page& page = buildPaySheet(d).pages[0];
+        const Document doc = buildPaySheet(d);
+        const Page& page = doc.pages[0];
         const QList<const TextItem*> rows = rowNumbers(page);
         QVERIFY(rows[0]->box.height() > paysheet::kRowHeight);
         QCOMPARE(rows[1]->box.top(), rows[0]->box.bottom());

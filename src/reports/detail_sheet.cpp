@@ -74,36 +74,48 @@ Document buildDetailSheet(const DetailSheetData& data) {
     for (const settle::DetailRow& r : data.rows) texts.push_back(QStringList{r.dateText()} + r.cells());
     const QStringList headers = detailHeaders();
 
-    // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth.
+    // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth. Every text is
+    // measured once; the widths say which texts need breaking at all.
+    auto measure = [&](const QString& t) {
+        if (t.isEmpty()) return 0.0;
+        if (!t.contains(QLatin1Char('\n'))) return textWidth(t, cellFont);
+        double w = 0;
+        for (const QString& line : t.split(QLatin1Char('\n'))) w = std::max(w, textWidth(line, cellFont));
+        return w;
+    };
+    std::vector<double> measured;
+    measured.reserve(texts.size() * kColumns);
     std::vector<double> widths(kColumns, 0);
     if (!texts.empty()) {
-        for (int c = 0; c < kColumns; ++c) widths[size_t(c)] = textWidth(headers[c], cellFont);
+        for (int c = 0; c < kColumns; ++c) widths[size_t(c)] = measure(headers[c]);
         for (const QStringList& row : texts)
             for (int c = 0; c < kColumns; ++c) {
-                const QString& t = row[c];
-                if (t.isEmpty()) continue;
-                if (t.contains(QLatin1Char('\n'))) {
-                    for (const QString& line : t.split(QLatin1Char('\n')))
-                        widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(line, cellFont));
-                } else {
-                    widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(t, cellFont));
-                }
+                measured.push_back(measure(row[c]));
+                widths[size_t(c)] = std::max(widths[size_t(c)], measured.back());
             }
         for (double& w : widths) w = std::min(w + 2 * kGap, kMaxColumnWidth);
     }
 
-    auto blockOf = [&](const QStringList& row) {
+    auto blockOf = [&](const QStringList& row, const double* rowWidths) {
         RowBlock b;
         b.minHeight = kCellHeight;
-        for (int c = 0; c < kColumns; ++c)
-            b.cells.push_back({breakLines(row[c], cellFont, widths[size_t(c)] - 2 * kGap), pitch, kGap, kGap});
+        for (int c = 0; c < kColumns; ++c) {
+            const QString& t = row[c];
+            const double inner = widths[size_t(c)] - 2 * kGap;
+            QStringList lines;
+            if (rowWidths && !t.isEmpty() && rowWidths[c] <= inner && !t.contains(QLatin1Char('\n')))
+                lines << t;
+            else
+                lines = breakLines(t, cellFont, inner);
+            b.cells.push_back({lines, pitch, kGap, kGap});
+        }
         return b;
     };
-    const RowBlock headerBlock = blockOf(headers);
+    const RowBlock headerBlock = blockOf(headers, nullptr);
     const double headerHeight = texts.empty() ? 0 : blockHeight(headerBlock);
     std::vector<RowBlock> blocks;
     blocks.reserve(texts.size());
-    for (const QStringList& row : texts) blocks.push_back(blockOf(row));
+    for (size_t i = 0; i < texts.size(); ++i) blocks.push_back(blockOf(texts[i], &measured[i * kColumns]));
 
     const double firstTableTop = top + kTableTop, nextTableTop = top + kHeaderBand;
     const auto chunks = paginate(blocks, footerTop - firstTableTop - headerHeight, footerTop - nextTableTop - headerHeight);

@@ -7,6 +7,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -28,6 +29,10 @@ lxw_color_t colorOf(const QColor& c) {
 
 // Characters XML 1.0 cannot hold would make the whole file unreadable; Excel's limit is 32767 per cell.
 QByteArray cellUtf8(const QString& text) {
+    const bool plain = text.size() <= 32767 && std::none_of(text.begin(), text.end(), [](QChar ch) {
+        return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+    });
+    if (plain) return text.toUtf8();
     QString clean;
     clean.reserve(text.size());
     for (QChar ch : text)
@@ -36,21 +41,30 @@ QByteArray cellUtf8(const QString& text) {
     return clean.toUtf8();
 }
 
+// What makes two cells look alike; a spreadsheet of thousands of cells shares a handful of formats.
+struct FormatKey {
+    const TextItem* t;
+    bool operator==(const FormatKey& o) const {
+        const TextItem& a = *t;
+        const TextItem& b = *o.t;
+        return a.font.pixelSize == b.font.pixelSize && a.font.bold == b.font.bold && a.alignment == b.alignment &&
+               a.framed == b.framed && a.background == b.background && a.color == b.color &&
+               a.number.has_value() == b.number.has_value() && a.numberFormat == b.numberFormat &&
+               a.font.sheetFamily == b.font.sheetFamily && a.font.family == b.font.family;
+    }
+};
+size_t qHash(const FormatKey& k, size_t seed = 0) {
+    const TextItem& t = *k.t;
+    return qHashMulti(seed, t.font.family, t.font.pixelSize, t.alignment, t.framed, t.background.rgba(),
+                      t.number.has_value(), t.numberFormat);
+}
+
 class Formats {
 public:
     explicit Formats(lxw_workbook* wb) : wb_(wb) {}
 
     lxw_format* of(const TextItem& t) {
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                                .arg(t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily)
-                                .arg(t.font.pixelSize)
-                                .arg(t.font.bold)
-                                .arg(t.alignment)
-                                .arg(t.framed)
-                                .arg(t.background.isValid() ? t.background.name() : QString())
-                                .arg(t.number ? t.numberFormat : QString())
-                                .arg(t.color.name());
-        auto it = formats_.constFind(key);
+        auto it = formats_.constFind(FormatKey{&t});
         if (it != formats_.constEnd()) return *it;
         lxw_format* f = workbook_add_format(wb_);
         const QByteArray family = (t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8();
@@ -71,13 +85,13 @@ public:
             format_set_bg_color(f, colorOf(t.background));
         }
         if (t.number && !t.numberFormat.isEmpty()) format_set_num_format(f, t.numberFormat.toUtf8().constData());
-        formats_.insert(key, f);
+        formats_.insert(FormatKey{&t}, f);
         return f;
     }
 
 private:
     lxw_workbook* wb_;
-    QHash<QString, lxw_format*> formats_;
+    QHash<FormatKey, lxw_format*> formats_;  // keys point into the document, which outlives the writer
 };
 
 // Writes every page's texts into their cells and sets up printing like the paper.

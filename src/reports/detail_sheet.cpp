@@ -50,8 +50,9 @@ QString detailSheetTitle(const QDate& first, const QDate& last, const QString& w
 }
 
 QStringList detailHeaders() {
-    return {QStringLiteral("\u3000日 \u3000期\u3000"), QStringLiteral("\u3000\u3000类\u3000\u3000型\u3000\u3000"),
-            QStringLiteral("\u3000工作量\u3000"), QStringLiteral("\u3000金额\u3000"),
+    return {QStringLiteral("\u3000日 \u3000期\u3000"),
+            QStringLiteral("\u3000\u3000类\u3000\u3000型\u3000\u3000"), QStringLiteral("\u3000工作量\u3000"),
+            QStringLiteral("\u3000金额\u3000"),
             QStringLiteral("\u3000\u3000\u3000\u3000\u3000说\u3000\u3000明\u3000\u3000\u3000\u3000\u3000")};
 }
 
@@ -118,7 +119,8 @@ Document buildDetailSheet(const DetailSheetData& data) {
     for (size_t i = 0; i < texts.size(); ++i) blocks.push_back(blockOf(texts[i], &measured[i * kColumns]));
 
     const double firstTableTop = top + kTableTop, nextTableTop = top + kHeaderBand;
-    const auto chunks = paginate(blocks, footerTop - firstTableTop - headerHeight, footerTop - nextTableTop - headerHeight);
+    const auto chunks =
+        paginate(blocks, footerTop - firstTableTop - headerHeight, footerTop - nextTableTop - headerHeight);
     const auto groups = texts.empty() ? std::vector<std::vector<int>>{{}} : columnGroups(widths);
     if (!texts.empty()) {
         doc.grid.columnWidths = widths;
@@ -155,8 +157,8 @@ Document buildDetailSheet(const DetailSheetData& data) {
             Page page;
 
             if (chunk == 0 && g == 0) {
-                TextItem title = placeText(QRectF(left, top + 14.68, kPrintableWidth, 30.24), doc.title, heiti(24),
-                                           Qt::AlignCenter, kMemoGaps);
+                TextItem title = placeText(QRectF(left, top + 14.68, kPrintableWidth, 30.24), doc.title,
+                                           heiti(24), Qt::AlignCenter, kMemoGaps);
                 title.row = titleRow;
                 title.column = firstColumn;
                 title.columnSpan = span;
@@ -171,11 +173,13 @@ Document buildDetailSheet(const DetailSheetData& data) {
             if (!texts.empty()) {
                 std::vector<double> edges{left};
                 for (int c : columns) edges.push_back(edges.back() + widths[size_t(c)]);
-                page.rects.push_back({QRectF(left, tableTop, edges.back() - left, headerHeight), kHeaderFill});
+                page.rects.push_back(
+                    {QRectF(left, tableTop, edges.back() - left, headerHeight), kHeaderFill});
                 for (size_t i = 0; i < columns.size(); ++i) {
                     const int c = columns[i];
-                    TextItem h = placeLines(QRectF(edges[i], tableTop, widths[size_t(c)], headerHeight),
-                                            headerBlock.cells[size_t(c)].lines, cellFont, Qt::AlignCenter, kCellGaps);
+                    TextItem h =
+                        placeLines(QRectF(edges[i], tableTop, widths[size_t(c)], headerHeight),
+                                   headerBlock.cells[size_t(c)].lines, cellFont, Qt::AlignCenter, kCellGaps);
                     h.text = headers[c];
                     h.row = headerRow;
                     h.column = c;
@@ -192,8 +196,8 @@ Document buildDetailSheet(const DetailSheetData& data) {
                     for (size_t i = 0; i < columns.size(); ++i) {
                         const int c = columns[i];
                         const QStringList& lines = placed.block.cells[size_t(c)].lines;
-                        TextItem t = placeLines(QRectF(edges[i], y, widths[size_t(c)], placed.height), lines, cellFont,
-                                                Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
+                        TextItem t = placeLines(QRectF(edges[i], y, widths[size_t(c)], placed.height), lines,
+                                                cellFont, Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
                         const QString& full = texts[size_t(placed.index)][c];
                         if (lines.size() == whole.cells[size_t(c)].lines.size()) {
                             t.text = full;
@@ -210,8 +214,9 @@ Document buildDetailSheet(const DetailSheetData& data) {
                 }
             }
 
-            TextItem footer = placeText(QRectF(left + 279.69, footerTop + 4.00, 86.93, 18.90), QString::number(pageNumber),
-                                        arial(13), Qt::AlignHCenter | Qt::AlignTop, kMemoGaps, false);
+            TextItem footer =
+                placeText(QRectF(left + 279.69, footerTop + 4.00, 86.93, 18.90), QString::number(pageNumber),
+                          arial(13), Qt::AlignHCenter | Qt::AlignTop, kMemoGaps, false);
             footer.row = footerRow;
             footer.column = firstColumn;
             footer.columnSpan = span;

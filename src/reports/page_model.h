@@ -21,13 +21,15 @@ class QPaintDevice;
 namespace report {
 
 inline constexpr double kUnitsPerInch = 96.0;
-inline constexpr double mm(double millimetres) { return millimetres * kUnitsPerInch / 25.4; }
+inline constexpr double mm(double millimetres) {
+    return millimetres * kUnitsPerInch / 25.4;
+}
 
 struct Font {
-    QString family;          // the family actually drawn (宋体 is already Noto Serif CJK SC here)
-    double pixelSize = 13;   // character height in report units
+    QString family;         // the family actually drawn (宋体 is already Noto Serif CJK SC here)
+    double pixelSize = 13;  // character height in report units
     bool bold = false;
-    QString sheetFamily;     // the family the template names (宋体, 黑体, Arial), for spreadsheets
+    QString sheetFamily;  // the family the template names (宋体, 黑体, Arial), for spreadsheets
 };
 
 // A text box with its lines already broken. For the spreadsheet and HTML writers a box also says which
@@ -80,12 +82,12 @@ struct Grid {
 };
 
 struct Document {
-    QString title;             // names the preview window and default export file names
-    QSizeF paperSize;          // A4 portrait: mm(210) x mm(297)
-    QMarginsF margins;         // the template's margins
+    QString title;      // names the preview window and default export file names
+    QSizeF paperSize;   // A4 portrait: mm(210) x mm(297)
+    QMarginsF margins;  // the template's margins
     std::vector<Page> pages;
     Grid grid;
-    QString sheetName;         // the spreadsheet's worksheet
+    QString sheetName;  // the spreadsheet's worksheet
 };
 
 // Draws one page. The painter's coordinates must be report units (scale it by device dpi / 96 first).

@@ -18,7 +18,8 @@ namespace {
 const QColor kHeaderFill(255, 211, 38);
 const QColor kShade(242, 242, 242);
 
-const char* const kHeaders[kColumns] = {"序号", "姓名", "工种", "工作量", "基本工资", "奖励", "扣罚", "实发工资", "备注"};
+const char* const kHeaders[kColumns] = {"序号", "姓名", "工种",     "工作量", "基本工资",
+                                        "奖励", "扣罚", "实发工资", "备注"};
 
 // A stored text read as a number: plain decimal notation only (what the settlement list writes).
 std::optional<double> numberOf(const QString& text) {
@@ -29,9 +30,13 @@ std::optional<double> numberOf(const QString& text) {
     return v;
 }
 
-PayCell cellOf(const QString& text) { return {text, numberOf(text)}; }
+PayCell cellOf(const QString& text) {
+    return {text, numberOf(text)};
+}
 
-double columnRight(int c) { return c + 1 < kColumns ? kColumnLeft[c + 1] : kTableWidth; }
+double columnRight(int c) {
+    return c + 1 < kColumns ? kColumnLeft[c + 1] : kTableWidth;
+}
 
 }  // namespace
 
@@ -40,7 +45,8 @@ QString paySheetTitle(const QDate& first, const QDate& last) {
 }
 
 QStringList totalsLines(const PaySheetTotals& t) {
-    return {QStringLiteral("工量合计：") + texts::money(t.workload), QStringLiteral("基本合计：") + texts::money(t.baseWage),
+    return {QStringLiteral("工量合计：") + texts::money(t.workload),
+            QStringLiteral("基本合计：") + texts::money(t.baseWage),
             QStringLiteral("奖扣合计：") + texts::money(t.rewardsAndPenalties),
             QStringLiteral("实发合计：") + texts::money(t.netPay)};
 }
@@ -72,11 +78,13 @@ PaySheetTotals sumTotals(const QVector<PaySheetRow>& rows) {
     return t;
 }
 
-void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows, const FillProgress& progress) {
+void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
+                       const FillProgress& progress) {
     QHash<int, QString> jobTypes;
     {
-        Query q = db.query(QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"
-                                          " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
+        Query q = db.query(
+            QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"
+                           " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
         while (q.next()) jobTypes.insert(q.integer(0), q.text(1));
     }
     const int total = int(rows.size());
@@ -89,7 +97,8 @@ void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
         for (int i = 0; i < total; ++i) {
             const settle::SettlementRow& r = rows[i];
             const QStringList cells = r.cells();
-            insert.run({i + 1, cells[0], jobTypes.value(r.workerId), cells[1], cells[2], cells[3], cells[4], cells[5]});
+            insert.run({i + 1, cells[0], jobTypes.value(r.workerId), cells[1], cells[2], cells[3], cells[4],
+                        cells[5]});
             if (progress) progress(i + 1, total);
         }
     });
@@ -97,8 +106,9 @@ void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
 
 PaySheetData readPaySheetTable(Database& db, const QDate& first, const QDate& last, const QDate& built) {
     PaySheetData data{first, last, built, {}, {}};
-    Query q = db.query(QStringLiteral("SELECT workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb"
-                                      " ORDER BY rowid"));
+    Query q =
+        db.query(QStringLiteral("SELECT workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb"
+                                " ORDER BY rowid"));
     while (q.next()) {
         PaySheetRow r;
         r.name = q.text(0);
@@ -133,7 +143,8 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
     auto amount = [&](const PayCell& c) -> RowCell {
         if (c.text.isEmpty()) return {QString(), sans, right, std::nullopt, QString()};
         if (!c.number) return {c.text, sans, right, std::nullopt, QString()};
-        return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100, QStringLiteral("#,##0.00")};
+        return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100,
+                QStringLiteral("#,##0.00")};
     };
     return {
         {QString::number(line), serif, centred, double(line), QString()},
@@ -177,7 +188,8 @@ Document buildPaySheet(const PaySheetData& data) {
         for (int c = 0; c < kColumns; ++c) {
             const RowCell& rc = cells.back()[size_t(c)];
             const double inner = columnRight(c) - kColumnLeft[c] - kCellGaps.left - kCellGaps.right;
-            b.cells.push_back({breakLines(rc.text, rc.font, inner), linePitch(rc.font), kCellGaps.top, kCellGaps.bottom});
+            b.cells.push_back(
+                {breakLines(rc.text, rc.font, inner), linePitch(rc.font), kCellGaps.top, kCellGaps.bottom});
         }
         blocks.push_back(std::move(b));
     }
@@ -194,8 +206,9 @@ Document buildPaySheet(const PaySheetData& data) {
         if (p > 0) doc.grid.rowBreaks.push_back(firstGridRow);
 
         if (p == 0) {
-            TextItem totals = placeLines(QRectF(left + 552.81, y + 0.78, 120.94, 68.03), totalsLines(data.totals),
-                                         songti(13), Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
+            TextItem totals =
+                placeLines(QRectF(left + 552.81, y + 0.78, 120.94, 68.03), totalsLines(data.totals),
+                           songti(13), Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
             totals.row = addGridRow(doc, kTitleBand);
             totals.column = 7;
             totals.columnSpan = 2;
@@ -220,8 +233,9 @@ Document buildPaySheet(const PaySheetData& data) {
         page.rects.push_back({QRectF(left, headerTop, kTableWidth, kRowHeight), kHeaderFill});
         const int headerRow = addGridRow(doc, kRowHeight);
         for (int c = 0; c < kColumns; ++c) {
-            TextItem h = placeText(QRectF(edges[size_t(c)], headerTop, edges[size_t(c) + 1] - edges[size_t(c)], kRowHeight),
-                                   QString::fromUtf8(kHeaders[c]), songti(13), Qt::AlignCenter, kCellGaps);
+            TextItem h = placeText(
+                QRectF(edges[size_t(c)], headerTop, edges[size_t(c) + 1] - edges[size_t(c)], kRowHeight),
+                QString::fromUtf8(kHeaders[c]), songti(13), Qt::AlignCenter, kCellGaps);
             h.row = headerRow;
             h.column = c;
             h.framed = true;
@@ -246,7 +260,8 @@ Document buildPaySheet(const PaySheetData& data) {
                 t.framed = true;
                 if (shaded) t.background = kShade;
                 // A row split over two pages keeps its number in the part that shows the row's texts.
-                if (placed.block.cells[size_t(c)].lines.size() == blocks[size_t(placed.index)].cells[size_t(c)].lines.size())
+                if (placed.block.cells[size_t(c)].lines.size() ==
+                    blocks[size_t(placed.index)].cells[size_t(c)].lines.size())
                     t.text = rc[size_t(c)].text;
                 if (!t.lines.isEmpty() || rc[size_t(c)].text.isEmpty()) {
                     t.number = rc[size_t(c)].number;
@@ -260,8 +275,9 @@ Document buildPaySheet(const PaySheetData& data) {
 
         // The footer closes the page at its bottom; the space above it is kept as an empty grid row.
         if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
-        TextItem footer = placeText(QRectF(left + 298.58, footerTop + 3.78, 79.37, 18.90),
-                                    QStringLiteral("第%1页").arg(p + 1), arial(13), Qt::AlignCenter, kCellGaps, false);
+        TextItem footer =
+            placeText(QRectF(left + 298.58, footerTop + 3.78, 79.37, 18.90),
+                      QStringLiteral("第%1页").arg(p + 1), arial(13), Qt::AlignCenter, kCellGaps, false);
         footer.row = addGridRow(doc, kFooterBand);
         footer.column = 4;
         page.texts.push_back(std::move(footer));

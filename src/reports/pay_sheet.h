@@ -57,7 +57,8 @@ using FillProgress = std::function<void(int done, int total)>;
 // Empties temp_ffb and writes one row per settlement row, with the worker's job-type name (empty for a
 // worker without one or no longer on the roster). All in one transaction: when any row fails, the table
 // keeps what it held before. progress runs after each row.
-void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows, const FillProgress& progress = {});
+void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
+                       const FillProgress& progress = {});
 // The rows of temp_ffb in the order they were written, with the totals.
 PaySheetData readPaySheetTable(Database& db, const QDate& first, const QDate& last, const QDate& built);
 
@@ -74,7 +75,8 @@ inline constexpr double kRowHeight = 26.46;
 inline constexpr double kFooterBand = 22.68;
 inline constexpr double kTableWidth = 680.32;
 inline constexpr int kColumns = 9;
-inline constexpr double kColumnLeft[kColumns] = {0, 52.91, 128.50, 264.57, 313.70, 396.85, 453.54, 510.24, 600.95};
+inline constexpr double kColumnLeft[kColumns] = {0,      52.91,  128.50, 264.57, 313.70,
+                                                 396.85, 453.54, 510.24, 600.95};
 }  // namespace paysheet
 
 }  // namespace report

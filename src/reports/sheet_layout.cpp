@@ -43,7 +43,8 @@ bool splitRow(const RowBlock& row, double room, RowBlock& head, RowBlock& tail) 
 
 }  // namespace
 
-std::vector<std::vector<PlacedRow>> paginate(const std::vector<RowBlock>& rows, double firstBody, double nextBody) {
+std::vector<std::vector<PlacedRow>> paginate(const std::vector<RowBlock>& rows, double firstBody,
+                                             double nextBody) {
     std::vector<std::vector<PlacedRow>> pages(1);
     double room = firstBody;
     for (int i = 0; i < int(rows.size()); ++i) {

@@ -39,7 +39,8 @@ struct PlacedRow {
 // Pages of rows: each page takes the rows that fit its body (firstBody on the first page, nextBody on the
 // others) in order. A row moves whole to the next page, unless it is taller than a whole page, when it
 // is split at line boundaries. There is always at least one page, empty when there are no rows.
-std::vector<std::vector<PlacedRow>> paginate(const std::vector<RowBlock>& rows, double firstBody, double nextBody);
+std::vector<std::vector<PlacedRow>> paginate(const std::vector<RowBlock>& rows, double firstBody,
+                                             double nextBody);
 
 // A box framed on all four sides, as four lines.
 void addFrame(Page& page, const QRectF& box);

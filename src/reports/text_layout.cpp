@@ -36,9 +36,15 @@ Font make(const char* family, const char* sheetFamily, double px) {
 
 }  // namespace
 
-Font songti(double px) { return make("Noto Serif CJK SC", "宋体", px); }
-Font heiti(double px) { return make("Noto Sans CJK SC", "黑体", px); }
-Font arial(double px) { return make("Liberation Sans", "Arial", px); }
+Font songti(double px) {
+    return make("Noto Serif CJK SC", "宋体", px);
+}
+Font heiti(double px) {
+    return make("Noto Sans CJK SC", "黑体", px);
+}
+Font arial(double px) {
+    return make("Liberation Sans", "Arial", px);
+}
 
 QFont drawingFont(const Font& f) {
     QFont font;
@@ -53,7 +59,9 @@ QFont drawingFont(const Font& f) {
 
 // The template's boxes were drawn for fonts whose lines are about 1.1 em apart (a 24-unit cell holds
 // one 16-unit line between 3-unit gaps); the CJK fonts' own 1.44 em would not fit them.
-double linePitch(const Font& f) { return f.pixelSize * 1.125; }
+double linePitch(const Font& f) {
+    return f.pixelSize * 1.125;
+}
 
 double textWidth(const QString& text, const Font& f) {
     return measured(f).metrics.horizontalAdvance(text) / kTextScale;
@@ -92,7 +100,8 @@ double boxHeight(int lineCount, const Font& f, const Gaps& gaps) {
     return lineCount * linePitch(f) + gaps.top + gaps.bottom;
 }
 
-TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment, const Gaps& gaps) {
+TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment,
+                    const Gaps& gaps) {
     TextItem t;
     t.box = box;
     t.lines = lines;

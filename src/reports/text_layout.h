@@ -41,9 +41,10 @@ double boxHeight(int lineCount, const Font& f, const Gaps& gaps);
 
 // A text item for the box: lines broken to the inner width (or only at line feeds when wrap is off), each
 // line's baseline placed for the alignment. Lines that do not fit the box's height overflow it evenly.
-TextItem placeText(const QRectF& box, const QString& text, const Font& f, int alignment, const Gaps& gaps = {},
-                   bool wrap = true);
+TextItem placeText(const QRectF& box, const QString& text, const Font& f, int alignment,
+                   const Gaps& gaps = {}, bool wrap = true);
 // The same for lines already broken.
-TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment, const Gaps& gaps = {});
+TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment,
+                    const Gaps& gaps = {});
 
 }  // namespace report

@@ -11,9 +11,13 @@ namespace report {
 
 namespace {
 
-QString px(double units) { return QString::number(units, 'f', 2) + QStringLiteral("px"); }
+QString px(double units) {
+    return QString::number(units, 'f', 2) + QStringLiteral("px");
+}
 
-QString cssColor(const QColor& c) { return c.name(QColor::HexRgb); }
+QString cssColor(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 
 QString quotedFamilies(const Font& f) {
     QStringList names;
@@ -25,15 +29,18 @@ QString quotedFamilies(const Font& f) {
 
 // The cell style of a text, as CSS declarations; equal styles share one class.
 QString cellStyle(const TextItem& t) {
-    QString s = QStringLiteral("font-family:%1;font-size:%2;").arg(quotedFamilies(t.font), px(t.font.pixelSize));
+    QString s =
+        QStringLiteral("font-family:%1;font-size:%2;").arg(quotedFamilies(t.font), px(t.font.pixelSize));
     if (t.font.bold) s += QStringLiteral("font-weight:bold;");
     if (t.color != Qt::black) s += QStringLiteral("color:%1;").arg(cssColor(t.color));
-    s += QStringLiteral("text-align:%1;").arg((t.alignment & Qt::AlignRight)     ? QStringLiteral("right")
-                                               : (t.alignment & Qt::AlignHCenter) ? QStringLiteral("center")
-                                                                                  : QStringLiteral("left"));
-    s += QStringLiteral("vertical-align:%1;").arg((t.alignment & Qt::AlignBottom)    ? QStringLiteral("bottom")
-                                                   : (t.alignment & Qt::AlignVCenter) ? QStringLiteral("middle")
-                                                                                      : QStringLiteral("top"));
+    s += QStringLiteral("text-align:%1;")
+             .arg((t.alignment & Qt::AlignRight)     ? QStringLiteral("right")
+                  : (t.alignment & Qt::AlignHCenter) ? QStringLiteral("center")
+                                                     : QStringLiteral("left"));
+    s += QStringLiteral("vertical-align:%1;")
+             .arg((t.alignment & Qt::AlignBottom)    ? QStringLiteral("bottom")
+                  : (t.alignment & Qt::AlignVCenter) ? QStringLiteral("middle")
+                                                     : QStringLiteral("top"));
     if (t.background.isValid()) s += QStringLiteral("background-color:%1;").arg(cssColor(t.background));
     if (t.framed) s += QStringLiteral("border:1px solid #000;");
     return s;
@@ -81,7 +88,8 @@ QString writeHtml(const Document& doc, const QString& path, const Progress& prog
         double width = 0;
         for (int c = c0; c <= c1; ++c) width += grid.columnWidths[size_t(c)];
         body += QStringLiteral("<table style=\"width:%1\">\n<colgroup>").arg(px(width));
-        for (int c = c0; c <= c1; ++c) body += QStringLiteral("<col style=\"width:%1\">").arg(px(grid.columnWidths[size_t(c)]));
+        for (int c = c0; c <= c1; ++c)
+            body += QStringLiteral("<col style=\"width:%1\">").arg(px(grid.columnWidths[size_t(c)]));
         body += QStringLiteral("</colgroup>\n");
         for (int r = r0; r <= r1; ++r) {
             body += QStringLiteral("<tr style=\"height:%1\">").arg(px(grid.rowHeights[size_t(r)]));
@@ -109,12 +117,14 @@ QString writeHtml(const Document& doc, const QString& path, const Progress& prog
 
     QString html;
     html.reserve(body.size() + 4096);
-    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
+    html += QStringLiteral(
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
                 .arg(doc.title.toHtmlEscaped());
-    html += QStringLiteral("body{margin:8px;}\n"
-                           "table{table-layout:fixed;border-collapse:collapse;margin:0 0 16px 0;"
-                           "page-break-after:always;}\n"
-                           "td{padding:1px 2px;overflow:hidden;overflow-wrap:anywhere;}\n");
+    html += QStringLiteral(
+        "body{margin:8px;}\n"
+        "table{table-layout:fixed;border-collapse:collapse;margin:0 0 16px 0;"
+        "page-break-after:always;}\n"
+        "td{padding:1px 2px;overflow:hidden;overflow-wrap:anywhere;}\n");
     QStringList styles(classes.size());
     for (auto it = classes.cbegin(); it != classes.cend(); ++it) styles[it.value()] = it.key();
     for (int i = 0; i < styles.size(); ++i) html += QStringLiteral(".s%1{%2}\n").arg(i).arg(styles[i]);

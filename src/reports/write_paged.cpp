@@ -53,7 +53,8 @@ QString jpegPageName(const QString& path, int pageNumber) {
     const QFileInfo info(path);
     QString suffix = info.suffix();
     if (suffix.isEmpty()) suffix = QStringLiteral("jpg");
-    return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(pageNumber).arg(suffix));
+    return info.dir().filePath(
+        QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(pageNumber).arg(suffix));
 }
 
 QImage renderPage(const Document& doc, int pageIndex, double dpi) {

@@ -30,8 +30,8 @@ lxw_color_t colorOf(const QColor& c) {
 // Characters XML 1.0 cannot hold would make the whole file unreadable; Excel's limit is 32767 per cell.
 QByteArray cellUtf8(const QString& text) {
     const bool plain = text.size() <= 32767 && std::none_of(text.begin(), text.end(), [](QChar ch) {
-        return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
-    });
+                           return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+                       });
     if (plain) return text.toUtf8();
     QString clean;
     clean.reserve(text.size());
@@ -47,10 +47,11 @@ struct FormatKey {
     bool operator==(const FormatKey& o) const {
         const TextItem& a = *t;
         const TextItem& b = *o.t;
-        return a.font.pixelSize == b.font.pixelSize && a.font.bold == b.font.bold && a.alignment == b.alignment &&
-               a.framed == b.framed && a.background == b.background && a.color == b.color &&
-               a.number.has_value() == b.number.has_value() && a.numberFormat == b.numberFormat &&
-               a.font.sheetFamily == b.font.sheetFamily && a.font.family == b.font.family;
+        return a.font.pixelSize == b.font.pixelSize && a.font.bold == b.font.bold &&
+               a.alignment == b.alignment && a.framed == b.framed && a.background == b.background &&
+               a.color == b.color && a.number.has_value() == b.number.has_value() &&
+               a.numberFormat == b.numberFormat && a.font.sheetFamily == b.font.sheetFamily &&
+               a.font.family == b.font.family;
     }
 };
 size_t qHash(const FormatKey& k, size_t seed = 0) {
@@ -67,7 +68,8 @@ public:
         auto it = formats_.constFind(FormatKey{&t});
         if (it != formats_.constEnd()) return *it;
         lxw_format* f = workbook_add_format(wb_);
-        const QByteArray family = (t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8();
+        const QByteArray family =
+            (t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8();
         format_set_font_name(f, family.constData());
         format_set_font_size(f, t.font.pixelSize * 72.0 / kUnitsPerInch);
         if (t.font.bold) format_set_bold(f);
@@ -84,7 +86,8 @@ public:
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, colorOf(t.background));
         }
-        if (t.number && !t.numberFormat.isEmpty()) format_set_num_format(f, t.numberFormat.toUtf8().constData());
+        if (t.number && !t.numberFormat.isEmpty())
+            format_set_num_format(f, t.numberFormat.toUtf8().constData());
         formats_.insert(FormatKey{&t}, f);
         return f;
     }
@@ -112,8 +115,8 @@ void fillSheet(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const P
             const auto r = lxw_row_t(t.row);
             const auto c = lxw_col_t(t.column);
             if (t.rowSpan > 1 || t.columnSpan > 1)
-                worksheet_merge_range(ws, r, c, lxw_row_t(t.row + t.rowSpan - 1), lxw_col_t(t.column + t.columnSpan - 1),
-                                      "", f);
+                worksheet_merge_range(ws, r, c, lxw_row_t(t.row + t.rowSpan - 1),
+                                      lxw_col_t(t.column + t.columnSpan - 1), "", f);
             const QString text = t.text.isEmpty() ? t.lines.join(QLatin1Char('\n')) : t.text;
             if (t.number && std::isfinite(*t.number))
                 worksheet_write_number(ws, r, c, *t.number, f);
@@ -153,13 +156,14 @@ QString writeXlsx(const Document& doc, const QString& path, const Progress& prog
     const QFileInfo target(path);
     if (target.isDir()) return failed(path, QStringLiteral("同名的文件夹已存在"));
     // Written beside the chosen name and renamed at the end: a failed write leaves no broken file there.
-    const QString temp = target.dir().filePath(QStringLiteral(".%1.%2.part")
-                                                   .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    const QString temp = target.dir().filePath(
+        QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook* wb = workbook_new(tempName.constData());
     if (!wb) return failed(path, QStringLiteral("无法创建表格"));
     QString name = doc.sheetName.isEmpty() ? QStringLiteral("Sheet1") : doc.sheetName;
-    if (workbook_validate_sheet_name(wb, name.toUtf8().constData()) != LXW_NO_ERROR) name = QStringLiteral("Sheet1");
+    if (workbook_validate_sheet_name(wb, name.toUtf8().constData()) != LXW_NO_ERROR)
+        name = QStringLiteral("Sheet1");
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.toUtf8().constData());
     if (ws) fillSheet(wb, ws, doc, progress);
     const lxw_error closed = workbook_close(wb);

@@ -9,7 +9,9 @@
 // Finding things on laid-out pages, as a reader of the printed sheet would.
 namespace checks {
 
-inline QString textOf(const report::TextItem& t) { return t.lines.join(QLatin1Char('\n')); }
+inline QString textOf(const report::TextItem& t) {
+    return t.lines.join(QLatin1Char('\n'));
+}
 
 inline const report::TextItem* find(const report::Page& page, const QString& text) {
     for (const report::TextItem& t : page.texts)

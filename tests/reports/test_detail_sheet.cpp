@@ -19,10 +19,13 @@ const double kFooterTop = mm(297) - detailsheet::kMarginTop - detailsheet::kFoot
 const QColor kOrange(255, 211, 38);
 
 settle::DetailRow wageRow(int day) {
-    return {QStringLiteral("2024-03-%1").arg(day % 28 + 1, 2, 10, QLatin1Char('0')), QStringLiteral("计件"), 12.5, 35, QString()};
+    return {QStringLiteral("2024-03-%1").arg(day % 28 + 1, 2, 10, QLatin1Char('0')), QStringLiteral("计件"),
+            12.5, 35, QString()};
 }
 
-DetailSheetData sheetOf(const QVector<settle::DetailRow>& rows) { return {QStringLiteral("张三"), kFirst, kLast, kBuilt, rows}; }
+DetailSheetData sheetOf(const QVector<settle::DetailRow>& rows) {
+    return {QStringLiteral("张三"), kFirst, kLast, kBuilt, rows};
+}
 
 DetailSheetData wageRows(int n) {
     QVector<settle::DetailRow> rows;
@@ -67,7 +70,8 @@ private slots:
         QCOMPARE(h[1], QString::fromUtf16(u"\u3000\u3000类\u3000\u3000型\u3000\u3000"));
         QCOMPARE(h[2], QString::fromUtf16(u"\u3000工作量\u3000"));
         QCOMPARE(h[3], QString::fromUtf16(u"\u3000金额\u3000"));
-        QCOMPARE(h[4], QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000说\u3000\u3000明\u3000\u3000\u3000\u3000\u3000"));
+        QCOMPARE(h[4], QString::fromUtf16(
+                           u"\u3000\u3000\u3000\u3000\u3000说\u3000\u3000明\u3000\u3000\u3000\u3000\u3000"));
         QCOMPARE(detailSheetTitle(QDate(2011, 3, 7), QDate(2011, 3, 7), QStringLiteral("李四")),
                  QStringLiteral("2011.3.7——2011.3.7李四明细表"));
         QCOMPARE(detailSheetTitle(kFirst, kLast, QStringLiteral("张三")), kTitle);
@@ -89,20 +93,23 @@ private slots:
     // A wage row leaves the explanation empty, a record the workload; texts print as typed, identical rows
     // stay two rows, and the header cells are orange, centred and framed.
     void rowsAsListed() {
-        QVector<settle::DetailRow> rows = {wageRow(0), wageRow(0),
-                                           {QStringLiteral("2024-03-05"), QStringLiteral("奖励"), std::nullopt, 20,
-                                            QStringLiteral("[Date] 1+1 <b>")},
-                                           {QStringLiteral("2024-03-06"), QStringLiteral("扣罚"), std::nullopt, -20, QString()}};
+        QVector<settle::DetailRow> rows = {
+            wageRow(0),
+            wageRow(0),
+            {QStringLiteral("2024-03-05"), QStringLiteral("奖励"), std::nullopt, 20,
+             QStringLiteral("[Date] 1+1 <b>")},
+            {QStringLiteral("2024-03-06"), QStringLiteral("扣罚"), std::nullopt, -20, QString()}};
         const Document doc = buildDetailSheet(sheetOf(rows));
         const Page& page = doc.pages[0];
         const QList<QStringList> cells = table(page).values();
         QCOMPARE(cells.size(), 5);
         QCOMPARE(cells[0], detailHeaders());
-        const QStringList wage = {QStringLiteral("2024/3/1"), QStringLiteral("计件"), QStringLiteral("12.5"), QStringLiteral("35"), QString()};
+        const QStringList wage = {QStringLiteral("2024/3/1"), QStringLiteral("计件"), QStringLiteral("12.5"),
+                                  QStringLiteral("35"), QString()};
         QCOMPARE(cells[1], wage);
         QCOMPARE(cells[2], wage);
-        QCOMPARE(cells[3], QStringList({QStringLiteral("2024/3/5"), QStringLiteral("奖励"), QString(), QStringLiteral("20"),
-                                        QStringLiteral("[Date] 1+1 <b>")}));
+        QCOMPARE(cells[3], QStringList({QStringLiteral("2024/3/5"), QStringLiteral("奖励"), QString(),
+                                        QStringLiteral("20"), QStringLiteral("[Date] 1+1 <b>")}));
         QCOMPARE(cells[4][3], QStringLiteral("-20"));
         for (const TextItem* h : headerCells(page)) {
             QCOMPARE(h->alignment, int(Qt::AlignCenter));
@@ -118,7 +125,8 @@ private slots:
     // explanation wider than 500 units wraps and makes its row taller.
     void widthsAndWrapping() {
         const QString longText = QString(60, QChar(0x5DE5));  // 60 ideographs: 960 units in one line
-        QVector<settle::DetailRow> rows = {wageRow(0), {QStringLiteral("2024-03-05"), QStringLiteral("奖励"), std::nullopt, 20, longText}};
+        QVector<settle::DetailRow> rows = {
+            wageRow(0), {QStringLiteral("2024-03-05"), QStringLiteral("奖励"), std::nullopt, 20, longText}};
         const Document doc = buildDetailSheet(sheetOf(rows));
         QCOMPARE(doc.grid.columnWidths.size(), size_t(5));
         const Font f = songti(16);
@@ -130,7 +138,8 @@ private slots:
                 if (t.lines.join(QString()) == longText) wrapped = &t;
         QVERIFY(wrapped);
         QVERIFY(wrapped->lines.size() >= 2);
-        for (const QString& line : wrapped->lines) QVERIFY(textWidth(line, f) <= detailsheet::kMaxColumnWidth - 6 + 1e-6);
+        for (const QString& line : wrapped->lines)
+            QVERIFY(textWidth(line, f) <= detailsheet::kMaxColumnWidth - 6 + 1e-6);
         QCOMPARE(wrapped->box.height(), wrapped->lines.size() * linePitch(f) + 6);
         QVERIFY(wrapped->box.height() > detailsheet::kCellHeight);
     }
@@ -157,7 +166,9 @@ private slots:
             QVERIFY(checks::bodyBottom(page, number) <= kFooterTop + 1e-6);
             const QList<QStringList> cells = table(page).values();
             QCOMPARE(cells.first(), detailHeaders());
-            if (p > 0) QCOMPARE(headerCells(page).first()->box.top(), detailsheet::kMarginTop + detailsheet::kHeaderBand);
+            if (p > 0)
+                QCOMPARE(headerCells(page).first()->box.top(),
+                         detailsheet::kMarginTop + detailsheet::kHeaderBand);
             for (int i = 1; i < cells.size(); ++i) {
                 QCOMPARE(cells[i][0], QStringLiteral("2024/3/%1").arg(seen % 28 + 1));
                 ++seen;
@@ -171,7 +182,9 @@ private slots:
     void pagesAcross() {
         const QString longText = QString(40, QChar(0x8BF4));  // 640 units: the explanation column gets 500
         QVector<settle::DetailRow> rows;
-        for (int i = 0; i < 80; ++i) rows << settle::DetailRow{QStringLiteral("2024-03-01"), QStringLiteral("奖励"), std::nullopt, double(i), longText};
+        for (int i = 0; i < 80; ++i)
+            rows << settle::DetailRow{QStringLiteral("2024-03-01"), QStringLiteral("奖励"), std::nullopt,
+                                      double(i), longText};
         const Document doc = buildDetailSheet(sheetOf(rows));
         QVERIFY(doc.grid.columnBreaks == std::vector<int>{4});
         QVERIFY(doc.pages.size() >= 4);
@@ -181,7 +194,8 @@ private slots:
             const Page& page = doc.pages[p];
             QCOMPARE(checks::count(page, kTitle), p == 0 ? 1 : 0);
             QVERIFY(checks::find(page, QString::number(p + 1)));
-            for (const TextItem* h : headerCells(page)) QVERIFY(h->box.right() <= mm(210) - detailsheet::kMarginLeft + 1e-6);
+            for (const TextItem* h : headerCells(page))
+                QVERIFY(h->box.right() <= mm(210) - detailsheet::kMarginLeft + 1e-6);
             std::set<int> columns;
             for (const TextItem& t : page.texts)
                 if (t.framed && t.background != kOrange) {
@@ -202,7 +216,8 @@ private slots:
     void rowTallerThanAPage() {
         QString huge;
         for (int i = 0; i < 2500; ++i) huge += QChar(0x4E00 + i % 500);
-        const Document doc = buildDetailSheet(sheetOf({{QStringLiteral("2024-03-01"), QStringLiteral("奖励"), std::nullopt, 1, huge}}));
+        const Document doc = buildDetailSheet(
+            sheetOf({{QStringLiteral("2024-03-01"), QStringLiteral("奖励"), std::nullopt, 1, huge}}));
         QString printed;
         for (size_t p = 0; p < doc.pages.size(); ++p) {
             QVERIFY(checks::bodyBottom(doc.pages[p], QString::number(p + 1)) <= kFooterTop + 1e-6);

@@ -68,8 +68,9 @@ settle::SettlementRow settlementRow(int id, const QString& name, double base) {
 
 QStringList tableRows(Database& db) {
     QStringList out;
-    Query q = db.query(QStringLiteral("SELECT xh, workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb"
-                                      " ORDER BY rowid"));
+    Query q = db.query(
+        QStringLiteral("SELECT xh, workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb"
+                       " ORDER BY rowid"));
     while (q.next()) {
         QStringList cells;
         for (int c = 0; c < 8; ++c) cells << q.text(c);
@@ -86,7 +87,8 @@ class TestPaySheet : public QObject {
 private slots:
     void initTestCase() { setupTestApplication(); }
 
-    // Pages of 31 rows on the first page (after the totals band) and 34 on every other, from the band heights.
+    // Pages of 31 rows on the first page (after the totals band) and 34 on every other, from the band
+    // heights.
     void pages_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("pages");
@@ -102,8 +104,9 @@ private slots:
         const Document doc = buildPaySheet(sheetOf(rows));
         QCOMPARE(int(doc.pages.size()), pages);
         if (rows == 0)
-            QVERIFY(checks::find(doc.pages[0],
-                                 QStringLiteral("工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00")));
+            QVERIFY(checks::find(
+                doc.pages[0],
+                QStringLiteral("工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00")));
         QCOMPARE(doc.paperSize, QSizeF(mm(210), mm(297)));
 
         int expected = 1;
@@ -114,10 +117,12 @@ private slots:
             // Page header and column header row on every page, the totals on the first only.
             QCOMPARE(checks::count(page, QStringLiteral("2024.3.1——2024.3.31工资发放表")), 1);
             QCOMPARE(checks::count(page, QStringLiteral("2024/4/2")), 1);
-            for (const char* h : {"序号", "姓名", "工种", "工作量", "基本工资", "奖励", "扣罚", "实发工资", "备注"})
+            for (const char* h :
+                 {"序号", "姓名", "工种", "工作量", "基本工资", "奖励", "扣罚", "实发工资", "备注"})
                 QVERIFY2(checks::find(page, QString::fromUtf8(h)), h);
             QCOMPARE(checks::find(page, QStringLiteral("序号"))->background, QColor(255, 211, 38));
-            const double title = checks::find(page, QStringLiteral("2024.3.1——2024.3.31工资发放表"))->box.top();
+            const double title =
+                checks::find(page, QStringLiteral("2024.3.1——2024.3.31工资发放表"))->box.top();
             const double header = checks::find(page, QStringLiteral("序号"))->box.top();
             QCOMPARE(header - title, paysheet::kHeaderRowTop);
             const bool totals = std::any_of(page.texts.begin(), page.texts.end(), [](const TextItem& t) {
@@ -149,10 +154,12 @@ private slots:
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
         QTest::addColumn<QString>("title");
-        QTest::newRow("month") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QStringLiteral("2024.3.1——2024.3.31工资发放表");
-        QTest::newRow("one day") << QDate(2011, 3, 7) << QDate(2011, 3, 7) << QStringLiteral("2011.3.7——2011.3.7工资发放表");
-        QTest::newRow("across years") << QDate(2023, 12, 21) << QDate(2024, 1, 20)
-                                      << QStringLiteral("2023.12.21——2024.1.20工资发放表");
+        QTest::newRow("month") << QDate(2024, 3, 1) << QDate(2024, 3, 31)
+                               << QStringLiteral("2024.3.1——2024.3.31工资发放表");
+        QTest::newRow("one day") << QDate(2011, 3, 7) << QDate(2011, 3, 7)
+                                 << QStringLiteral("2011.3.7——2011.3.7工资发放表");
+        QTest::newRow("across years")
+            << QDate(2023, 12, 21) << QDate(2024, 1, 20) << QStringLiteral("2023.12.21——2024.1.20工资发放表");
     }
     void titles() {
         QFETCH(QDate, first);
@@ -170,20 +177,23 @@ private slots:
     // prints as stored; an empty cell is blank and adds nothing.
     void rowAndTotalTexts() {
         PaySheetData d{kFirst, kLast, kBuilt, {}, {}};
-        d.rows.push_back({QStringLiteral("张三"), QStringLiteral("车工"), cell(QStringLiteral("12.5")), cell(QStringLiteral("1234.5")),
-                          cell(QStringLiteral("100")), cell(QStringLiteral("-30")), cell(QStringLiteral("1304.5"))});
-        d.rows.push_back({QStringLiteral("李四"), QString(), cell(QString()), cell(QString()), cell(QString()),
-                          cell(QStringLiteral("-0.5")), cell(QStringLiteral("-0.5"))});
+        d.rows.push_back({QStringLiteral("张三"), QStringLiteral("车工"), cell(QStringLiteral("12.5")),
+                          cell(QStringLiteral("1234.5")), cell(QStringLiteral("100")),
+                          cell(QStringLiteral("-30")), cell(QStringLiteral("1304.5"))});
+        d.rows.push_back({QStringLiteral("李四"), QString(), cell(QString()), cell(QString()),
+                          cell(QString()), cell(QStringLiteral("-0.5")), cell(QStringLiteral("-0.5"))});
         d.totals = sumTotals(d.rows);
-        QCOMPARE(totalsLines(d.totals), QStringList({QStringLiteral("工量合计：12.50"), QStringLiteral("基本合计：1234.50"),
-                                                     QStringLiteral("奖扣合计：69.50"), QStringLiteral("实发合计：1304.00")}));
+        QCOMPARE(totalsLines(d.totals),
+                 QStringList({QStringLiteral("工量合计：12.50"), QStringLiteral("基本合计：1234.50"),
+                              QStringLiteral("奖扣合计：69.50"), QStringLiteral("实发合计：1304.00")}));
         const Document doc = buildPaySheet(d);
         const Page& page = doc.pages[0];
         auto cellText = [&](int gridColumn, int nth) {
             QList<const TextItem*> column;
             for (const TextItem& t : page.texts)
                 if (t.framed && t.column == gridColumn && t.background != QColor(255, 211, 38)) column << &t;
-            std::sort(column.begin(), column.end(), [](auto a, auto b) { return a->box.top() < b->box.top(); });
+            std::sort(column.begin(), column.end(),
+                      [](auto a, auto b) { return a->box.top() < b->box.top(); });
             return textOf(*column.at(nth));
         };
         QCOMPARE(cellText(3, 0), QStringLiteral("12.5"));
@@ -196,7 +206,8 @@ private slots:
         QCOMPARE(cellText(4, 1), QString());
         QCOMPARE(cellText(8, 0), QString());
         QCOMPARE(cellText(6, 1), QStringLiteral("-0.50"));
-        QVERIFY(checks::find(page, QStringLiteral("工量合计：12.50\n基本合计：1234.50\n奖扣合计：69.50\n实发合计：1304.00")));
+        QVERIFY(checks::find(
+            page, QStringLiteral("工量合计：12.50\n基本合计：1234.50\n奖扣合计：69.50\n实发合计：1304.00")));
         QCOMPARE(groupedAmount(1234567.891), QStringLiteral("1,234,567.89"));
         QCOMPARE(groupedAmount(-1000), QStringLiteral("-1,000.00"));
         QCOMPARE(groupedAmount(999.995), QStringLiteral("1,000.00"));
@@ -225,9 +236,10 @@ private slots:
         addWorker(db, 2, QStringLiteral("张三"), 2);
         addWorker(db, 3, QStringLiteral("李四"), 0);
         addWorker(db, 4, QStringLiteral("王五"), 7);  // a job type that no longer exists
-        QVector<settle::SettlementRow> rows = {settlementRow(2, QStringLiteral("张三"), 5), settlementRow(1, QStringLiteral("张三"), 6),
-                                              settlementRow(3, QStringLiteral("李四"), 7), settlementRow(4, QStringLiteral("王五"), 8),
-                                              settlementRow(99, QStringLiteral("赵六"), 9)};
+        QVector<settle::SettlementRow> rows = {
+            settlementRow(2, QStringLiteral("张三"), 5), settlementRow(1, QStringLiteral("张三"), 6),
+            settlementRow(3, QStringLiteral("李四"), 7), settlementRow(4, QStringLiteral("王五"), 8),
+            settlementRow(99, QStringLiteral("赵六"), 9)};
         rows[0].workload = 12.5;
         rows[0].rewards = 100;
         rows[0].penalties = -30;
@@ -237,9 +249,10 @@ private slots:
             steps << done;
         });
         QCOMPARE(steps, QList<int>({1, 2, 3, 4, 5}));
-        QCOMPARE(tableRows(db), QStringList({QStringLiteral("1|张三|包装|12.5|5|100|-30|5"), QStringLiteral("2|张三|车工||6|||6"),
-                                             QStringLiteral("3|李四|||7|||7"), QStringLiteral("4|王五|||8|||8"),
-                                             QStringLiteral("5|赵六|||9|||9")}));
+        QCOMPARE(tableRows(db),
+                 QStringList({QStringLiteral("1|张三|包装|12.5|5|100|-30|5"),
+                              QStringLiteral("2|张三|车工||6|||6"), QStringLiteral("3|李四|||7|||7"),
+                              QStringLiteral("4|王五|||8|||8"), QStringLiteral("5|赵六|||9|||9")}));
 
         const PaySheetData d = readPaySheetTable(db, kFirst, kLast, kBuilt);
         QCOMPARE(d.rows.size(), 5);
@@ -259,10 +272,12 @@ private slots:
     void fillIsAllOrNothing() {
         TempDb t;
         Database& db = t.db();
-        fillPaySheetTable(db, {settlementRow(1, QStringLiteral("旧一"), 1), settlementRow(2, QStringLiteral("旧二"), 2)});
+        fillPaySheetTable(
+            db, {settlementRow(1, QStringLiteral("旧一"), 1), settlementRow(2, QStringLiteral("旧二"), 2)});
         const QStringList before = tableRows(db);
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON temp_ffb WHEN NEW.workername = '坏'"
-                               " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON temp_ffb WHEN NEW.workername = '坏'"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         QVERIFY_THROWS_EXCEPTION(DbError, fillPaySheetTable(db, {settlementRow(1, QStringLiteral("新一"), 1),
                                                                  settlementRow(2, QStringLiteral("坏"), 2)}));
         QCOMPARE(tableRows(db), before);
@@ -276,8 +291,9 @@ private slots:
             QCOMPARE(QFontInfo(drawingFont(font)).family(), family);
         // Ten ideographs of 16 units are 160 units wide, to within a rounding.
         QVERIFY(qAbs(textWidth(QStringLiteral("一二三四五六七八九十"), songti(16)) - 160) < 0.5);
-        QCOMPARE(breakLines(QStringLiteral("一二三四五六七八九十"), songti(16), 64.5),
-                 QStringList({QStringLiteral("一二三四"), QStringLiteral("五六七八"), QStringLiteral("九十")}));
+        QCOMPARE(
+            breakLines(QStringLiteral("一二三四五六七八九十"), songti(16), 64.5),
+            QStringList({QStringLiteral("一二三四"), QStringLiteral("五六七八"), QStringLiteral("九十")}));
         QVERIFY(breakLines(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), arial(13), 60).size() > 3);
     }
 };

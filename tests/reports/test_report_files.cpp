@@ -28,12 +28,19 @@ PayCell cell(const QString& text) {
 Document paySheet() {
     PaySheetData d{QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}, {}};
     for (int i = 0; i < 70; ++i)
-        d.rows.push_back({QStringLiteral("工人%1").arg(i + 1), QStringLiteral("车工"), cell(QStringLiteral("12.5")),
-                          cell(QStringLiteral("1234.5")), cell(QStringLiteral("100")), cell(QStringLiteral("-30")),
+        d.rows.push_back({QStringLiteral("工人%1").arg(i + 1), QStringLiteral("车工"),
+                          cell(QStringLiteral("12.5")), cell(QStringLiteral("1234.5")),
+                          cell(QStringLiteral("100")), cell(QStringLiteral("-30")),
                           cell(QStringLiteral("1304.5"))});
     d.rows[0].name = kHostile;
     d.rows[1].name = kFormulaName;
-    d.rows[2] = {QStringLiteral("@SUM(A1)"), QString(), cell(QString()), cell(QString()), cell(QString()), cell(QString()), cell(QString())};
+    d.rows[2] = {QStringLiteral("@SUM(A1)"),
+                 QString(),
+                 cell(QString()),
+                 cell(QString()),
+                 cell(QString()),
+                 cell(QString()),
+                 cell(QString())};
     d.totals = sumTotals(d.rows);
     return buildPaySheet(d);
 }
@@ -55,7 +62,8 @@ Run run(const QString& program, const QStringList& args, const QByteArray& input
 
 // A Python that can read spreadsheets: the system's first, since a user-installed one may lack openpyxl.
 QString pythonWith(const QString& module) {
-    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))})
+    for (const QString& candidate :
+         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))})
         if (!candidate.isEmpty() && QFile::exists(candidate) &&
             run(candidate, {QStringLiteral("-c"), QStringLiteral("import ") + module}).exitCode == 0)
             return candidate;
@@ -65,9 +73,9 @@ QString pythonWith(const QString& module) {
 // pdftotext gives some ideographs back as their Kangxi radical look-alikes, and two em dashes as one
 // two-em dash: map back those our sheets use.
 QString unquirk(QString s) {
-    s.replace(QChar(0x2F2F), QChar(0x5DE5));          // ⼯ -> 工
-    s.replace(QChar(0x2EDA), QChar(0x9875));          // ⻚ -> 页
-    s.replace(QChar(0x2F08), QChar(0x4EBA));          // ⼈ -> 人
+    s.replace(QChar(0x2F2F), QChar(0x5DE5));         // ⼯ -> 工
+    s.replace(QChar(0x2EDA), QChar(0x9875));         // ⻚ -> 页
+    s.replace(QChar(0x2F08), QChar(0x4EBA));         // ⼈ -> 人
     s.replace(QChar(0x2E3A), QStringLiteral("——"));  // ⸺ -> ——
     return s;
 }
@@ -86,7 +94,8 @@ private slots:
     }
 
     void pdf() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) QSKIP("poppler-utils is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("poppler-utils is not installed");
         const QString path = dir_.filePath(QStringLiteral("sheet.pdf"));
         QList<int> steps;
         QCOMPARE(writePdf(doc_, path, [&](int done, int) { steps << done; }), QString());
@@ -105,16 +114,21 @@ private slots:
             embedded << f[0];
         }
         embedded.sort();
-        QCOMPARE(embedded, QStringList({QStringLiteral("LiberationSans"), QStringLiteral("NotoSansCJKsc-Regular"),
-                                        QStringLiteral("NotoSerifCJKsc-Regular")}));
+        QCOMPARE(embedded,
+                 QStringList({QStringLiteral("LiberationSans"), QStringLiteral("NotoSansCJKsc-Regular"),
+                              QStringLiteral("NotoSerifCJKsc-Regular")}));
 
-        const QString page3 = unquirk(run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
-                                                                        QStringLiteral("3"), path, QStringLiteral("-")}).out);
+        const QString page3 = unquirk(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                              QStringLiteral("3"), path, QStringLiteral("-")})
+                .out);
         QVERIFY2(page3.contains(QStringLiteral("第3页")), qPrintable(page3));
         QVERIFY(page3.contains(QStringLiteral("2024.3.1——2024.3.31工资发放表")));
         QVERIFY(page3.contains(QStringLiteral("1,234.50")));
         QVERIFY(page3.contains(QStringLiteral("工人70")));
-        const QString page1 = run(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")}).out;
+        const QString page1 = run(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")})
+                                  .out;
         // The hostile name wraps in its narrow cell; each of its lines is there as laid out (pdftotext
         // may move a digit next to the row number, so lines with digits are left out).
         int hostileLines = 0;
@@ -161,7 +175,8 @@ print(json.dumps({'title': ws.title, 'paper': ws.page_setup.paperSize, 'left': w
         for (const QJsonValue& v : o[QStringLiteral("cells")].toArray()) {
             const QJsonArray c = v.toArray();
             if (c[3].toString() == QLatin1String("f")) ++formulas;
-            if (c[3].toString() == QLatin1String("n") && c[4].toString() == QLatin1String("#,##0.00")) ++numbers;
+            if (c[3].toString() == QLatin1String("n") && c[4].toString() == QLatin1String("#,##0.00"))
+                ++numbers;
             if (c[2].toString() == QStringLiteral("序号")) {
                 ++headers;
                 QCOMPARE(c[5].toString().right(6), QStringLiteral("FFD326"));
@@ -179,7 +194,8 @@ print(json.dumps({'title': ws.title, 'paper': ws.page_setup.paperSize, 'left': w
         QVERIFY(byText.contains(QStringLiteral("12.5")));  // the workload as a number
         QCOMPARE(byText.value(QStringLiteral("12.5"))[3].toString(), QStringLiteral("n"));
         QCOMPARE(byText.value(QStringLiteral("-30"))[4].toString(), QStringLiteral("#,##0.00"));
-        QVERIFY(byText.contains(QStringLiteral("工量合计：862.50\n基本合计：85180.50\n奖扣合计：4830.00\n实发合计：90010.50")));
+        QVERIFY(byText.contains(
+            QStringLiteral("工量合计：862.50\n基本合计：85180.50\n奖扣合计：4830.00\n实发合计：90010.50")));
         // Column widths from the template: 52.91 units is about 7 characters of the default font.
         const QJsonArray widths = o[QStringLiteral("widths")].toArray();
         QVERIFY(widths[0].toDouble() > 6.5 && widths[0].toDouble() < 7.5);
@@ -205,7 +221,8 @@ print(json.dumps({'title': ws.title, 'paper': ws.page_setup.paperSize, 'left': w
         old.close();
         QCOMPARE(writeXlsx(doc_, path), QString());
         QVERIFY(QFileInfo(path).size() > 1000);
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("sheet.xlsx")}));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("sheet.xlsx")}));
     }
 
     void html() {
@@ -260,7 +277,8 @@ print(json.dumps({'errors': p.errors, 'open': p.stack, 'tables': p.tables, 'tags
         const QString path = dir_.filePath(QStringLiteral("sheet.jpg"));
         QStringList written;
         QCOMPARE(writeJpeg(doc_, path, &written), QString());
-        QCOMPARE(written, QStringList({dir_.filePath(QStringLiteral("sheet_1.jpg")), dir_.filePath(QStringLiteral("sheet_2.jpg")),
+        QCOMPARE(written, QStringList({dir_.filePath(QStringLiteral("sheet_1.jpg")),
+                                       dir_.filePath(QStringLiteral("sheet_2.jpg")),
                                        dir_.filePath(QStringLiteral("sheet_3.jpg"))}));
         for (const QString& file : written) {
             const QImage image(file);
@@ -271,16 +289,20 @@ print(json.dumps({'errors': p.errors, 'open': p.stack, 'tables': p.tables, 'tags
         }
         // The orange header row is where the template puts it (page 2: 15 mm + 41.57 units down).
         const QImage second(written[1]);
-        const QColor header = second.pixelColor(qRound((56.69 + 300) * 150 / 96), qRound((56.69 + 41.57 + 3) * 150 / 96));
-        QVERIFY2(header.red() > 240 && qAbs(header.green() - 211) < 8 && header.blue() < 60, qPrintable(header.name()));
+        const QColor header =
+            second.pixelColor(qRound((56.69 + 300) * 150 / 96), qRound((56.69 + 41.57 + 3) * 150 / 96));
+        QVERIFY2(header.red() > 240 && qAbs(header.green() - 211) < 8 && header.blue() < 60,
+                 qPrintable(header.name()));
     }
 
     // The detail sheet goes through the same writers: its amounts stay numbers in the spreadsheet.
     void detailSheetExports() {
-        DetailSheetData d{QStringLiteral("张三"), QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}};
+        DetailSheetData d{
+            QStringLiteral("张三"), QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}};
         for (int i = 0; i < 60; ++i)
             d.rows.push_back({QStringLiteral("2024-03-02"), QStringLiteral("计件"), 12.5, 35, QString()});
-        d.rows.push_back({QStringLiteral("2024-03-05"), QStringLiteral("扣罚"), std::nullopt, -20, QStringLiteral("=A1 [Date]")});
+        d.rows.push_back({QStringLiteral("2024-03-05"), QStringLiteral("扣罚"), std::nullopt, -20,
+                          QStringLiteral("=A1 [Date]")});
         const Document doc = buildDetailSheet(d);
         QVERIFY(doc.pages.size() >= 2);
         const QString pdf = dir_.filePath(QStringLiteral("detail.pdf"));
@@ -289,8 +311,9 @@ print(json.dumps({'errors': p.errors, 'open': p.stack, 'tables': p.tables, 'tags
         const QString xlsx = dir_.filePath(QStringLiteral("detail.xlsx"));
         QCOMPARE(writeXlsx(doc, xlsx), QString());
         if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-            QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).out.contains(
-                QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pages.size()))));
+            QVERIFY(run(QStringLiteral("pdfinfo"), {pdf})
+                        .out.contains(
+                            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pages.size()))));
         const QString python = pythonWith(QStringLiteral("openpyxl"));
         if (python.isEmpty()) QSKIP("python3 with openpyxl is not installed");
         const Run r = run(python, {QStringLiteral("-"), xlsx}, R"(

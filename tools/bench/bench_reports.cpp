@@ -32,7 +32,8 @@ std::pair<QDate, QDate> lastMonth(Database& db) {
 }
 
 // What the click does once the settlement list is on the screen: the scratch table, the layout, page 1.
-QImage clickToFirstPage(Database& db, const settle::Settlement& s, QDate first, QDate last, report::Document* out = nullptr) {
+QImage clickToFirstPage(Database& db, const settle::Settlement& s, QDate first, QDate last,
+                        report::Document* out = nullptr) {
     report::fillPaySheetTable(db, s.rows);
     report::Document doc = report::buildPaySheet(report::readPaySheetTable(db, first, last, kBuilt));
     QImage page = report::renderPage(doc, 0, report::kUnitsPerInch);
@@ -89,7 +90,8 @@ void bareXlsx(const report::Document& doc, const QString& path) {
             if (t.number)
                 worksheet_write_number(ws, lxw_row_t(t.row), lxw_col_t(t.column), *t.number, money);
             else
-                worksheet_write_string(ws, lxw_row_t(t.row), lxw_col_t(t.column), t.text.toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, lxw_row_t(t.row), lxw_col_t(t.column), t.text.toUtf8().constData(),
+                                       nullptr);
         }
     workbook_close(wb);
 }
@@ -142,14 +144,16 @@ BenchRegistrar html("reports: pay sheet HTML", [](const QString& path) {
 BenchRegistrar jpeg("reports: pay sheet JPEG, per page", [](const QString& path) {
     const report::Document doc = paySheet(path);
     QTemporaryDir dir;
-    return timedTwice([&] { report::writeJpeg(doc, dir.filePath(QStringLiteral("a.jpg"))); }) / double(doc.pages.size());
+    return timedTwice([&] { report::writeJpeg(doc, dir.filePath(QStringLiteral("a.jpg"))); }) /
+           double(doc.pages.size());
 });
 
 BenchRegistrar detail("reports: detail sheet, one worker, ten years, to page 1", [](const QString& path) {
     Database db(path);
     db.open();
     const QDate end = texts::fromEdDate(db.scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
-    const int id = db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 250")).toInt();
+    const int id =
+        db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 250")).toInt();
     report::DetailSheetData data{QStringLiteral("张三"), end.addYears(-10).addDays(1), end, kBuilt, {}};
     // The list is on the screen already when the button is pressed.
     data.rows = settle::loadPersonalDetail(db, id, data.first, data.last);

@@ -47,8 +47,10 @@ int main(int argc, char* argv[]) {
     bool ok = savePage(pay, 0, out.filePath(QStringLiteral("paysheet-1.png")));
     ok = savePage(pay, pay.pages.size() - 1, out.filePath(QStringLiteral("paysheet-last.png"))) && ok;
     // One worker over the last year of the data.
-    const int worker = db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 250")).toInt();
-    const QString name = db.scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = ?"), {worker}).toString();
+    const int worker =
+        db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 250")).toInt();
+    const QString name =
+        db.scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = ?"), {worker}).toString();
     report::DetailSheetData detail{name, end.addYears(-1).addDays(1), end, built, {}};
     detail.rows = settle::loadPersonalDetail(db, worker, detail.first, detail.last);
     const report::Document long1 = report::buildDetailSheet(detail);
@@ -58,11 +60,13 @@ int main(int argc, char* argv[]) {
     // A few rows, one with an explanation far longer than a column may be wide.
     report::DetailSheetData wide{QStringLiteral("张三"), first, last, built, {}};
     QString explanation = QStringLiteral("[Date] 夜班加急赶货，");
-    for (int i = 0; i < 12; ++i) explanation += QStringLiteral("按时完成第%1批订单并协助质检返工，").arg(i + 1);
+    for (int i = 0; i < 12; ++i)
+        explanation += QStringLiteral("按时完成第%1批订单并协助质检返工，").arg(i + 1);
     explanation += QStringLiteral("ORDER-2024-000123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     wide.rows = {{texts::edDate(first), QStringLiteral("计件"), 120, 360, QString()},
                  {texts::edDate(first.addDays(3)), QStringLiteral("奖励"), std::nullopt, 200, explanation},
-                 {texts::edDate(first.addDays(5)), QStringLiteral("扣罚"), std::nullopt, -20, QStringLiteral("迟到 <x> & \"y\"")}};
+                 {texts::edDate(first.addDays(5)), QStringLiteral("扣罚"), std::nullopt, -20,
+                  QStringLiteral("迟到 <x> & \"y\"")}};
     const report::Document wideDoc = report::buildDetailSheet(wide);
     for (size_t p = 0; p < wideDoc.pages.size(); ++p)
         ok = savePage(wideDoc, p, out.filePath(QStringLiteral("detail-long-%1.png").arg(p + 1))) && ok;
@@ -70,11 +74,10 @@ int main(int argc, char* argv[]) {
     report::writeXlsx(wideDoc, out.filePath(QStringLiteral("detail-long.xlsx")));
     report::writeHtml(wideDoc, out.filePath(QStringLiteral("detail-long.html")));
 
-    for (const QString& error :
-         {report::writePdf(pay, out.filePath(QStringLiteral("paysheet.pdf"))),
-          report::writeXlsx(pay, out.filePath(QStringLiteral("paysheet.xlsx"))),
-          report::writeHtml(pay, out.filePath(QStringLiteral("paysheet.html"))),
-          report::writeJpeg(pay, out.filePath(QStringLiteral("paysheet.jpg")))}) {
+    for (const QString& error : {report::writePdf(pay, out.filePath(QStringLiteral("paysheet.pdf"))),
+                                 report::writeXlsx(pay, out.filePath(QStringLiteral("paysheet.xlsx"))),
+                                 report::writeHtml(pay, out.filePath(QStringLiteral("paysheet.html"))),
+                                 report::writeJpeg(pay, out.filePath(QStringLiteral("paysheet.jpg")))}) {
         if (!error.isEmpty()) {
             qWarning("%s", qPrintable(error));
             ok = false;

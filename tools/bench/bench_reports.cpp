@@ -78,20 +78,26 @@ void barePdf(const report::Document& doc, const QString& path) {
     }
 }
 
-// The same cells written with bare libxlsxwriter: numbers with one number format, texts as strings.
+// The same cells written with bare libxlsxwriter: numbers with one number format, texts as strings,
+// empty framed cells as blanks, with one framed format (no fills, fonts, merges or row heights).
 void bareXlsx(const report::Document& doc, const QString& path) {
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* money = workbook_add_format(wb);
     format_set_num_format(money, "#,##0.00");
+    format_set_border(money, LXW_BORDER_THIN);
+    lxw_format* framed = workbook_add_format(wb);
+    format_set_border(framed, LXW_BORDER_THIN);
     for (const report::Page& page : doc.pages)
         for (const report::TextItem& t : page.texts) {
             if (t.row < 0) continue;
             if (t.number)
                 worksheet_write_number(ws, lxw_row_t(t.row), lxw_col_t(t.column), *t.number, money);
+            else if (t.text.isEmpty())
+                worksheet_write_blank(ws, lxw_row_t(t.row), lxw_col_t(t.column), framed);
             else
                 worksheet_write_string(ws, lxw_row_t(t.row), lxw_col_t(t.column), t.text.toUtf8().constData(),
-                                       nullptr);
+                                       framed);
         }
     workbook_close(wb);
 }

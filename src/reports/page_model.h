@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QMarginsF>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 
 // A printed sheet laid out once into pages of positioned items. Every length is in report units of
 // 1/96 inch, measured from the top left corner of the paper. The preview, the printer, PDF and JPEG all
@@ -19,16 +21,19 @@ class QPainter;
 namespace report {
 
 inline constexpr double kUnitsPerInch = 96.0;
-inline constexpr double mm(double millimetres) { return millimetres * kUnitsPerInch / 25.4; }
+inline constexpr double mm(double millimetres) {
+    return millimetres * kUnitsPerInch / 25.4;
+}
 
 struct Font {
-    QString family;          // the family actually drawn (宋体 is already Noto Serif CJK SC here)
-    double pixelSize = 13;   // character height in report units
+    QString family;         // the family actually drawn (宋体 is already Noto Serif CJK SC here)
+    double pixelSize = 13;  // character height in report units
     bool bold = false;
+    QString sheetFamily;  // the family the template names (宋体, 黑体, Arial), for spreadsheets
 };
 
-// A text box with its lines already broken. For the spreadsheet and HTML writers a box may carry the
-// number it shows, and where it sits in the sheet's grid.
+// A text box with its lines already broken. For the spreadsheet and HTML writers a box also says which
+// cell of the sheet's grid it fills, the number it shows, and the cell's fill and frame.
 struct TextItem {
     QRectF box;
     QStringList lines;
@@ -37,8 +42,15 @@ struct TextItem {
     QColor color = Qt::black;
     std::optional<double> number;  // the value behind an amount, for writers that keep numbers
     QString numberFormat;          // spreadsheet number format of that value, e.g. "#,##0.00"
-    int row = -1;                  // grid cell of a table text, -1 when it is no table cell
+    int row = -1;                  // grid cell (see Grid), -1 when the text is in no grid cell
     int column = -1;
+    // Added by the layout; items built by hand may leave them at their defaults.
+    QString text;                    // the whole text before breaking, for the writers; empty: lines joined
+    std::vector<QPointF> baselines;  // where each line starts on its baseline; empty: placed by alignment
+    int rowSpan = 1;
+    int columnSpan = 1;
+    QColor background;  // the cell's fill as the writers show it (the painter draws the page's rects)
+    bool framed = false;
 };
 
 struct RectItem {
@@ -59,14 +71,29 @@ struct Page {
     std::vector<TextItem> texts;
 };
 
+// The sheet as rows and columns, for the writers that are not paged on paper (spreadsheet, HTML). The
+// pages follow each other down the rows; a text names its cell by TextItem::row and column.
+struct Grid {
+    std::vector<double> columnWidths;  // report units
+    std::vector<double> rowHeights;    // report units, all pages one after the other
+    std::vector<int> rowBreaks;        // first row of every page band after the first
+    std::vector<int> columnBreaks;     // first column of every further page across
+    bool printAcross = false;          // page order: across first, then down
+};
+
 struct Document {
-    QString title;             // names the preview window and default export file names
-    QSizeF paperSize;          // A4 portrait: mm(210) x mm(297)
-    QMarginsF margins;         // the template's margins
+    QString title;      // names the preview window and default export file names
+    QSizeF paperSize;   // A4 portrait: mm(210) x mm(297)
+    QMarginsF margins;  // the template's margins
     std::vector<Page> pages;
+    Grid grid;
+    QString sheetName;  // the spreadsheet's worksheet
 };
 
 // Draws one page. The painter's coordinates must be report units (scale it by device dpi / 96 first).
 void paintPage(QPainter& painter, const Page& page);
+
+// Scales the painter from the device's own coordinates to report units (X and Y apart).
+void scaleToUnits(QPainter& painter, const QPaintDevice& device);
 
 }  // namespace report

@@ -1,0 +1,142 @@
+// HTML: every page as one table of fixed column widths, built from the sheet's grid.
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include "reports/writers.h"
+
+namespace report {
+
+namespace {
+
+QString px(double units) {
+    return QString::number(units, 'f', 2) + QStringLiteral("px");
+}
+
+QString cssColor(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+
+QString quotedFamilies(const Font& f) {
+    QStringList names;
+    if (!f.sheetFamily.isEmpty()) names << f.sheetFamily;
+    names << f.family;
+    for (QString& n : names) n = QLatin1Char('\'') + n.toHtmlEscaped() + QLatin1Char('\'');
+    return names.join(QLatin1Char(','));
+}
+
+// The cell style of a text, as CSS declarations; equal styles share one class.
+QString cellStyle(const TextItem& t) {
+    QString s =
+        QStringLiteral("font-family:%1;font-size:%2;").arg(quotedFamilies(t.font), px(t.font.pixelSize));
+    if (t.font.bold) s += QStringLiteral("font-weight:bold;");
+    if (t.color != Qt::black) s += QStringLiteral("color:%1;").arg(cssColor(t.color));
+    s += QStringLiteral("text-align:%1;")
+             .arg((t.alignment & Qt::AlignRight)     ? QStringLiteral("right")
+                  : (t.alignment & Qt::AlignHCenter) ? QStringLiteral("center")
+                                                     : QStringLiteral("left"));
+    s += QStringLiteral("vertical-align:%1;")
+             .arg((t.alignment & Qt::AlignBottom)    ? QStringLiteral("bottom")
+                  : (t.alignment & Qt::AlignVCenter) ? QStringLiteral("middle")
+                                                     : QStringLiteral("top"));
+    if (t.background.isValid()) s += QStringLiteral("background-color:%1;").arg(cssColor(t.background));
+    if (t.framed) s += QStringLiteral("border:1px solid #000;");
+    return s;
+}
+
+QString cellText(const TextItem& t) {
+    const QString text = t.text.isEmpty() ? t.lines.join(QLatin1Char('\n')) : t.text;
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+}  // namespace
+
+QString writeHtml(const Document& doc, const QString& path, const Progress& progress) {
+    const Grid& grid = doc.grid;
+    QHash<QString, int> classes;
+    QString body;
+    body.reserve(int(doc.pages.size()) * 40000);
+    const int total = int(doc.pages.size());
+    for (int p = 0; p < total; ++p) {
+        const Page& page = doc.pages[size_t(p)];
+        int r0 = INT_MAX, r1 = -1, c0 = INT_MAX, c1 = -1;
+        for (const TextItem& t : page.texts) {
+            if (t.row < 0 || t.column < 0) continue;
+            r0 = std::min(r0, t.row);
+            r1 = std::max(r1, t.row + t.rowSpan - 1);
+            c0 = std::min(c0, t.column);
+            c1 = std::max(c1, t.column + t.columnSpan - 1);
+        }
+        if (r1 < 0) continue;
+        r1 = std::min(r1, int(grid.rowHeights.size()) - 1);
+        c1 = std::min(c1, int(grid.columnWidths.size()) - 1);
+        const int rows = r1 - r0 + 1, cols = c1 - c0 + 1;
+        // Which text starts in each cell, and which cells a span already covers.
+        std::vector<const TextItem*> start(size_t(rows * cols), nullptr);
+        std::vector<bool> covered(size_t(rows * cols), false);
+        for (const TextItem& t : page.texts) {
+            if (t.row < r0 || t.column < c0 || t.row > r1 || t.column > c1) continue;
+            const size_t at = size_t((t.row - r0) * cols + (t.column - c0));
+            if (covered[at]) continue;
+            start[at] = &t;
+            for (int r = t.row; r < std::min(r1 + 1, t.row + t.rowSpan); ++r)
+                for (int c = t.column; c < std::min(c1 + 1, t.column + t.columnSpan); ++c)
+                    covered[size_t((r - r0) * cols + (c - c0))] = true;
+        }
+        double width = 0;
+        for (int c = c0; c <= c1; ++c) width += grid.columnWidths[size_t(c)];
+        body += QStringLiteral("<table style=\"width:%1\">\n<colgroup>").arg(px(width));
+        for (int c = c0; c <= c1; ++c)
+            body += QStringLiteral("<col style=\"width:%1\">").arg(px(grid.columnWidths[size_t(c)]));
+        body += QStringLiteral("</colgroup>\n");
+        for (int r = r0; r <= r1; ++r) {
+            body += QStringLiteral("<tr style=\"height:%1\">").arg(px(grid.rowHeights[size_t(r)]));
+            for (int c = c0; c <= c1; ++c) {
+                const size_t at = size_t((r - r0) * cols + (c - c0));
+                const TextItem* t = start[at];
+                if (!t) {
+                    if (!covered[at]) body += QStringLiteral("<td></td>");
+                    continue;
+                }
+                const QString style = cellStyle(*t);
+                auto it = classes.constFind(style);
+                if (it == classes.constEnd()) it = classes.insert(style, int(classes.size()));
+                body += QStringLiteral("<td class=\"s%1\"").arg(*it);
+                const int rs = std::min(t->rowSpan, r1 - r + 1), cs = std::min(t->columnSpan, c1 - c + 1);
+                if (rs > 1) body += QStringLiteral(" rowspan=\"%1\"").arg(rs);
+                if (cs > 1) body += QStringLiteral(" colspan=\"%1\"").arg(cs);
+                body += QLatin1Char('>') + cellText(*t) + QStringLiteral("</td>");
+            }
+            body += QStringLiteral("</tr>\n");
+        }
+        body += QStringLiteral("</table>\n");
+        if (progress) progress(p + 1, total);
+    }
+
+    QString html;
+    html.reserve(body.size() + 4096);
+    html += QStringLiteral(
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
+                .arg(doc.title.toHtmlEscaped());
+    html += QStringLiteral(
+        "body{margin:8px;}\n"
+        "table{table-layout:fixed;border-collapse:collapse;margin:0 0 16px 0;"
+        "page-break-after:always;}\n"
+        "td{padding:1px 2px;overflow:hidden;overflow-wrap:anywhere;}\n");
+    QStringList styles(classes.size());
+    for (auto it = classes.cbegin(); it != classes.cend(); ++it) styles[it.value()] = it.key();
+    for (int i = 0; i < styles.size(); ++i) html += QStringLiteral(".s%1{%2}\n").arg(i).arg(styles[i]);
+    html += QStringLiteral("</style>\n</head>\n<body>\n") + body + QStringLiteral("</body>\n</html>\n");
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    file.write(html.toUtf8());
+    if (!file.commit())
+        return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return {};
+}
+
+}  // namespace report

@@ -1,0 +1,182 @@
+// The spreadsheet: the sheet's grid with the pages one under the other, written with libxlsxwriter.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "reports/writers.h"
+
+namespace report {
+
+namespace {
+
+QString failed(const QString& path, const QString& why) {
+    return QStringLiteral("无法写入表格文件“%1”：%2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// libxlsxwriter takes black (0) as "no colour"; a fill is always given as a real colour here.
+lxw_color_t colorOf(const QColor& c) {
+    const lxw_color_t rgb = lxw_color_t(c.red()) << 16 | lxw_color_t(c.green()) << 8 | lxw_color_t(c.blue());
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : rgb;
+}
+
+// Characters XML 1.0 cannot hold would make the whole file unreadable; Excel's limit is 32767 per cell.
+QByteArray cellUtf8(const QString& text) {
+    const bool plain = text.size() <= 32767 && std::none_of(text.begin(), text.end(), [](QChar ch) {
+                           return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+                       });
+    if (plain) return text.toUtf8();
+    QString clean;
+    clean.reserve(text.size());
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x20 || ch == QLatin1Char('\n') || ch == QLatin1Char('\t')) clean += ch;
+    if (clean.size() > 32767) clean.truncate(32767);
+    return clean.toUtf8();
+}
+
+// What makes two cells look alike; a spreadsheet of thousands of cells shares a handful of formats.
+struct FormatKey {
+    const TextItem* t;
+    bool operator==(const FormatKey& o) const {
+        const TextItem& a = *t;
+        const TextItem& b = *o.t;
+        return a.font.pixelSize == b.font.pixelSize && a.font.bold == b.font.bold &&
+               a.alignment == b.alignment && a.framed == b.framed && a.background == b.background &&
+               a.color == b.color && a.number.has_value() == b.number.has_value() &&
+               a.numberFormat == b.numberFormat && a.font.sheetFamily == b.font.sheetFamily &&
+               a.font.family == b.font.family;
+    }
+};
+size_t qHash(const FormatKey& k, size_t seed = 0) {
+    const TextItem& t = *k.t;
+    return qHashMulti(seed, t.font.family, t.font.pixelSize, t.alignment, t.framed, t.background.rgba(),
+                      t.number.has_value(), t.numberFormat);
+}
+
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+
+    lxw_format* of(const TextItem& t) {
+        auto it = formats_.constFind(FormatKey{&t});
+        if (it != formats_.constEnd()) return *it;
+        lxw_format* f = workbook_add_format(wb_);
+        const QByteArray family =
+            (t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8();
+        format_set_font_name(f, family.constData());
+        format_set_font_size(f, t.font.pixelSize * 72.0 / kUnitsPerInch);
+        if (t.font.bold) format_set_bold(f);
+        if (t.color != Qt::black) format_set_font_color(f, colorOf(t.color));
+        format_set_align(f, (t.alignment & Qt::AlignRight)     ? LXW_ALIGN_RIGHT
+                            : (t.alignment & Qt::AlignHCenter) ? LXW_ALIGN_CENTER
+                                                               : LXW_ALIGN_LEFT);
+        format_set_align(f, (t.alignment & Qt::AlignBottom)    ? LXW_ALIGN_VERTICAL_BOTTOM
+                            : (t.alignment & Qt::AlignVCenter) ? LXW_ALIGN_VERTICAL_CENTER
+                                                               : LXW_ALIGN_VERTICAL_TOP);
+        format_set_text_wrap(f);
+        if (t.framed) format_set_border(f, LXW_BORDER_THIN);
+        if (t.background.isValid()) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, colorOf(t.background));
+        }
+        if (t.number && !t.numberFormat.isEmpty())
+            format_set_num_format(f, t.numberFormat.toUtf8().constData());
+        formats_.insert(FormatKey{&t}, f);
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    QHash<FormatKey, lxw_format*> formats_;  // keys point into the document, which outlives the writer
+};
+
+// Writes every page's texts into their cells and sets up printing like the paper.
+void fillSheet(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const Progress& progress) {
+    const Grid& grid = doc.grid;
+    Formats formats(wb);
+    for (size_t c = 0; c < grid.columnWidths.size(); ++c)
+        worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), grid.columnWidths[c], nullptr);
+    // A spreadsheet draws rows in whole pixels; rounding down keeps each page band within its paper.
+    for (size_t r = 0; r < grid.rowHeights.size(); ++r)
+        worksheet_set_row(ws, lxw_row_t(r), std::floor(grid.rowHeights[r]) * 72.0 / kUnitsPerInch, nullptr);
+
+    const int total = int(doc.pages.size());
+    for (int p = 0; p < total; ++p) {
+        for (const TextItem& t : doc.pages[size_t(p)].texts) {
+            if (t.row < 0 || t.column < 0) continue;
+            lxw_format* f = formats.of(t);
+            const auto r = lxw_row_t(t.row);
+            const auto c = lxw_col_t(t.column);
+            if (t.rowSpan > 1 || t.columnSpan > 1)
+                worksheet_merge_range(ws, r, c, lxw_row_t(t.row + t.rowSpan - 1),
+                                      lxw_col_t(t.column + t.columnSpan - 1), "", f);
+            const QString text = t.text.isEmpty() ? t.lines.join(QLatin1Char('\n')) : t.text;
+            if (t.number && std::isfinite(*t.number))
+                worksheet_write_number(ws, r, c, *t.number, f);
+            else if (text.isEmpty())
+                worksheet_write_blank(ws, r, c, f);
+            else  // always a string: a name such as "=1+1" must never become a formula
+                worksheet_write_string(ws, r, c, cellUtf8(text).constData(), f);
+        }
+        if (progress) progress(p + 1, total);
+    }
+
+    worksheet_set_paper(ws, 9);  // A4
+    worksheet_set_portrait(ws);
+    const double inch = kUnitsPerInch;
+    worksheet_set_margins(ws, doc.margins.left() / inch, doc.margins.right() / inch, doc.margins.top() / inch,
+                          doc.margins.bottom() / inch);
+    std::vector<lxw_row_t> rowBreaks;
+    for (int r : grid.rowBreaks)
+        if (r > 0 && rowBreaks.size() < 1023) rowBreaks.push_back(lxw_row_t(r));
+    if (!rowBreaks.empty()) {
+        rowBreaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, rowBreaks.data());
+    }
+    std::vector<lxw_col_t> columnBreaks;
+    for (int c : grid.columnBreaks)
+        if (c > 0 && columnBreaks.size() < 1023) columnBreaks.push_back(lxw_col_t(c));
+    if (!columnBreaks.empty()) {
+        columnBreaks.push_back(0);
+        worksheet_set_v_pagebreaks(ws, columnBreaks.data());
+    }
+    if (grid.printAcross) worksheet_print_across(ws);
+}
+
+}  // namespace
+
+QString writeXlsx(const Document& doc, const QString& path, const Progress& progress) {
+    const QFileInfo target(path);
+    if (target.isDir()) return failed(path, QStringLiteral("同名的文件夹已存在"));
+    // Written beside the chosen name and renamed at the end: a failed write leaves no broken file there.
+    const QString temp = target.dir().filePath(
+        QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    const QByteArray tempName = QFile::encodeName(temp);
+    lxw_workbook* wb = workbook_new(tempName.constData());
+    if (!wb) return failed(path, QStringLiteral("无法创建表格"));
+    QString name = doc.sheetName.isEmpty() ? QStringLiteral("Sheet1") : doc.sheetName;
+    if (workbook_validate_sheet_name(wb, name.toUtf8().constData()) != LXW_NO_ERROR)
+        name = QStringLiteral("Sheet1");
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.toUtf8().constData());
+    if (ws) fillSheet(wb, ws, doc, progress);
+    const lxw_error closed = workbook_close(wb);
+    if (!ws || closed != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        return failed(path, ws ? QString::fromUtf8(lxw_strerror(closed)) : QStringLiteral("无法创建工作表"));
+    }
+    // rename() replaces an existing file in one step, so the name never points at a partial file.
+    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        return failed(path, QStringLiteral("无法把临时文件改名为所选的文件名"));
+    }
+    return {};
+}
+
+}  // namespace report

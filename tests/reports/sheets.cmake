@@ -1,0 +1,3 @@
+payroll_add_test(test_pay_sheet test_pay_sheet.cpp report_checks.h)
+payroll_add_test(test_detail_sheet test_detail_sheet.cpp report_checks.h)
+payroll_add_test(test_report_files test_report_files.cpp)

@@ -1,0 +1,173 @@
+// The printed sheets over the 500-worker demo: the pay sheet of the last whole month from the click to
+// page 1, each export beside a floor that writes the same items with the bare library, and the personal
+// detail sheet of one worker over ten years. Every case runs its action once untimed first (fonts, file
+// cache), then times it once; the benchmark program repeats the case and takes the median.
+#include <QDir>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include "bench.h"
+#include "reports/detail_sheet.h"
+#include "reports/pay_sheet.h"
+#include "reports/text_layout.h"
+#include "reports/writers.h"
+#include "settle/settlement.h"
+#include "store/database.h"
+#include "store/texts.h"
+
+namespace {
+
+const QDate kBuilt(2024, 5, 6);
+
+std::pair<QDate, QDate> lastMonth(Database& db) {
+    const QDate end = texts::fromEdDate(db.scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
+    const QDate first(end.year(), end.month(), 1);
+    return {first.addMonths(-1), first.addDays(-1)};
+}
+
+// What the click does once the settlement list is on the screen: the scratch table, the layout, page 1.
+QImage clickToFirstPage(Database& db, const settle::Settlement& s, QDate first, QDate last,
+                        report::Document* out = nullptr) {
+    report::fillPaySheetTable(db, s.rows);
+    report::Document doc = report::buildPaySheet(report::readPaySheetTable(db, first, last, kBuilt));
+    QImage page = report::renderPage(doc, 0, report::kUnitsPerInch);
+    if (out) *out = std::move(doc);
+    return page;
+}
+
+report::Document paySheet(const QString& path) {
+    Database db(path);
+    db.open();
+    const auto [first, last] = lastMonth(db);
+    const settle::Settlement s = settle::loadSettlement(db, settle::kAllNode, first, last);
+    report::Document doc;
+    clickToFirstPage(db, s, first, last, &doc);
+    if (doc.pages.size() < 10) qFatal("the benchmark database should give a pay sheet of many pages");
+    return doc;
+}
+
+double timedTwice(const std::function<void()>& action) {
+    action();
+    return timeIt(action);
+}
+
+// The same rectangles, lines and texts drawn on a bare QPdfWriter with one font per item, no scale trick.
+void barePdf(const report::Document& doc, const QString& path) {
+    QPdfWriter pdf(path);
+    pdf.setResolution(96);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&pdf);
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) pdf.newPage();
+        const report::Page& page = doc.pages[i];
+        for (const report::RectItem& r : page.rects) p.fillRect(r.box, r.fill);
+        p.setPen(QPen(Qt::black, 1));
+        for (const report::LineItem& l : page.lines) p.drawLine(l.line);
+        for (const report::TextItem& t : page.texts) {
+            QFont f(t.font.family);
+            f.setPixelSize(qRound(t.font.pixelSize));
+            p.setFont(f);
+            for (int k = 0; k < t.lines.size(); ++k) p.drawText(t.baselines[size_t(k)], t.lines[k]);
+        }
+    }
+}
+
+// The same cells written with bare libxlsxwriter: numbers with one number format, texts as strings,
+// empty framed cells as blanks, with one framed format (no fills, fonts, merges or row heights).
+void bareXlsx(const report::Document& doc, const QString& path) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    format_set_border(money, LXW_BORDER_THIN);
+    lxw_format* framed = workbook_add_format(wb);
+    format_set_border(framed, LXW_BORDER_THIN);
+    for (const report::Page& page : doc.pages)
+        for (const report::TextItem& t : page.texts) {
+            if (t.row < 0) continue;
+            if (t.number)
+                worksheet_write_number(ws, lxw_row_t(t.row), lxw_col_t(t.column), *t.number, money);
+            else if (t.text.isEmpty())
+                worksheet_write_blank(ws, lxw_row_t(t.row), lxw_col_t(t.column), framed);
+            else
+                worksheet_write_string(ws, lxw_row_t(t.row), lxw_col_t(t.column), t.text.toUtf8().constData(),
+                                       framed);
+        }
+    workbook_close(wb);
+}
+
+BenchRegistrar click("reports: pay sheet, click to page 1, month", [](const QString& path) {
+    Database db(path);
+    db.open();
+    const auto [first, last] = lastMonth(db);
+    const settle::Settlement s = settle::loadSettlement(db, settle::kAllNode, first, last);
+    return timedTwice([&] { clickToFirstPage(db, s, first, last); });
+});
+
+BenchRegistrar layoutOnly("reports: pay sheet, layout only, month", [](const QString& path) {
+    Database db(path);
+    db.open();
+    const auto [first, last] = lastMonth(db);
+    report::fillPaySheetTable(db, settle::loadSettlement(db, settle::kAllNode, first, last).rows);
+    const report::PaySheetData data = report::readPaySheetTable(db, first, last, kBuilt);
+    return timedTwice([&] { report::buildPaySheet(data); });
+});
+
+BenchRegistrar pdf("reports: pay sheet PDF", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { report::writePdf(doc, dir.filePath(QStringLiteral("a.pdf"))); });
+});
+BenchRegistrar pdfFloor("reports: pay sheet PDF floor (bare QPdfWriter)", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { barePdf(doc, dir.filePath(QStringLiteral("a.pdf"))); });
+});
+
+BenchRegistrar xlsx("reports: pay sheet xlsx", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { report::writeXlsx(doc, dir.filePath(QStringLiteral("a.xlsx"))); });
+});
+BenchRegistrar xlsxFloor("reports: pay sheet xlsx floor (bare libxlsxwriter)", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { bareXlsx(doc, dir.filePath(QStringLiteral("a.xlsx"))); });
+});
+
+BenchRegistrar html("reports: pay sheet HTML", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { report::writeHtml(doc, dir.filePath(QStringLiteral("a.html"))); });
+});
+
+BenchRegistrar jpeg("reports: pay sheet JPEG, per page", [](const QString& path) {
+    const report::Document doc = paySheet(path);
+    QTemporaryDir dir;
+    return timedTwice([&] { report::writeJpeg(doc, dir.filePath(QStringLiteral("a.jpg"))); }) /
+           double(doc.pages.size());
+});
+
+BenchRegistrar detail("reports: detail sheet, one worker, ten years, to page 1", [](const QString& path) {
+    Database db(path);
+    db.open();
+    const QDate end = texts::fromEdDate(db.scalar(QStringLiteral("SELECT max(day) FROM salary")).toString());
+    const int id =
+        db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 250")).toInt();
+    report::DetailSheetData data{QStringLiteral("张三"), end.addYears(-10).addDays(1), end, kBuilt, {}};
+    // The list is on the screen already when the button is pressed.
+    data.rows = settle::loadPersonalDetail(db, id, data.first, data.last);
+    if (data.rows.size() < 2000) qFatal("the benchmark worker should have thousands of lines");
+    return timedTwice([&] {
+        const report::Document doc = report::buildDetailSheet(data);
+        report::renderPage(doc, 0, report::kUnitsPerInch);
+    });
+});
+
+}  // namespace

@@ -3,7 +3,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <atomic>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "maint/maintenance.h"
 #include "maint/maint_fixture.h"
@@ -38,6 +45,34 @@ std::unique_ptr<FileSizeLimit> arm(Fault fault, Maintenance& m, qint64 dbSize) {
         break;
     }
     return nullptr;
+}
+
+// A file with the given statements, written outside the program's store.
+void makeFile(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        for (const QString& s : statements) QVERIFY2(q.exec(s), qPrintable(s));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+// Leaves db.mdb as a crash in the middle of a large write leaves it: changed pages in the file and the
+// journal to undo them beside it. A child process writes and dies without committing.
+void crashMidWrite(const QString& db) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(db).constData(), &h);
+        sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; UPDATE salary SET worknum = worknum + 100", nullptr, nullptr,
+                     nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 }  // namespace
@@ -212,6 +247,139 @@ private slots:
         });
         m.compact();
         QVERIFY(sawTick);
+    }
+
+    void restoreReplacesTheFileAndKeepsTheOneItReplaced() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("march.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("UPDATE worker SET name_worker = '改过' WHERE id = 1"));
+        f.file->db().exec(QStringLiteral("DELETE FROM salary WHERE id = 3"));
+        const QByteArray changed = f.bytes();
+        QSignalSpy replaced(f.file.get(), &PayrollFile::fileReplaced);
+        QStringList seenBefore;
+
+        QVERIFY(m.restore(source, [&] {
+            seenBefore = f.workers();  // the store is still open on the current file here
+            return true;
+        }));
+        QCOMPARE(seenBefore.first(), QStringLiteral("改过"));
+        QCOMPARE(f.bytes(), bytesOf(source));
+        QCOMPARE(f.workers().first(), QStringLiteral("张三"));
+        QCOMPARE(f.salaryRows(), 1800);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(bytesOf(m.keptCopyPath()), changed);
+        QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+
+        // A restore made by mistake is undone by restoring the kept copy, which then keeps the other.
+        QVERIFY(m.restore(m.keptCopyPath()));
+        QCOMPARE(f.workers().first(), QStringLiteral("改过"));
+        QCOMPARE(bytesOf(m.keptCopyPath()), bytesOf(source));
+    }
+
+    void refusedRestoreFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << "text" << "";
+        QTest::newRow("empty file") << "empty" << "";
+        QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("another schema") << "schema" << "";
+        QTest::newRow("a trigger") << "trigger" << "";
+        QTest::newRow("db.mdb itself") << "self" << "正在使用的数据文件";
+        QTest::newRow("db.mdb spelled otherwise") << "self-path" << "正在使用的数据文件";
+        QTest::newRow("a link to db.mdb") << "self-link" << "正在使用的数据文件";
+        QTest::newRow("missing") << "missing" << "不存在";
+    }
+    void refusedRestoreFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Folder f;
+        Folder other(QStringList{QStringLiteral("外人")}, 50);
+        Maintenance m(*f.file);
+        QString source = f.path(QStringLiteral("bad.gzbk"));
+        if (kind == QLatin1String("text")) writeFile(source, "工资表\n张三 100\n");
+        else if (kind == QLatin1String("empty")) writeFile(source, "");
+        else if (kind == QLatin1String("truncated")) writeFile(source, other.bytes().left(other.bytes().size() / 2));
+        else if (kind == QLatin1String("schema")) makeFile(source, {QStringLiteral("CREATE TABLE worker (x)")});
+        else if (kind == QLatin1String("trigger")) {
+            other.file->db().exec(QStringLiteral(
+                "CREATE TRIGGER spy AFTER INSERT ON salary BEGIN DELETE FROM worker; END"));
+            other.file->db().close();
+            source = other.db();
+        } else if (kind == QLatin1String("self")) source = f.db();
+        else if (kind == QLatin1String("self-path")) source = f.dir.path() + QStringLiteral("/../") +
+                                                               QFileInfo(f.dir.path()).fileName() +
+                                                               QStringLiteral("/db.mdb");
+        else if (kind == QLatin1String("self-link")) QVERIFY(QFile::link(f.db(), source));
+        // "missing": nothing is written.
+        const QByteArray before = f.bytes();
+        bool asked = false;
+        QString message;
+        try {
+            m.restore(source, [&] { return asked = true; });
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
+        if (!reason.isEmpty()) QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY(!asked);
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 3);
+        QVERIFY(!QFileInfo::exists(m.keptCopyPath()));
+        QCOMPARE(f.strays({QStringLiteral("bad.gzbk")}), QStringList());
+    }
+
+    void failedRestoreLeavesEverythingAsItWas_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("disk full") << Fault::FullDisk;
+        QTest::newRow("failure once the copy is written") << Fault::FailOnceWritten;
+        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+    }
+    void failedRestoreLeavesEverythingAsItWas() {
+        QFETCH(Fault, fault);
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 3"));
+        writeFile(m.keptCopyPath(), "kept by an earlier restore");
+        const QByteArray before = f.bytes();
+        QString message;
+        {
+            auto limit = arm(fault, m, before.size());
+            try {
+                m.restore(source);
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 2);
+        QCOMPARE(bytesOf(m.keptCopyPath()), QByteArray("kept by an earlier restore"));
+        QCOMPARE(f.strays({QStringLiteral("b.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+    }
+
+    void journalOfTheOldFileNeverReachesTheNewOne() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 1"));
+        crashMidWrite(f.db());
+        QVERIFY(QFileInfo(f.db() + QStringLiteral("-journal")).size() > 0);
+
+        QVERIFY(m.restore(source));
+        QVERIFY(!QFileInfo::exists(f.db() + QStringLiteral("-journal")));
+        QCOMPARE(f.bytes(), bytesOf(source));
+        QCOMPARE(f.workers().size(), 3);
+        QCOMPARE(f.file->db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        // The interrupted write was undone in the file it belonged to, which is kept whole.
+        PayrollFile kept(m.keptCopyPath());
+        kept.open();
+        QCOMPARE(kept.db().scalar(QStringLiteral("SELECT max(worknum) FROM salary")).toInt(), 8);
+        QCOMPARE(kept.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 2);
     }
 
     void statementsFailLoudlyWhileTheFileIsClosed() {

@@ -28,14 +28,14 @@ public:
     // complete copy takes its place.
     void backup(const QString& target);
 
-    // Empty when source may be restored; otherwise why not: it is db.mdb itself, or it fails the checks
-    // a file must pass at start-up.
+    // Why source cannot be restored before it is even read (it is missing, or it is db.mdb itself);
+    // empty otherwise.
     QString restoreProblem(const QString& source) const;
 
-    // Replaces db.mdb with a checked copy of source; the file it replaces is kept as keptCopyPath().
-    // mayReplace runs after source has passed its checks and before anything is touched, while the
-    // store is still open (the unsaved day is saved into the current file there); when it returns false
-    // nothing happens and restore returns false.
+    // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up;
+    // the file it replaces is kept as keptCopyPath(). mayReplace runs once the copy has passed and before
+    // anything is touched, while the store is still open on the current file (the unsaved day is saved
+    // into it there); when it returns false nothing changes and restore returns false.
     bool restore(const QString& source, const std::function<bool()>& mayReplace = {});
 
     // Where restore keeps the file it replaced: one copy beside db.mdb, overwritten by each restore.
@@ -55,8 +55,6 @@ private:
         if (hook_) hook_(s);
     }
     QString dbPath() const;
-    // Copies source to copy on a worker thread and checks the copy as at start-up.
-    void runAsideChecked(const QString& source, const QString& copy) const;
     QString siblingPath(const QString& name) const;
 
     PayrollFile& file_;

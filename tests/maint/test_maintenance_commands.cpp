@@ -72,6 +72,7 @@ private slots:
         Folder f;
         MaintenanceCommands c(*f.file, &window_, {});
         Prompts::queueFileName(f.path(QStringLiteral("payroll")));
+        Prompts::queue(QMessageBox::Ok);
         QVERIFY(c.backup());
         QCOMPARE(bytesOf(f.path(QStringLiteral("payroll.gzbk"))), f.bytes());
         QCOMPARE(Prompts::shown(), (QStringList{QStringLiteral("save|*.gzbk"), notice(QStringLiteral("备份完成"))}));
@@ -93,6 +94,7 @@ private slots:
         Prompts::queueFileName(target);
         Prompts::queue(Prompts::Button(answer));
         const bool yes = answer == QMessageBox::Yes;
+        if (yes) Prompts::queue(QMessageBox::Ok);
         QCOMPARE(c.backup(), yes);
         QCOMPARE(bytesOf(target), yes ? f.bytes() : QByteArray("older"));
         QStringList expected{QStringLiteral("save|*.gzbk"), question(QStringLiteral("是否覆盖原有文件"))};

@@ -42,6 +42,14 @@ BenchRegistrar plainCopySynced("maint: floor: plain copy of the file, flushed", 
     });
 });
 
+// What every command pays besides its file work: closing the store and opening it again with its checks.
+BenchRegistrar pauseAndReopen("maint: part: pause and reopen the store", [](const QString& db) {
+    flush(db);
+    PayrollFile file(db);
+    file.open();
+    return timeIt([&] { file.withFileClosed([] {}); });
+});
+
 BenchRegistrar backup("maint: backup (pause, copy, flush, rename, reopen)", [](const QString& db) {
     flush(db);
     PayrollFile file(db);

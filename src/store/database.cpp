@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -9,15 +10,36 @@
 
 #include <sqlite3.h>
 
+#include "store/engine_errors.h"
+#include "store/file_check.h"
+#include "store/raw_sqlite.h"
 #include "store/schema.h"
 
 namespace {
 
 QString engineMessage(const QSqlError& e) {
-    // The driver's text is what the engine said; fall back to Qt's summary when it is empty.
+    // The driver's text is what the engine said; fall back to Qt's summary when it is empty. The driver
+    // passes the engine's result code as the native code.
     QString text = e.databaseText().trimmed();
     if (text.isEmpty()) text = e.text().trimmed();
-    return text;
+    return explainEngineError(e.nativeErrorCode().toInt(), text);
+}
+
+// Lets the engine roll back the journal an interrupted save left beside the file: the first read on a
+// read-write connection does it. Empty on success; otherwise why it could not be done.
+QString rollBackInterruptedSave(const QString& path) {
+    raw::Connection connection;
+    if (connection.open(path, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+        sqlite3_busy_timeout(connection.handle(), 250);
+        try {
+            raw::Statement read(connection.handle(), QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            read.next();
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    return explainEngineError(raw::errorCode(connection.handle()), raw::errorText(connection.handle()));
 }
 
 sqlite3* handleOf(QSqlDatabase& db) {
@@ -56,44 +78,53 @@ bool Database::isOpen() const {
 
 void Database::open() {
     if (isOpen()) return;
-    const bool existed = QFileInfo::exists(path_);
+    const QFileInfo info(path_);
+    const bool existed = info.exists() || info.isSymLink();
+    const QString fileName = info.fileName();
+    auto refuse = [&](const QString& what) {
+        // The path goes before the engine's detail line, so the bookkeeper reads our sentence first.
+        QString text = what;
+        const qsizetype detail = text.indexOf(QStringLiteral("\n详细信息："));
+        const QString where = QStringLiteral("\n文件位置：%1").arg(QDir::toNativeSeparators(path_));
+        text.insert(detail < 0 ? text.size() : detail, where);
+        return DbError(QStringLiteral("数据文件 %1 无法使用：%2").arg(fileName, text));
+    };
+
+    if (existed) {
+        if (QString problem = filecheck::headerProblem(path_); !problem.isEmpty()) throw refuse(problem);
+        // A save cut short by a crash leaves its journal beside the file, and until the engine has rolled
+        // it back the file holds half a save. A read-only connection cannot roll back, so one read-write
+        // connection does it before anything reads the file. The journal is the only copy of what the
+        // save overwrote: it is never deleted by hand.
+        if (filecheck::hasJournal(path_)) {
+            if (QString problem = rollBackInterruptedSave(path_); !problem.isEmpty()) throw refuse(problem);
+        }
+        if (QString problem = filecheck::problem(path_, filecheck::Depth::Layout); !problem.isEmpty())
+            throw refuse(problem);
+        writable_ = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    } else {
+        writable_ = true;
+    }
+
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? QSqlDatabase::database(connectionName_, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path_);
-    // An existing file is first opened read-only, so that a file that turns out not to be ours is left
-    // exactly as it was.
-    db.setConnectOptions(existed ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
-    const QString fileName = QFileInfo(path_).fileName();
-    auto refuse = [&](const QString& what) {
+    // A file or folder that cannot be written is still shown: the bookkeeper can read and print, and is
+    // told at start-up that nothing can be saved, before he types a day.
+    db.setConnectOptions(writable_ ? QString() : QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+        const QString problem = engineMessage(db.lastError());
         db.close();
-        return DbError(QStringLiteral("数据库文件 %1 无法使用：%2\n(%3)").arg(fileName, what, path_));
-    };
-    if (!db.open()) throw refuse(engineMessage(db.lastError()));
-
-    if (existed) {
-        QString problem = schema::layoutProblem(db);
-        if (!problem.isEmpty()) throw refuse(problem);
-        // The roster and the records are checked page by page. salary is left out: on ten years of data
-        // its check alone takes about a second, and the program must start at once.
-        for (const char* table : {"worker", "worker_class", "JK", "temp_ffb"}) {
-            QSqlQuery check(db);
-            if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table))) ||
-                !check.next())
-                throw refuse(engineMessage(check.lastError()));
-            if (check.value(0).toString() != QLatin1String("ok"))
-                throw refuse(QStringLiteral("文件已损坏（%1）").arg(check.value(0).toString()));
-        }
-        db.close();
-        db.setConnectOptions(QString());
-        if (!db.open()) throw refuse(engineMessage(db.lastError()));
+        throw refuse(problem);
     }
 
     try {
         configure();
         if (!existed) schema::create(db);
-        schema::ensureIndexes(db);
+        if (writable_) schema::ensureIndexes(db);
     } catch (const DbError& e) {
+        db.close();
         throw refuse(e.message());
     }
 
@@ -107,6 +138,15 @@ void Database::open() {
         }
         opening_ = false;
     }
+}
+
+QString Database::writeWarning() const {
+    if (writable_) return {};
+    return QStringLiteral(
+               "数据文件 %1 或它所在的文件夹不能写入：现在只能查看和打印，保存、添加、修改和删除都会失败。"
+               "请关闭程序，把程序和 %1 放到可以写入的文件夹（或取消文件的“只读”属性）后再启动。\n"
+               "文件位置：%2")
+        .arg(QFileInfo(path_).fileName(), QDir::toNativeSeparators(path_));
 }
 
 void Database::configure() {

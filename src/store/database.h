@@ -70,10 +70,18 @@ public:
     void setAfterConnect(std::function<void()> step) { afterConnect_ = std::move(step); }
 
     // Opens the file, creating it with the schema when it does not exist. A file that exists but is not a
-    // payroll database is never written to: open() throws a DbError that names the file and the fault.
+    // payroll file this program made, or is damaged where a quick look can tell, is never written to:
+    // open() throws a DbError that says what is wrong and what to do, with the engine's words as a
+    // detail line. The one exception is a journal left by an interrupted save, which the engine rolls
+    // back first. A file or folder that cannot be written is opened read-only (see isWritable()).
     void open();
     void close();
     bool isOpen() const;
+
+    // False when the open file or its folder cannot be written: reading works, every write fails.
+    bool isWritable() const { return writable_; }
+    // What the main window shows at start-up when the file cannot be written; empty when it can.
+    QString writeWarning() const;
 
     // Closes the connection for work on the file itself (backup, restore, compaction). Until resume(),
     // every statement throws a DbError saying the file is busy, so nothing can reopen it half-way.
@@ -107,4 +115,5 @@ private:
     int transactionDepth_ = 0;
     bool opening_ = false;
     bool paused_ = false;
+    bool writable_ = true;
 };

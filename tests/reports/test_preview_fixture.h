@@ -28,8 +28,8 @@ inline report::Document makeDocument(int pages, const std::vector<int>& rare = {
     doc.paperSize = QSizeF(mm(210), mm(297));
     doc.margins = QMarginsF(mm(15), mm(15), mm(15), mm(15));
     const double left = mm(15), width = mm(180);
-    const Font song{QStringLiteral("Noto Serif CJK SC"), 13, false};
-    const Font arial{QStringLiteral("Liberation Sans"), 13, false};
+    const Font song{QStringLiteral("Noto Serif CJK SC"), 13, false, {}};
+    const Font arial{QStringLiteral("Liberation Sans"), 13, false, {}};
     int worker = 0;
     for (int p = 0; p < pages; ++p) {
         Page page;
@@ -38,7 +38,7 @@ inline report::Document makeDocument(int pages, const std::vector<int>& rare = {
                                     int(Qt::AlignLeft | Qt::AlignVCenter)));
         page.texts.push_back(
             textAt(QRectF(left, mm(22), width, 26), {QStringLiteral("2024.3.1——2024.3.31工资发放表")},
-                   Font{QStringLiteral("Noto Sans CJK SC"), 24, false}, int(Qt::AlignCenter)));
+                   Font{QStringLiteral("Noto Sans CJK SC"), 24, false, {}}, int(Qt::AlignCenter)));
         page.rects.push_back({QRectF(left, mm(33), width, 26.46), QColor(255, 211, 38)});
         page.texts.push_back(
             textAt(QRectF(left, mm(33), width, 26.46), {QStringLiteral("姓名")}, song, int(Qt::AlignCenter)));

@@ -1,54 +1,49 @@
 #include <QtTest>
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "store/database.h"
 #include "store/schema.h"
+#include "store_fixture.h"
 #include "support/temp_db.h"
+
+using Maker = std::function<void(const QString& path)>;
+Q_DECLARE_METATYPE(Maker)
 
 namespace {
 
-QByteArray digest(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+Maker goodFileThen(const QStringList& statements) {
+    return [statements](const QString& path) {
+        fixture::makeGoodFile(path);
+        fixture::runSql(path, statements);
+    };
+}
+
+QString openError(Database& db) {
+    try {
+        db.open();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Lets the unprivileged child of fixture::startChild into a temporary folder.
+void openToOthers(const QString& folder) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList out;
     Query q = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
     while (q.next()) out << q.text(0);
-    return out;
-}
-
-// Builds a file with raw SQLite, outside the program's own connection.
-void makeFile(const QString& path, const QStringList& statements) {
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        raw.setDatabaseName(path);
-        QVERIFY(raw.open());
-        QSqlQuery q(raw);
-        for (const QString& s : statements) QVERIFY2(q.exec(s), qPrintable(s));
-        raw.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
-
-QStringList fullSchemaBut(const QString& table, const QString& replacement) {
-    QStringList out;
-    for (const TableLayout& t : schema::tables()) {
-        if (t.name == table) {
-            if (!replacement.isEmpty()) out << replacement;
-            continue;
-        }
-        QStringList cols = t.columns;
-        for (QString& c : cols) c = QLatin1Char('"') + c + QLatin1Char('"');
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QLatin1Char(',')));
-    }
     return out;
 }
 
@@ -60,9 +55,11 @@ private slots:
     void createsMissingFileWithTablesInBindingOrder() {
         TempDb t;
         QVERIFY(QFile::exists(t.path()));
-        for (const TableLayout& table : schema::tables()) QCOMPARE(columnsOf(t.db(), table.name), table.columns);
+        for (const TableLayout& table : schema::tables())
+            QCOMPARE(columnsOf(t.db(), table.name), table.columns);
         // Inserting by position relies on the column order.
-        t.db().exec(QStringLiteral("INSERT INTO salary VALUES (20110307, 1, ?, 2.5, 4, 10, '2011-03-07')"), {QStringLiteral("件")});
+        t.db().exec(QStringLiteral("INSERT INTO salary VALUES (20110307, 1, ?, 2.5, 4, 10, '2011-03-07')"),
+                    {QStringLiteral("件")});
         Query q = t.db().query(QStringLiteral("SELECT ord, unt, salary_day, day FROM salary"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 20110307);
@@ -78,60 +75,120 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
         // Defensive mode refuses writes to the schema table.
         t.db().exec(QStringLiteral("PRAGMA writable_schema=ON"));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 t.db().exec(QStringLiteral("UPDATE sqlite_schema SET sql='' WHERE name='worker'")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, t.db().exec(QStringLiteral("UPDATE sqlite_schema SET sql='' WHERE name='worker'")));
     }
 
-    void refusesForeignFileAndLeavesItUntouched_data() {
-        QTest::addColumn<QByteArray>("content");     // raw bytes, or empty to build with SQL
-        QTest::addColumn<QStringList>("statements");
-        QTest::addColumn<QString>("expected");       // part of the error text
-        QTest::newRow("not a database") << QByteArray("工资表\nthis is a text file, not SQLite\n") << QStringList()
-                                        << QStringLiteral("db.mdb");
-        QTest::newRow("table missing") << QByteArray() << fullSchemaBut(QStringLiteral("JK"), QString())
-                                       << QStringLiteral("缺少表 JK");
-        QTest::newRow("column missing")
-            << QByteArray()
-            << fullSchemaBut(QStringLiteral("salary"),
-                             QStringLiteral("CREATE TABLE salary (ord, id, unt, salary_unt, worknum, salary_day)"))
-            << QStringLiteral("salary");
+    void refusesWrongFileSayingWhyAndLeavesItUntouched_data() {
+        QTest::addColumn<Maker>("make");
+        QTest::addColumn<QString>("expected");   // part of the error text
+        QTest::addColumn<bool>("engineDetail");  // the engine's words follow as a detail line
+
+        QTest::newRow("zero bytes") << Maker([](const QString& p) { fixture::writeBytes(p, {}); })
+                                    << QStringLiteral("0 字节") << false;
+        QTest::newRow("random bytes") << Maker([](const QString& p) {
+            QByteArray bytes(8192, Qt::Uninitialized);
+            QRandomGenerator gen(11);
+            for (char& c : bytes) c = char(gen.bounded(256));
+            fixture::writeBytes(p, bytes);
+        }) << QStringLiteral("文件开头没有数据库的标志")
+                                      << true;
+        QTest::newRow("text file") << Maker([](const QString& p) {
+            fixture::writeBytes(p, QByteArray("工资表\nthis is a text file, not SQLite\n"));
+        }) << QStringLiteral("文件开头没有数据库的标志")
+                                   << true;
+        QTest::newRow("cut at half") << Maker([](const QString& p) {
+            fixture::makeGoodFile(p);
+            QFile f(p);
+            QVERIFY(f.resize(f.size() / 2));
+        }) << QStringLiteral("文件不完整")
+                                     << true;
+        QTest::newRow("directory named db.mdb") << Maker([](const QString& p) { QVERIFY(QDir().mkdir(p)); })
+                                                << QStringLiteral("是一个文件夹") << false;
+        QTest::newRow("another schema") << Maker([](const QString& p) {
+            fixture::runSql(p, {QStringLiteral("CREATE TABLE notes (a, b)")});
+        }) << QStringLiteral("不会建立的表 notes")
+                                        << true;
+        QTest::newRow("table missing")
+            << goodFileThen({QStringLiteral("DROP TABLE JK")}) << QStringLiteral("缺少表 JK") << true;
+        QTest::newRow("column missing") << goodFileThen({QStringLiteral("ALTER TABLE JK DROP COLUMN expn")})
+                                        << QStringLiteral("表 JK 缺少列 expn") << true;
         QTest::newRow("columns out of order")
-            << QByteArray()
-            << fullSchemaBut(QStringLiteral("temp_ffb"),
-                             QStringLiteral("CREATE TABLE temp_ffb (workername, xh, classname, worknum, bsc, jl, kf, real)"))
-            << QStringLiteral("temp_ffb");
+            << goodFileThen(
+                   {QStringLiteral("DROP TABLE temp_ffb"),
+                    QStringLiteral("CREATE TABLE temp_ffb (workername TEXT, xh INT, classname TEXT, worknum "
+                                   "TEXT, bsc TEXT, jl TEXT, kf TEXT, \"real\" TEXT)")})
+            << QStringLiteral("temp_ffb 的第 1 列应为 xh") << true;
+        QTest::newRow("trigger that wipes the roster")
+            << goodFileThen({QStringLiteral(
+                   "CREATE TRIGGER wipe AFTER INSERT ON salary BEGIN DELETE FROM worker; END")})
+            << QStringLiteral("触发器 wipe") << true;
+        QTest::newRow("view in place of a table")
+            << goodFileThen(
+                   {QStringLiteral("DROP TABLE worker_class"),
+                    QStringLiteral("CREATE VIEW worker_class AS SELECT 1 AS class_id, 'x' AS class_name")})
+            << QStringLiteral("worker_class 是一个视图") << true;
     }
-    void refusesForeignFileAndLeavesItUntouched() {
-        QFETCH(QByteArray, content);
-        QFETCH(QStringList, statements);
+    void refusesWrongFileSayingWhyAndLeavesItUntouched() {
+        QFETCH(Maker, make);
         QFETCH(QString, expected);
+        QFETCH(bool, engineDetail);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
-        if (!content.isEmpty()) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        } else {
-            makeFile(path, statements);
-        }
-        const QByteArray before = digest(path);
-        const auto sizeBefore = QFileInfo(path).size();
+        make(path);
+        const QByteArray before = fixture::digest(path);
+        const QStringList listing = fixture::folderListing(dir.path());
         Database db(path);
         bool afterConnectRan = false;
         db.setAfterConnect([&] { afterConnectRan = true; });
-        QString message;
-        try {
-            db.open();
-        } catch (const DbError& e) {
-            message = e.message();
-        }
+        const QString message = openError(db);
+        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：")), qPrintable(message));
         QVERIFY2(message.contains(expected), qPrintable(message));
-        QVERIFY(message.contains(QStringLiteral("db.mdb")));
+        QVERIFY2(message.contains(QStringLiteral("恢复")) || message.contains(QStringLiteral("移走")),
+                 qPrintable(message));
+        QCOMPARE(message.split(QLatin1Char('\n')).last().startsWith(QStringLiteral("详细信息：")),
+                 engineDetail);
         QVERIFY(!db.isOpen());
         QVERIFY(!afterConnectRan);
-        QCOMPARE(QFileInfo(path).size(), sizeBefore);
-        QCOMPARE(digest(path), before);
-        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+        QCOMPARE(fixture::digest(path), before);
+        QCOMPARE(fixture::folderListing(dir.path()), listing);
+        // A command after a refused open fails with the store's own sentence, not with a reopen.
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT 1")));
+    }
+
+    void refusesLockedFileAtOnce() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        QProcess holder;
+        QVERIFY(fixture::startChild(holder, {QStringLiteral("--hold-lock"), path}));
+        QVERIFY(holder.waitForReadyRead(30000));
+        const QByteArray before = fixture::digest(path);
+        Database db(path);
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = openError(db);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(message.contains(QStringLiteral("正被另一个程序使用")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("详细信息：database is locked")), qPrintable(message));
+        QCOMPARE(fixture::digest(path), before);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+    }
+
+    void refusesUnreadableFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        openToOthers(dir.path());
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const QByteArray before = fixture::digest(path);
+        const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);
+        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：没有权限读取")),
+                 qPrintable(message));
+        QCOMPARE(fixture::digest(path), before);
     }
 
     void firstGapId_data() {
@@ -147,7 +204,9 @@ private slots:
         QFETCH(QList<int>, ids);
         QFETCH(int, expected);
         TempDb t;
-        for (int id : ids) t.db().exec(QStringLiteral("INSERT INTO worker VALUES (%1, ?, 0)").arg(id), {QStringLiteral("某")});
+        for (int id : ids)
+            t.db().exec(QStringLiteral("INSERT INTO worker VALUES (%1, ?, 0)").arg(id),
+                        {QStringLiteral("某")});
         QCOMPARE(t.db().firstGapId(QStringLiteral("worker"), QStringLiteral("id")), expected);
     }
 
@@ -155,7 +214,10 @@ private slots:
         TempDb t;
         const QString name = QStringLiteral("O'Brien \"老王\" '); DROP TABLE worker; --");
         t.db().exec(QStringLiteral("INSERT INTO worker VALUES (1, ?, 0)"), {name});
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT name_worker FROM worker WHERE name_worker = ?"), {name}).toString(), name);
+        QCOMPARE(t.db()
+                     .scalar(QStringLiteral("SELECT name_worker FROM worker WHERE name_worker = ?"), {name})
+                     .toString(),
+                 name);
     }
 
     void failingStatementCarriesEngineMessage() {
@@ -212,7 +274,8 @@ private slots:
     void rowsComeBackInInsertionOrder() {
         // A first-gap id must not move a new worker ahead of older ones in the lists.
         TempDb t;
-        for (int id : {5, 2, 9}) t.db().exec(QStringLiteral("INSERT INTO worker VALUES (%1, 'w', 0)").arg(id));
+        for (int id : {5, 2, 9})
+            t.db().exec(QStringLiteral("INSERT INTO worker VALUES (%1, 'w', 0)").arg(id));
         QList<int> seen;
         Query q = t.db().query(QStringLiteral("SELECT * FROM worker"));
         while (q.next()) seen << q.integer(QStringLiteral("id"));
@@ -220,5 +283,10 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+int main(int argc, char** argv) {
+    if (int code = fixture::handleChildMode(argc, argv); code >= 0) return code;
+    QCoreApplication app(argc, argv);
+    TestStore test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_store.moc"

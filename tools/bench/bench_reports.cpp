@@ -45,7 +45,7 @@ report::Document paySheet(const QString& path) {
     Database db(path);
     db.open();
     const auto [first, last] = lastMonth(db);
-    const settle::Settlement s = settle::loadSettlement(db, settle::kAllNode, first, last);
+    const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
     report::Document doc;
     clickToFirstPage(db, s, first, last, &doc);
     if (doc.pages.size() < 10) qFatal("the benchmark database should give a pay sheet of many pages");
@@ -106,7 +106,7 @@ BenchRegistrar click("reports: pay sheet, click to page 1, month", [](const QStr
     Database db(path);
     db.open();
     const auto [first, last] = lastMonth(db);
-    const settle::Settlement s = settle::loadSettlement(db, settle::kAllNode, first, last);
+    const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
     return timedTwice([&] { clickToFirstPage(db, s, first, last); });
 });
 
@@ -114,7 +114,7 @@ BenchRegistrar layoutOnly("reports: pay sheet, layout only, month", [](const QSt
     Database db(path);
     db.open();
     const auto [first, last] = lastMonth(db);
-    report::fillPaySheetTable(db, settle::loadSettlement(db, settle::kAllNode, first, last).rows);
+    report::fillPaySheetTable(db, settle::loadSettlement(db, allWorkersNode(), first, last).rows);
     const report::PaySheetData data = report::readPaySheetTable(db, first, last, kBuilt);
     return timedTwice([&] { report::buildPaySheet(data); });
 });

@@ -28,9 +28,9 @@ inline Document paySheet(int rowsWanted) {
                                          .split(QString(), Qt::SkipEmptyParts);
     static const QStringList jobs = {QStringLiteral("车工"), QStringLiteral("包装"), QStringLiteral("质检"),
                                      QStringLiteral("裁剪"), QString()};
-    const Font song{QStringLiteral("Noto Serif CJK SC"), 13, false};
-    const Font hei{QStringLiteral("Noto Sans CJK SC"), 24, false};
-    const Font arial{QStringLiteral("Liberation Sans"), 13, false};
+    const Font song{QStringLiteral("Noto Serif CJK SC"), 13, false, {}};
+    const Font hei{QStringLiteral("Noto Sans CJK SC"), 24, false, {}};
+    const Font arial{QStringLiteral("Liberation Sans"), 13, false, {}};
     const double left = mm(15), top = mm(15), width = 680.32, rowH = 26.46, bottom = mm(297 - 15) - 22.68;
     const double cols[] = {0, 52.91, 128.50, 264.57, 313.70, 396.85, 453.54, 510.24, 600.95, 680.32};
     const QStringList heads = {"序号", "姓名", "工种",     "工作量", "基本工资",

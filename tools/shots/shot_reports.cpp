@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     const QDate first = monthStart.addMonths(-1), last = monthStart.addDays(-1);
     const QDate built(2024, 5, 6);
 
-    const settle::Settlement s = settle::loadSettlement(db, settle::kAllNode, first, last);
+    const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
     report::fillPaySheetTable(db, s.rows);
     const report::Document pay = report::buildPaySheet(report::readPaySheetTable(db, first, last, built));
     bool ok = savePage(pay, 0, out.filePath(QStringLiteral("paysheet-1.png")));

@@ -1,0 +1,190 @@
+#include "maint/maintenance.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "maint/file_steps.h"
+#include "maint/maintenance_internal.h"
+#include "store/database.h"
+#include "store/payroll_file.h"
+
+namespace {
+
+const QString kBackupSuffix = QStringLiteral(".gzbk");
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+void maintenance_internal::runAside(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+// A connection of the engine's own, outside the program's store, for one step on a closed file.
+class RawFile {
+public:
+    RawFile(const QString& path, int flags) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("无法打开 %1：%2").arg(shown(path), error()));
+    }
+    ~RawFile() { sqlite3_close_v2(h_); }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    QString error() const { return h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("内存不足"); }
+
+    // Runs one statement with an optional text argument; returns the first column of the first row.
+    QString run(const char* sql, const QString& argument = QString()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h_, sql, -1, &st, nullptr) != SQLITE_OK) throw DbError(error());
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+        QByteArray bound = argument.toUtf8();
+        if (!argument.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (rc != SQLITE_DONE) throw DbError(error());
+        return {};
+    }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+bool nonEmpty(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.size() > 0;
+}
+
+}  // namespace
+
+// The engine plays a journal it finds beside a file back into that file, whatever file bears the name
+// by then. So before db.mdb is replaced, a journal of the old file must be played back into the old file,
+// and none may remain. With the store paused and no transaction open there is normally none; one can
+// only be left by a crash or by another program writing to the file.
+void maintenance_internal::settleJournal(const QString& db) {
+    const QString journal = db + QStringLiteral("-journal");
+    const QString wal = db + QStringLiteral("-wal");
+    if (!nonEmpty(journal) && !nonEmpty(wal)) return;
+    try {
+        // The first read of a file with a hot journal rolls the journal back into it and deletes it.
+        RawFile raw(db, SQLITE_OPEN_READWRITE);
+        raw.run("SELECT count(*) FROM sqlite_master");
+    } catch (const DbError&) {
+        // Reported below, by the journal that is still there.
+    }
+    if (nonEmpty(journal) || nonEmpty(wal))
+        throw DbError(QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
+                                     "请关闭其他程序，重新启动本程序后再试。")
+                          .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
+}
+
+namespace {
+
+// The whole file, page by page; empty when the engine finds it sound.
+QString quickCheckProblem(const QString& path) {
+    RawFile raw(path, SQLITE_OPEN_READONLY);
+    const QString result = raw.run("PRAGMA quick_check");
+    return result == QLatin1String("ok") ? QString() : result;
+}
+
+}  // namespace
+
+Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
+
+QString Maintenance::dbPath() const { return file_.path(); }
+
+QString Maintenance::siblingPath(const QString& name) const {
+    return QFileInfo(dbPath()).absoluteDir().filePath(name);
+}
+
+QString Maintenance::keptCopyPath() const { return siblingPath(QStringLiteral("db-before-restore.gzbk")); }
+
+QString Maintenance::compactTempPath() const { return siblingPath(QStringLiteral("db_temp.mdb")); }
+
+QString Maintenance::backupFileName(const QString& chosen) {
+    if (chosen.isEmpty() || chosen.endsWith(kBackupSuffix, Qt::CaseSensitive)) return chosen;
+    return chosen + kBackupSuffix;
+}
+
+void Maintenance::backup(const QString& target) {
+    const QString db = dbPath();
+    if (filesteps::sameFile(db, target))
+        throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。").arg(shown(target)));
+    bool replaced = false;
+    try {
+        file_.withFileClosed([&] {
+            maintenance_internal::settleJournal(db);
+            filesteps::TempFile temp(filesteps::tempNameBeside(target));
+            maintenance_internal::runAside([&] {
+                filesteps::copyDurably(db, temp.path());
+                step(MaintenanceStep::Written);
+            });
+            step(MaintenanceStep::BeforeReplace);
+            filesteps::replace(temp.path(), target);
+            temp.release();
+            replaced = true;
+        });
+    } catch (const DbError& e) {
+        if (replaced) throw;
+        throw DbError(QStringLiteral("备份没有完成，原有的文件没有改动。\n%1").arg(e.message()));
+    }
+}
+
+void Maintenance::compact() {
+    const QString db = dbPath();
+    const QString out = compactTempPath();
+    bool replaced = false;
+    try {
+        file_.withFileClosed([&] {
+            maintenance_internal::settleJournal(db);
+            // A db_temp.mdb is only ever ours, left by a compaction that did not finish.
+            filesteps::removeIfExists(out + QStringLiteral("-journal"));
+            filesteps::removeIfExists(out);
+            filesteps::TempFile temp(out);
+            maintenance_internal::runAside([&] {
+                {
+                    RawFile source(db, SQLITE_OPEN_READONLY);
+                    source.run("VACUUM INTO ?1", out);
+                }
+                const QString problem = quickCheckProblem(out);
+                if (!problem.isEmpty())
+                    throw DbError(QStringLiteral("压缩后的文件检查不合格：%1").arg(problem));
+                filesteps::copyPermissions(db, out);
+                // The engine does not flush what VACUUM INTO writes.
+                filesteps::syncFile(out);
+                step(MaintenanceStep::Written);
+            });
+            step(MaintenanceStep::BeforeReplace);
+            filesteps::replace(out, db);
+            temp.release();
+            replaced = true;
+        });
+    } catch (const DbError& e) {
+        // Once the file is in place, only opening it again can have failed: that message stands alone.
+        if (replaced) throw;
+        throw DbError(QStringLiteral("压缩没有完成，数据文件没有改动。\n%1").arg(e.message()));
+    }
+}

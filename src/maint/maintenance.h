@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class PayrollFile;
+
+// The moments of a file operation at which a test can make it fail.
+enum class MaintenanceStep {
+    Written,        // the new file is complete and on disk under its temporary name
+    BeforeReplace,  // everything is ready; the next step gives the new file its final name
+};
+
+// Backup, restore and compaction of db.mdb. Each works on the closed file (the store is paused and
+// opened again afterwards, whatever happens) and throws a DbError with a Chinese reason when it fails.
+// A failure never changes db.mdb: every new file is written under a temporary name in the folder it
+// belongs to, flushed to disk, and only then renamed onto its final name in one step.
+class Maintenance {
+public:
+    explicit Maintenance(PayrollFile& file);
+
+    // The name a backup chosen as `chosen` is written to: ".gzbk" is appended unless the name already
+    // ends in exactly ".gzbk" (letter case counts, so x.GZBK becomes x.GZBK.gzbk).
+    static QString backupFileName(const QString& chosen);
+
+    // Copies db.mdb byte for byte onto target. An existing file of that name stays as it was until the
+    // complete copy takes its place.
+    void backup(const QString& target);
+
+    // Why source cannot be restored before it is even read (it is missing, or it is db.mdb itself);
+    // empty otherwise.
+    QString restoreProblem(const QString& source) const;
+
+    // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up;
+    // the file it replaces is kept as keptCopyPath(). mayReplace runs once the copy has passed and before
+    // anything is touched, while the store is still open on the current file (the unsaved day is saved
+    // into it there); when it returns false nothing changes and restore returns false.
+    bool restore(const QString& source, const std::function<bool()>& mayReplace = {});
+
+    // Where restore keeps the file it replaced: one copy beside db.mdb, overwritten by each restore.
+    QString keptCopyPath() const;
+
+    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb, checked, then renamed onto db.mdb). The engine
+    // works in a worker thread while this thread keeps handling paint and timer events.
+    void compact();
+
+    QString compactTempPath() const;
+
+    // Runs at each step; a test throws from it to fail the operation there. It may run on a worker thread.
+    void setStepHook(std::function<void(MaintenanceStep)> hook) { hook_ = std::move(hook); }
+
+private:
+    void step(MaintenanceStep s) const {
+        if (hook_) hook_(s);
+    }
+    QString dbPath() const;
+    QString siblingPath(const QString& name) const;
+
+    PayrollFile& file_;
+    std::function<void(MaintenanceStep)> hook_;
+};

@@ -1,0 +1,63 @@
+// Restore: the half of Maintenance that replaces db.mdb with another file.
+#include <QDir>
+#include <QFileInfo>
+
+#include "maint/file_steps.h"
+#include "maint/maintenance.h"
+#include "maint/maintenance_internal.h"
+#include "store/database.h"
+#include "store/file_check.h"
+#include "store/payroll_file.h"
+
+QString Maintenance::restoreProblem(const QString& source) const {
+    const QFileInfo info(source);
+    if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
+    if (filesteps::sameFile(source, dbPath()) ||
+        info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
+        return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。").arg(QDir::toNativeSeparators(source));
+    return {};
+}
+
+bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
+    const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
+    const QString db = dbPath();
+    bool replaced = false;
+    try {
+        const QString problem = restoreProblem(source);
+        if (!problem.isEmpty()) throw DbError(problem);
+        // The chosen file is copied beside db.mdb first and the copy is checked as a file is at start-up:
+        // the check sees exactly the bytes that will become db.mdb, and a refused file has cost nothing
+        // but the copy, which goes again.
+        filesteps::TempFile incoming(filesteps::tempNameBeside(db));
+        maintenance_internal::runAside([&] {
+            filesteps::copyDurably(source, incoming.path());
+            filesteps::copyPermissions(db, incoming.path());
+            step(MaintenanceStep::Written);
+            const QString check = filecheck::problem(incoming.path());
+            if (!check.isEmpty())
+                throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2").arg(QDir::toNativeSeparators(source), check));
+        });
+        // The store is still open on the current file: an unsaved day is saved into it here, or the
+        // restore is called off.
+        if (mayReplace && !mayReplace()) return false;
+
+        file_.withFileClosed([&] {
+            maintenance_internal::settleJournal(db);
+            // The file being replaced stays on disk under a second name; a link costs no copying.
+            filesteps::TempFile kept(filesteps::tempNameBeside(keptCopyPath()));
+            filesteps::linkOrCopy(db, kept.path());
+            step(MaintenanceStep::BeforeReplace);
+            maintenance_internal::settleJournal(db);
+            filesteps::replace(kept.path(), keptCopyPath());
+            kept.release();
+            filesteps::replace(incoming.path(), db);
+            incoming.release();
+            replaced = true;
+        });
+    } catch (const DbError& e) {
+        // Once the file is in place, only opening it again can have failed: that message stands alone.
+        if (replaced) throw;
+        throw DbError(refused.arg(e.message()));
+    }
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "store/file_check.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "store/database.h"
+#include "store/engine_errors.h"
+#include "store/raw_sqlite.h"
+#include "store/schema.h"
+
+namespace filecheck {
+
+namespace {
+
+const QByteArray kHeader("SQLite format 3\0", 16);
+
+// A check must not hang on a file another program holds: a moment is enough to tell a lock.
+constexpr int kBusyMilliseconds = 250;
+
+const QString kNotOurs = QStringLiteral(
+    "这不是本程序建立的数据文件，或者被别的程序改动过；为了不在保存时改动或丢失数据，程序不使用它。"
+    "请用“恢复”从备份恢复，或换用本程序的数据文件。");
+
+QString withDetail(const QString& sentence, const QString& detail) {
+    return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + engineDetail(detail);
+}
+
+// The small tables are read page by page even at start-up; salary, the big one, is left to the check
+// that runs after start-up.
+const char* const kSmallTables[] = {"worker", "worker_class", "JK", "temp_ffb"};
+
+QString damage(raw::Statement& check) {
+    QStringList lines;
+    while (check.next() && lines.size() < 3) lines << check.text(0);
+    if (lines.value(0) == QLatin1String("ok")) return {};
+    return withDetail(QStringLiteral("文件已损坏，其中有读不出或前后不一致的数据。请不要继续使用这个文件，"
+                                     "用“恢复”从最近的备份恢复数据。"),
+                      lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+QString journalPath(const QString& path) {
+    return path + QStringLiteral("-journal");
+}
+
+bool hasJournal(const QString& path) {
+    QFileInfo journal(journalPath(path));
+    return journal.exists() && journal.size() > 0;
+}
+
+QString headerProblem(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("找不到这个文件。请检查文件是否被移走、改名或删除。");
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹，不是数据文件。请把这个文件夹改名或移走，再放入数据文件。");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return withDetail(QStringLiteral("没有权限读取这个文件。请让管理员给这个文件读取权限，"
+                                         "或把它复制到自己的文件夹。"),
+                          file.errorString());
+    const QByteArray head = file.read(kHeader.size());
+    if (file.size() == 0)
+        return QStringLiteral(
+            "这个文件是空的（0 字节），里面没有任何数据，可能是复制或恢复时中断了。"
+            "请用“恢复”从备份恢复；如果要从头开始，请删除这个空文件后重新启动程序。");
+    if (head != kHeader)
+        return withDetail(QStringLiteral("这不是本程序的数据文件：文件开头没有数据库的标志"
+                                         "（可能是别的文件被改名，或文件被写坏了）。请用“恢复”从备份恢复，"
+                                         "或换用本程序的数据文件。"),
+                          head.startsWith(QByteArray("SQLite format 3"))
+                              ? QString()
+                              : QStringLiteral("file is not a database (%1 bytes)").arg(file.size()));
+    // The header records the page size and, when its two counters agree, the number of pages; a file
+    // shorter than that was cut off, by a copy that stopped or a full disk.
+    file.seek(0);
+    const QByteArray page1 = file.read(100);
+    auto bigEndian = [&](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | quint8(page1.at(at + i));
+        return v;
+    };
+    const qint64 pageSize = page1.size() == 100 ? (bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2)) : 0;
+    const qint64 pages = page1.size() == 100 && bigEndian(24, 4) == bigEndian(92, 4) ? bigEndian(28, 4) : 0;
+    if (page1.size() < 100 || file.size() < pageSize * pages)
+        return withDetail(QStringLiteral("文件不完整：它比文件头记下的长度短，可能是复制时中断或磁盘已满。"
+                                         "请用“恢复”从备份恢复。"),
+                          QStringLiteral("%1 bytes of %2").arg(file.size()).arg(pageSize * pages));
+    return {};
+}
+
+QString problem(const QString& path, Depth depth) {
+    if (QString header = headerProblem(path); !header.isEmpty()) return header;
+
+    raw::Connection connection;
+    // Read-only and with locking: a file another program is saving into is reported as busy instead of
+    // being read half-written. A journal beside the file is not rolled back on such a connection; the
+    // engine refuses with a code of its own, reported below.
+    if (connection.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK)
+        return explainEngineError(raw::errorCode(connection.handle()), raw::errorText(connection.handle()));
+    sqlite3* db = connection.handle();
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+
+    try {
+        if (QString different = schema::difference(db); !different.isEmpty())
+            return withDetail(kNotOurs, different);
+        if (depth == Depth::Whole) {
+            raw::Statement check(db, QStringLiteral("PRAGMA quick_check"));
+            return damage(check);
+        }
+        for (const char* table : kSmallTables) {
+            raw::Statement check(db, QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)));
+            if (QString damaged = damage(check); !damaged.isEmpty()) return damaged;
+        }
+        return {};
+    } catch (const DbError& e) {
+        if (raw::errorCode(db) == SQLITE_READONLY_ROLLBACK)
+            return withDetail(
+                QStringLiteral("这个文件的上一次保存没有完成，旁边的日志文件 %1 里存着撤回它所需的数据。"
+                               "请不要删除日志文件。如果这是一个备份，请另选一个备份；"
+                               "如果这是 db.mdb，请把它和日志文件一起留在可以写入的文件夹中，"
+                               "程序打开它时会自动撤回那次未完成的保存。")
+                    .arg(QFileInfo(journalPath(path)).fileName()),
+                raw::errorText(db));
+        return e.message();
+    }
+}
+
+}  // namespace filecheck

@@ -1,0 +1,404 @@
+#include <QtTest>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <atomic>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "maint/maintenance.h"
+#include "maint/maint_fixture.h"
+
+using namespace maintfixture;
+
+namespace {
+
+enum class Fault { UnwritableFolder, FullDisk, FailOnceWritten, FailBeforeReplace };
+
+struct Injected : std::runtime_error {
+    Injected() : std::runtime_error("injected") {}
+};
+
+// Arms the fault that does not need a special path; the returned limit (if any) lasts for the scope.
+std::unique_ptr<FileSizeLimit> arm(Fault fault, Maintenance& m, qint64 dbSize) {
+    auto throwAt = [&m](MaintenanceStep at) {
+        m.setStepHook([at](MaintenanceStep s) {
+            if (s == at) throw DbError(QStringLiteral("模拟的故障"));
+        });
+    };
+    switch (fault) {
+    case Fault::FullDisk:
+        return std::make_unique<FileSizeLimit>(rlim_t(dbSize / 2));
+    case Fault::FailOnceWritten:
+        throwAt(MaintenanceStep::Written);
+        break;
+    case Fault::FailBeforeReplace:
+        throwAt(MaintenanceStep::BeforeReplace);
+        break;
+    case Fault::UnwritableFolder:
+        break;
+    }
+    return nullptr;
+}
+
+// A file with the given statements, written outside the program's store.
+void makeFile(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        for (const QString& s : statements) QVERIFY2(q.exec(s), qPrintable(s));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+// Leaves db.mdb as a crash in the middle of a large write leaves it: changed pages in the file and the
+// journal to undo them beside it. A child process writes and dies without committing.
+void crashMidWrite(const QString& db) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(db).constData(), &h);
+        sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; UPDATE salary SET worknum = worknum + 100", nullptr, nullptr,
+                     nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void backupName_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "/b/payroll" << "/b/payroll.gzbk";
+        QTest::newRow("already .gzbk") << "/b/payroll.gzbk" << "/b/payroll.gzbk";
+        QTest::newRow("letter case counts") << "/b/payroll.GZBK" << "/b/payroll.GZBK.gzbk";
+        QTest::newRow("other extension") << "/b/payroll.bak" << "/b/payroll.bak.gzbk";
+        QTest::newRow("only the end counts") << "/b/x.gzbk.old" << "/b/x.gzbk.old.gzbk";
+        QTest::newRow("folder name is no file name") << "/b.gzbk/payroll" << "/b.gzbk/payroll.gzbk";
+        QTest::newRow("Chinese name") << "/b/三月工资" << "/b/三月工资.gzbk";
+    }
+    void backupName() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(Maintenance::backupFileName(chosen), written);
+    }
+
+    void backupIsTheFileByteForByteAndReplacesAnOlderOne() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString target = f.path(QStringLiteral("月底.gzbk"));
+        writeFile(target, "an older backup");
+        QSignalSpy replaced(f.file.get(), &PayrollFile::fileReplaced);
+        const QByteArray before = f.bytes();
+
+        m.backup(target);
+
+        QCOMPARE(bytesOf(target), before);
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.strays({QStringLiteral("月底.gzbk")}), QStringList());
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(f.workers().size(), 3);
+        // A backup is a payroll file in its own right.
+        PayrollFile copy(target);
+        copy.open();
+        QCOMPARE(copy.db().scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = 2")).toString(),
+                 QStringLiteral("李四"));
+    }
+
+    void failedBackupLeavesEverythingAsItWas_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("folder cannot be written") << Fault::UnwritableFolder;
+        QTest::newRow("disk full") << Fault::FullDisk;
+        QTest::newRow("failure once the copy is written") << Fault::FailOnceWritten;
+        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+    }
+    void failedBackupLeavesEverythingAsItWas() {
+        QFETCH(Fault, fault);
+        Folder f;
+        Maintenance m(*f.file);
+        const QByteArray before = f.bytes();
+        QString target = f.path(QStringLiteral("old.gzbk"));
+        writeFile(target, "an older backup");
+        if (fault == Fault::UnwritableFolder) {
+            // A path through a plain file: no folder, whoever runs the test.
+            writeFile(f.path(QStringLiteral("plain")), "x");
+            target = f.path(QStringLiteral("plain/new.gzbk"));
+        }
+        QString message;
+        {
+            auto limit = arm(fault, m, before.size());
+            try {
+                m.backup(target);
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("备份没有完成")), qPrintable(message));
+        if (fault == Fault::FullDisk) QVERIFY2(message.contains(QStringLiteral("文件大小超过")), qPrintable(message));
+        if (fault == Fault::UnwritableFolder) QVERIFY2(message.contains(QStringLiteral("不是文件夹")), qPrintable(message));
+        QCOMPARE(bytesOf(f.path(QStringLiteral("old.gzbk"))), QByteArray("an older backup"));
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 3);
+        QCOMPARE(f.strays({QStringLiteral("old.gzbk"), QStringLiteral("plain")}), QStringList());
+    }
+
+    void backupRefusesTheDatabaseItself() {
+        Folder f(QStringList{QStringLiteral("甲")}, 10);
+        Maintenance m(*f.file);
+        const QByteArray before = f.bytes();
+        QVERIFY_THROWS_EXCEPTION(DbError, m.backup(f.dir.path() + QStringLiteral("/./db.mdb")));
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers(), QStringList{QStringLiteral("甲")});
+    }
+
+    void compactionShrinksTheFileAndKeepsTheData() {
+        Folder f;
+        f.file->db().exec(QStringLiteral("DELETE FROM salary WHERE day < '2021-06-01'"));
+        const int rows = f.salaryRows();
+        const qint64 before = QFileInfo(f.db()).size();
+        // A db_temp.mdb left by an interrupted compaction is ours to remove.
+        writeFile(f.path(QStringLiteral("db_temp.mdb")), "left over");
+        Maintenance m(*f.file);
+        QSignalSpy replaced(f.file.get(), &PayrollFile::fileReplaced);
+
+        m.compact();
+        QVERIFY(QFileInfo(f.db()).size() < before);
+        QCOMPARE(f.salaryRows(), rows);
+        QCOMPARE(f.workers(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+        QCOMPARE(f.strays(), QStringList());
+        QCOMPARE(f.file->db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+
+        // The second run finds no db_temp.mdb in its way.
+        const qint64 once = QFileInfo(f.db()).size();
+        m.compact();
+        QCOMPARE(QFileInfo(f.db()).size(), once);
+        QCOMPARE(f.salaryRows(), rows);
+        QCOMPARE(f.strays(), QStringList());
+        QCOMPARE(replaced.count(), 2);
+        f.file->db().exec(QStringLiteral("INSERT INTO worker VALUES (9, '赵六', 0)"));
+        QCOMPARE(f.workers().size(), 4);
+    }
+
+    void failedCompactionLeavesTheFileAsItWas_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("db_temp.mdb cannot be removed") << Fault::UnwritableFolder;
+        QTest::newRow("disk full") << Fault::FullDisk;
+        QTest::newRow("failure once the file is written") << Fault::FailOnceWritten;
+        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+    }
+    void failedCompactionLeavesTheFileAsItWas() {
+        QFETCH(Fault, fault);
+        Folder f;
+        f.file->db().exec(QStringLiteral("DELETE FROM salary WHERE day < '2021-01-01'"));
+        Maintenance m(*f.file);
+        const QByteArray before = f.bytes();
+        // A folder of that name is in the way, and the compaction must not go on without removing it.
+        if (fault == Fault::UnwritableFolder) QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("db_temp.mdb")));
+        QString message;
+        {
+            auto limit = arm(fault, m, before.size());
+            try {
+                m.compact();
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("压缩没有完成")), qPrintable(message));
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 3);
+        QCOMPARE(f.strays(), QStringList());
+        if (fault != Fault::UnwritableFolder) QVERIFY(!QFileInfo::exists(m.compactTempPath()));
+        // Nothing is left in the way of the next run.
+        if (fault == Fault::UnwritableFolder) QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("db_temp.mdb")));
+        m.setStepHook({});
+        m.compact();
+        QCOMPARE(f.workers().size(), 3);
+    }
+
+    void eventsFlowWhileTheEngineWorks() {
+        Folder f;
+        Maintenance m(*f.file);
+        // The engine's step waits for a timer of this thread: it can only finish if events are handled
+        // meanwhile, as the window's painting is.
+        std::atomic<bool> ticked{false};
+        QTimer::singleShot(0, [&] { ticked = true; });
+        bool sawTick = false;
+        m.setStepHook([&](MaintenanceStep s) {
+            if (s != MaintenanceStep::Written) return;
+            QDeadlineTimer deadline(10000);
+            while (!ticked && !deadline.hasExpired()) QThread::msleep(5);
+            sawTick = ticked;
+        });
+        m.compact();
+        QVERIFY(sawTick);
+    }
+
+    void restoreReplacesTheFileAndKeepsTheOneItReplaced() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("march.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("UPDATE worker SET name_worker = '改过' WHERE id = 1"));
+        f.file->db().exec(QStringLiteral("DELETE FROM salary WHERE id = 3"));
+        const QByteArray changed = f.bytes();
+        QSignalSpy replaced(f.file.get(), &PayrollFile::fileReplaced);
+        QStringList seenBefore;
+
+        QVERIFY(m.restore(source, [&] {
+            seenBefore = f.workers();  // the store is still open on the current file here
+            return true;
+        }));
+        QCOMPARE(seenBefore.first(), QStringLiteral("改过"));
+        QCOMPARE(f.bytes(), bytesOf(source));
+        QCOMPARE(f.workers().first(), QStringLiteral("张三"));
+        QCOMPARE(f.salaryRows(), 1800);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(bytesOf(m.keptCopyPath()), changed);
+        QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+
+        // A restore made by mistake is undone by restoring the kept copy, which then keeps the other.
+        QVERIFY(m.restore(m.keptCopyPath()));
+        QCOMPARE(f.workers().first(), QStringLiteral("改过"));
+        QCOMPARE(bytesOf(m.keptCopyPath()), bytesOf(source));
+    }
+
+    void refusedRestoreFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << "text" << "";
+        QTest::newRow("empty file") << "empty" << "";
+        QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("another schema") << "schema" << "";
+        QTest::newRow("a trigger") << "trigger" << "";
+        QTest::newRow("db.mdb itself") << "self" << "正在使用的数据文件";
+        QTest::newRow("db.mdb spelled otherwise") << "self-path" << "正在使用的数据文件";
+        QTest::newRow("a link to db.mdb") << "self-link" << "正在使用的数据文件";
+        QTest::newRow("missing") << "missing" << "不存在";
+    }
+    void refusedRestoreFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Folder f;
+        Folder other(QStringList{QStringLiteral("外人")}, 50);
+        Maintenance m(*f.file);
+        QString source = f.path(QStringLiteral("bad.gzbk"));
+        if (kind == QLatin1String("text")) writeFile(source, "工资表\n张三 100\n");
+        else if (kind == QLatin1String("empty")) writeFile(source, "");
+        else if (kind == QLatin1String("truncated")) writeFile(source, other.bytes().left(other.bytes().size() / 2));
+        else if (kind == QLatin1String("schema")) makeFile(source, {QStringLiteral("CREATE TABLE worker (x)")});
+        else if (kind == QLatin1String("trigger")) {
+            other.file->db().exec(QStringLiteral(
+                "CREATE TRIGGER spy AFTER INSERT ON salary BEGIN DELETE FROM worker; END"));
+            other.file->db().close();
+            source = other.db();
+        } else if (kind == QLatin1String("self")) source = f.db();
+        else if (kind == QLatin1String("self-path")) source = f.dir.path() + QStringLiteral("/../") +
+                                                               QFileInfo(f.dir.path()).fileName() +
+                                                               QStringLiteral("/db.mdb");
+        else if (kind == QLatin1String("self-link")) QVERIFY(QFile::link(f.db(), source));
+        // "missing": nothing is written.
+        const QByteArray before = f.bytes();
+        bool asked = false;
+        QString message;
+        try {
+            m.restore(source, [&] { return asked = true; });
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
+        if (!reason.isEmpty()) QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY(!asked);
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 3);
+        QVERIFY(!QFileInfo::exists(m.keptCopyPath()));
+        QCOMPARE(f.strays({QStringLiteral("bad.gzbk")}), QStringList());
+    }
+
+    void failedRestoreLeavesEverythingAsItWas_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("disk full") << Fault::FullDisk;
+        QTest::newRow("failure once the copy is written") << Fault::FailOnceWritten;
+        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+    }
+    void failedRestoreLeavesEverythingAsItWas() {
+        QFETCH(Fault, fault);
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 3"));
+        writeFile(m.keptCopyPath(), "kept by an earlier restore");
+        const QByteArray before = f.bytes();
+        QString message;
+        {
+            auto limit = arm(fault, m, before.size());
+            try {
+                m.restore(source);
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.workers().size(), 2);
+        QCOMPARE(bytesOf(m.keptCopyPath()), QByteArray("kept by an earlier restore"));
+        QCOMPARE(f.strays({QStringLiteral("b.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+    }
+
+    void journalOfTheOldFileNeverReachesTheNewOne() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 1"));
+        crashMidWrite(f.db());
+        QVERIFY(QFileInfo(f.db() + QStringLiteral("-journal")).size() > 0);
+
+        QVERIFY(m.restore(source));
+        QVERIFY(!QFileInfo::exists(f.db() + QStringLiteral("-journal")));
+        QCOMPARE(f.bytes(), bytesOf(source));
+        QCOMPARE(f.workers().size(), 3);
+        QCOMPARE(f.file->db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        // The interrupted write was undone in the file it belonged to, which is kept whole.
+        PayrollFile kept(m.keptCopyPath());
+        kept.open();
+        QCOMPARE(kept.db().scalar(QStringLiteral("SELECT max(worknum) FROM salary")).toInt(), 8);
+        QCOMPARE(kept.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 2);
+    }
+
+    void statementsFailLoudlyWhileTheFileIsClosed() {
+        Folder f(QStringList{QStringLiteral("甲")}, 10);
+        Maintenance m(*f.file);
+        QString during;
+        m.setStepHook([&](MaintenanceStep s) {
+            if (s != MaintenanceStep::BeforeReplace) return;
+            try {
+                f.file->db().scalar(QStringLiteral("SELECT count(*) FROM worker"));
+            } catch (const DbError& e) {
+                during = e.message();
+            }
+        });
+        m.backup(f.path(QStringLiteral("b.gzbk")));
+        QVERIFY2(during.contains(QStringLiteral("暂时不能读写")), qPrintable(during));
+        QCOMPARE(f.workers(), QStringList{QStringLiteral("甲")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "test_maintenance.moc"

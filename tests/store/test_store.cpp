@@ -191,6 +191,47 @@ private slots:
         QCOMPARE(fixture::digest(path), before);
     }
 
+    void opensAfterASaveCutShortByAKill() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        const QByteArray saved = fixture::digest(path);
+        fixture::leaveInterruptedSave(path);
+        // The killed save had already written into the file itself; only its journal can undo that.
+        QVERIFY(fixture::digest(path) != saved);
+        QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+
+        Database db(path);
+        db.open();
+        QVERIFY(db.isWritable());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM salary WHERE unt = 'half-saved'")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(salary_day) FROM salary")).toDouble(), 3000 * 10.0);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+        db.close();
+        QCOMPARE(fixture::digest(path), saved);
+    }
+
+    void keepsTheJournalWhenItCannotBeRolledBack() {
+        // The folder cannot be written by the user running the program: the journal stays where it is,
+        // and the message says why the file cannot be used yet.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        fixture::leaveInterruptedSave(path);
+        const QByteArray file = fixture::digest(path);
+        const QByteArray journal = fixture::digest(path + QStringLiteral("-journal"));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+        const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(message.contains(QStringLiteral("上一次保存没有完成")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("请不要删除日志文件")), qPrintable(message));
+        QCOMPARE(fixture::digest(path), file);
+        QCOMPARE(fixture::digest(path + QStringLiteral("-journal")), journal);
+    }
+
     void firstGapId_data() {
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("expected");

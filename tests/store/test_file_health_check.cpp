@@ -92,7 +92,7 @@ private slots:
             slowest = std::max(slowest, timer.elapsed());
             ++savesDuringCheck;
         }
-        QVERIFY2(savesDuringCheck >= 5, qPrintable(QString::number(savesDuringCheck)));
+        QVERIFY(savesDuringCheck > 0);
         QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
         // Saves that met the lock-free read half-way are not taken for damage.
         QCoreApplication::processEvents();

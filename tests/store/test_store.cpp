@@ -145,7 +145,7 @@ private slots:
         bool afterConnectRan = false;
         db.setAfterConnect([&] { afterConnectRan = true; });
         const QString message = openError(db);
-        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("数据库文件 db.mdb 无法使用：")), qPrintable(message));
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("恢复")) || message.contains(QStringLiteral("移走")),
                  qPrintable(message));
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         const QByteArray before = fixture::digest(path);
         const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);
-        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：没有权限读取")),
+        QVERIFY2(message.startsWith(QStringLiteral("数据库文件 db.mdb 无法使用：没有权限读取")),
                  qPrintable(message));
         QCOMPARE(fixture::digest(path), before);
     }

@@ -8,7 +8,10 @@ PayrollFile::PayrollFile(const QString& path, QObject* parent)
     connect(healthCheck_, &FileHealthCheck::damageFound, this, &PayrollFile::damageFound);
 }
 
-PayrollFile::~PayrollFile() = default;
+PayrollFile::~PayrollFile() {
+    // The check's thread lets go of the file before the connection closes.
+    healthCheck_->stop();
+}
 
 const QString& PayrollFile::path() const {
     return db_->path();

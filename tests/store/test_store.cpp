@@ -226,6 +226,8 @@ private slots:
         fixture::leaveInterruptedSave(path);
         const QByteArray file = fixture::digest(path);
         const QByteArray journal = fixture::digest(path + QStringLiteral("-journal"));
+        for (const QString& each : {path, path + QStringLiteral("-journal")})
+            QFile::setPermissions(each, QFileDevice::ReadOwner | QFileDevice::ReadOther);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOther | QFileDevice::ExeOther);
         const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);

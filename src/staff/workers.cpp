@@ -2,11 +2,25 @@
 
 #include "store/database.h"
 
+int unusedWorkerId(Database& db) {
+    // Counts up from 1 while the id is in use; each test is one lookup in a table's id index (the
+    // worker key, salary_by_worker_day, jk_by_worker_date), so ten years of rows cost no more than a
+    // few hundred lookups. The last number counted is the first one free.
+    return db
+        .scalar(
+            QStringLiteral("WITH RECURSIVE candidate(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM candidate"
+                           " WHERE EXISTS (SELECT 1 FROM worker WHERE worker.id = candidate.id)"
+                           " OR EXISTS (SELECT 1 FROM salary WHERE salary.id = candidate.id)"
+                           " OR EXISTS (SELECT 1 FROM JK WHERE JK.id = candidate.id))"
+                           " SELECT max(id) FROM candidate"))
+        .toInt();
+}
+
 int addWorker(Database& db, const QString& name, int classId) {
     int id = 0;
     // The id is looked up and taken inside one transaction, so nothing can take it in between.
     db.transaction([&] {
-        id = db.firstGapId(QStringLiteral("worker"), QStringLiteral("id"));
+        id = unusedWorkerId(db);
         db.exec(QStringLiteral("INSERT INTO worker (id, name_worker, class_worker) VALUES (%1, ?, %2)")
                     .arg(id)
                     .arg(classId),

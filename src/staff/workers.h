@@ -6,7 +6,13 @@
 
 class Database;
 
-// Adds a worker with the first free id (1, 2, 4 taken: 3) and returns that id. classId 0: unclassified.
+// The id a new worker gets: the smallest positive id that no worker, no wage row and no reward/penalty
+// record uses. A deleted worker's wage rows and records stay in the file under his id, so giving that id
+// out again would hand his pay to the new worker.
+int unusedWorkerId(Database& db);
+
+// Adds a worker with unusedWorkerId() and returns that id. classId 0: unclassified. Every path that adds
+// workers goes through here.
 int addWorker(Database& db, const QString& name, int classId);
 
 // Sets the worker's name and, when given, its job type, both or neither.

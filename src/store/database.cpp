@@ -87,7 +87,7 @@ void Database::open() {
         const qsizetype detail = text.indexOf(QStringLiteral("\n详细信息："));
         const QString where = QStringLiteral("\n文件位置：%1").arg(QDir::toNativeSeparators(path_));
         text.insert(detail < 0 ? text.size() : detail, where);
-        return DbError(QStringLiteral("数据文件 %1 无法使用：%2").arg(fileName, text));
+        return DbError(QStringLiteral("数据库文件 %1 无法使用：%2").arg(fileName, text));
     };
 
     if (existed) {

@@ -68,3 +68,13 @@ QString explainEngineError(int code, const QString& message) {
     if (advice.isEmpty()) return message;
     return advice + QLatin1Char('\n') + engineDetail(message);
 }
+
+QString oneLine(const QStringList& checkRows) {
+    QStringList findings;
+    for (const QString& row : checkRows)
+        for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("***"))) findings << line.trimmed();
+    const bool more = findings.size() > 3;
+    findings = findings.mid(0, 3);
+    return findings.join(QStringLiteral("; ")) + (more ? QStringLiteral("; ...") : QString());
+}

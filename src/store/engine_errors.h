@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the bookkeeper reads when the database engine refuses something: one sentence that says what is
 // wrong and what to do, then the engine's own words on a detail line for whoever helps him. code is the
@@ -12,3 +13,7 @@ QString engineErrorAdvice(int code, const QString& message);
 
 // The detail line that carries the engine's text under a sentence of ours.
 QString engineDetail(const QString& message);
+
+// The first few findings of the engine's page check, on one line for the detail line: the check can
+// list thousands.
+QString oneLine(const QStringList& checkRows);

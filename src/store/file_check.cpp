@@ -35,7 +35,7 @@ QString damage(raw::Statement& check) {
     if (lines.value(0) == QLatin1String("ok")) return {};
     return withDetail(QStringLiteral("文件已损坏，其中有读不出或前后不一致的数据。请不要继续使用这个文件，"
                                      "用“恢复”从最近的备份恢复数据。"),
-                      lines.join(QLatin1Char('\n')));
+                      oneLine(lines));
 }
 
 }  // namespace

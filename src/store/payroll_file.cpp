@@ -1,22 +1,36 @@
 #include "store/payroll_file.h"
 
 #include "store/database.h"
+#include "store/file_health_check.h"
 
 PayrollFile::PayrollFile(const QString& path, QObject* parent)
-    : QObject(parent), db_(std::make_unique<Database>(path)) {}
+    : QObject(parent), db_(std::make_unique<Database>(path)), healthCheck_(new FileHealthCheck(this)) {
+    connect(healthCheck_, &FileHealthCheck::damageFound, this, &PayrollFile::damageFound);
+}
 
-PayrollFile::~PayrollFile() = default;
+PayrollFile::~PayrollFile() {
+    // The check's thread lets go of the file before the connection closes.
+    healthCheck_->stop();
+}
 
 const QString& PayrollFile::path() const {
     return db_->path();
 }
 
+QString PayrollFile::writeWarning() const {
+    return db_->isOpen() ? db_->writeWarning() : QString();
+}
+
 void PayrollFile::open() {
     db_->open();
+    healthCheck_->start(db_->path());
     emit fileReplaced();
 }
 
 void PayrollFile::withFileClosed(const std::function<void()>& work) {
+    // The check reads the file without locks: it must be done with it before the file is copied or
+    // replaced, and it checks the file again once it is open.
+    healthCheck_->stop();
     db_->pause();
     std::exception_ptr failure;
     try {
@@ -28,6 +42,7 @@ void PayrollFile::withFileClosed(const std::function<void()>& work) {
     // A file that cannot be opened again is reported by resume() itself; the pages then keep what they
     // show, since reloading them would only repeat the same error.
     db_->resume();
+    healthCheck_->start(db_->path());
     emit fileReplaced();
     if (failure) std::rethrow_exception(failure);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Database;
+class FileHealthCheck;
 
 // The open payroll file: it owns the one connection and tells every page what changed in it, so that
 // pages and dialogs never call each other to reload. A hidden page may note the signal and reload
@@ -21,8 +22,13 @@ public:
     Database& db() { return *db_; }
     const QString& path() const;
 
-    // Opens the file; throws DbError when it cannot be used. Announces fileReplaced on success.
+    // Opens the file; throws DbError when it cannot be used. Announces fileReplaced on success, and
+    // starts reading the whole file for damage in the background (damageFound).
     void open();
+
+    // What to tell the bookkeeper at once when the open file or its folder cannot be written; empty
+    // when it can.
+    QString writeWarning() const;
 
     // Pauses the store, runs work on the closed file, then opens the file again, whether work ended
     // normally or threw, and announces fileReplaced. An exception of work travels on after the reopen;
@@ -39,7 +45,10 @@ signals:
     void recordsChanged();
     // The whole file was (re)opened: after start-up, a restore or a compaction.
     void fileReplaced();
+    // The background check found the open file damaged: what is wrong and what to do (restore a backup).
+    void damageFound(const QString& description);
 
 private:
     std::unique_ptr<Database> db_;
+    FileHealthCheck* healthCheck_;
 };

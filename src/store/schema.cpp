@@ -54,9 +54,11 @@ const char* const kEngineTables[] = {"sqlite_stat1", "sqlite_stat4"};
 
 void run(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(
-            explainEngineError(q.lastError().nativeErrorCode().toInt(), q.lastError().databaseText()));
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        throw DbError(explainEngineError(e.nativeErrorCode().toInt(),
+                                         e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    }
 }
 
 }  // namespace

@@ -169,7 +169,11 @@ int handleChildMode(int argc, char** argv) {
             db.open();
             say(db.isWritable() ? "opened" : db.writeWarning().toUtf8().constData());
             if (argc > 3) {
-                db.exec(QStringLiteral("INSERT INTO worker VALUES (99, 'x', 0)"));
+                say(QStringLiteral("workers %1")
+                        .arg(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt())
+                        .toUtf8()
+                        .constData());
+                db.transaction([&] { db.exec(QStringLiteral("INSERT INTO worker VALUES (99, 'x', 0)")); });
                 say("wrote");
             }
         } catch (const DbError& e) {

@@ -8,7 +8,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include "store/database.h"
+#include "store/engine_errors.h"
 #include "store/schema.h"
 #include "store_fixture.h"
 #include "support/temp_db.h"
@@ -142,7 +145,7 @@ private slots:
         bool afterConnectRan = false;
         db.setAfterConnect([&] { afterConnectRan = true; });
         const QString message = openError(db);
-        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("数据库文件 db.mdb 无法使用：")), qPrintable(message));
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("恢复")) || message.contains(QStringLiteral("移走")),
                  qPrintable(message));
@@ -186,9 +189,123 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         const QByteArray before = fixture::digest(path);
         const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);
-        QVERIFY2(message.startsWith(QStringLiteral("数据文件 db.mdb 无法使用：没有权限读取")),
+        QVERIFY2(message.startsWith(QStringLiteral("数据库文件 db.mdb 无法使用：没有权限读取")),
                  qPrintable(message));
         QCOMPARE(fixture::digest(path), before);
+    }
+
+    void opensAfterASaveCutShortByAKill() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        const QByteArray saved = fixture::digest(path);
+        fixture::leaveInterruptedSave(path);
+        // The killed save had already written into the file itself; only its journal can undo that.
+        QVERIFY(fixture::digest(path) != saved);
+        QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+
+        Database db(path);
+        db.open();
+        QVERIFY(db.isWritable());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM salary WHERE unt = 'half-saved'")).toInt(),
+                 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(salary_day) FROM salary")).toDouble(), 3000 * 10.0);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+        db.close();
+        QCOMPARE(fixture::digest(path), saved);
+    }
+
+    void keepsTheJournalWhenItCannotBeRolledBack() {
+        // The folder cannot be written by the user running the program: the journal stays where it is,
+        // and the message says why the file cannot be used yet.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        fixture::leaveInterruptedSave(path);
+        const QByteArray file = fixture::digest(path);
+        const QByteArray journal = fixture::digest(path + QStringLiteral("-journal"));
+        for (const QString& each : {path, path + QStringLiteral("-journal")})
+            QFile::setPermissions(each, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QString message = fixture::runChild({QStringLiteral("--open"), path}, true);
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(message.contains(QStringLiteral("上一次保存没有完成")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("请不要删除日志文件")), qPrintable(message));
+        QCOMPARE(fixture::digest(path), file);
+        QCOMPARE(fixture::digest(path + QStringLiteral("-journal")), journal);
+    }
+
+    void fileThatCannotBeWrittenOpensForReadingWithAWarning() {
+        // The file belongs to another user and the folder cannot be written: the program shows the data,
+        // says so at once, and a write fails with advice instead of the engine's bare words.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        openToOthers(dir.path());
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        if (!fixture::runningAsRoot())
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        const QByteArray before = fixture::digest(path);
+        const QStringList lines =
+            fixture::runChild({QStringLiteral("--open"), path, QStringLiteral("write")}, true)
+                .split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join('\n')));
+        QVERIFY2(lines[0].contains(QStringLiteral("不能写入：现在只能查看和打印")), qPrintable(lines[0]));
+        QVERIFY2(lines.contains(QStringLiteral("workers 10")), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.join('\n').contains(QStringLiteral("数据文件或它所在的文件夹不能写入。")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("详细信息：attempt to write a readonly database")),
+                 qPrintable(lines.join('\n')));
+        QCOMPARE(fixture::digest(path), before);
+    }
+
+    void engineErrorsComeWithAdvice_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("advice");  // part of the first line; empty: the message stays as it is
+        const QString locked = QStringLiteral("请关闭那个程序后再试");
+        const QString full = QStringLiteral("腾出磁盘空间");
+        const QString readOnly = QStringLiteral("放到可以写入的文件夹");
+        const QString io = QStringLiteral("请检查磁盘后再试");
+        const QString corrupt = QStringLiteral("从最近的备份恢复");
+        QTest::newRow("locked") << SQLITE_BUSY << QStringLiteral("database is locked") << locked;
+        QTest::newRow("locked, extended code")
+            << SQLITE_BUSY_SNAPSHOT << QStringLiteral("database is locked") << locked;
+        QTest::newRow("locked, text only")
+            << 0 << QStringLiteral("database is locked Unable to fetch row") << locked;
+        QTest::newRow("disk full") << SQLITE_FULL << QStringLiteral("database or disk is full") << full;
+        QTest::newRow("disk full, text only") << 0 << QStringLiteral("database or disk is full") << full;
+        QTest::newRow("read-only") << SQLITE_READONLY
+                                   << QStringLiteral("attempt to write a readonly database") << readOnly;
+        QTest::newRow("read-only, text only")
+            << 0 << QStringLiteral("attempt to write a readonly database") << readOnly;
+        QTest::newRow("I/O error") << SQLITE_IOERR_WRITE << QStringLiteral("disk I/O error") << io;
+        QTest::newRow("I/O error, text only") << 0 << QStringLiteral("disk I/O error") << io;
+        QTest::newRow("malformed") << SQLITE_CORRUPT << QStringLiteral("database disk image is malformed")
+                                   << corrupt;
+        QTest::newRow("malformed, text only")
+            << 0 << QStringLiteral("database disk image is malformed") << corrupt;
+        QTest::newRow("a statement the engine rejects")
+            << SQLITE_ERROR << QStringLiteral("no such table: x") << QString();
+    }
+    void engineErrorsComeWithAdvice() {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QString, advice);
+        const QString text = explainEngineError(code, message);
+        if (advice.isEmpty()) {
+            QCOMPARE(text, message);
+            return;
+        }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(advice), qPrintable(text));
+        QCOMPARE(lines[1], QStringLiteral("详细信息：") + message);
     }
 
     void firstGapId_data() {

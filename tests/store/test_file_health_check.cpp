@@ -1,0 +1,122 @@
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "store/database.h"
+#include "store/file_health_check.h"
+#include "store/payroll_file.h"
+#include "store_fixture.h"
+
+namespace {
+
+// Overwrites the middle of one page of salary rows, as a failing disk or a stray write would.
+void damageSalaryPage(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(4096 * 11 + 16));
+    f.write(QByteArray(1000, '\x5a'));
+}
+
+}  // namespace
+
+class TestFileHealthCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void damagedSalaryPageIsReportedAfterStartUp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        damageSalaryPage(path);
+
+        PayrollFile file(path);
+        QSignalSpy damage(&file, &PayrollFile::damageFound);
+        // Start-up reads only the small tables, so the file opens and the pages load as before ...
+        file.open();
+        QCOMPARE(file.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        // ... and the check that follows finds the damage.
+        QTRY_COMPARE_WITH_TIMEOUT(damage.size(), 1, 20000);
+        const QString text = damage.first().first().toString();
+        QVERIFY2(text.startsWith(QStringLiteral("数据文件 db.mdb 已损坏")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("从最近的备份恢复")), qPrintable(text));
+        QVERIFY2(text.section(QLatin1Char('\n'), -1).startsWith(QStringLiteral("详细信息：")),
+                 qPrintable(text));
+    }
+
+    void wholeFileFindsNothingAndLeavesItAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        const QByteArray before = fixture::digest(path);
+        FileHealthCheck check;
+        QSignalSpy damage(&check, &FileHealthCheck::damageFound);
+        QSignalSpy finished(&check, &FileHealthCheck::finished);
+        check.start(path);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(damage.size(), 0);
+        QCOMPARE(fixture::digest(path), before);
+        QCOMPARE(fixture::folderListing(dir.path()),
+                 QStringList{QStringLiteral("db.mdb %1").arg(QFileInfo(path).size())});
+    }
+
+    void savesNeverWaitForTheCheck() {
+        // A file big enough that the check takes a while; saves run on the program's connection meanwhile.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 10);
+        fixture::runSql(
+            path, {QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+                      "INSERT INTO salary SELECT 20100101, i % 500, '件', 2.5, 4, 10, "
+                      "date('2010-01-01', '+' || (i / 500) || ' days') FROM n")});
+        PayrollFile file(path);
+        QSignalSpy damage(&file, &PayrollFile::damageFound);
+        file.open();
+        Database& db = file.db();
+        // No waiting at all: a save that met a lock held by the check would fail at once.
+        db.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+        const FileHealthCheck* check = file.findChild<FileHealthCheck*>();
+        int savesDuringCheck = 0;
+        qint64 slowest = 0;
+        for (int i = 0; check->isRunning(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            db.transaction([&] {
+                db.exec(QStringLiteral("DELETE FROM salary WHERE day = '2030-01-01'"));
+                db.exec(
+                    QStringLiteral("INSERT INTO salary VALUES (20300101, %1, '件', 1, 1, 1, '2030-01-01')")
+                        .arg(i));
+            });
+            slowest = std::max(slowest, timer.elapsed());
+            ++savesDuringCheck;
+        }
+        QVERIFY(savesDuringCheck > 0);
+        QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
+        // Saves that met the lock-free read half-way are not taken for damage.
+        QCoreApplication::processEvents();
+        QCOMPARE(damage.size(), 0);
+    }
+
+    void fileOperationsStopTheCheckFirst() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        PayrollFile file(path);
+        file.open();
+        bool checkRanDuringWork = true;
+        // withFileClosed stops the check before the work touches the file.
+        file.withFileClosed([&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
+        QVERIFY(!checkRanDuringWork);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (int code = fixture::handleChildMode(argc, argv); code >= 0) return code;
+    QCoreApplication app(argc, argv);
+    TestFileHealthCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_file_health_check.moc"

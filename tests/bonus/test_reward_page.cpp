@@ -65,6 +65,11 @@ struct Window {
     void clickRecord(int row, Qt::KeyboardModifiers mods = {}) const {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, rowRect(row).center());
     }
+    // As the system delivers it: press and release, then the double click and its release.
+    void doubleClickRecord(int row, Qt::KeyboardModifiers mods = {}) const {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, rowRect(row).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, mods, rowRect(row).center());
+    }
     QStringList rows() const {
         QStringList out;
         for (int r = 0; r < list->rowCount(); ++r) {
@@ -255,7 +260,7 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickDay(1);
-        QTest::mouseDClick(t.list->viewport(), Qt::LeftButton, {}, t.rowRect(0).center());
+        t.doubleClickRecord(0);
         QVERIFY(t.dialogUp());
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("修改"));
         QCOMPARE(t.dialog->lblName->text(), QStringLiteral("姓名:王芳"));
@@ -286,8 +291,8 @@ private slots:
         // With two rows selected a double click does not edit.
         t.clickDay(0);
         t.clickRecord(0);
-        t.clickRecord(1, Qt::ControlModifier);
-        QTest::mouseDClick(t.list->viewport(), Qt::LeftButton, Qt::ControlModifier, t.rowRect(1).center());
+        t.doubleClickRecord(1, Qt::ShiftModifier);
+        QCOMPARE(t.list->selectedRowNumbers(), (QVector<int>{0, 1}));
         QVERIFY(t.dialogDown());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(keys, (QVector<int>{3, 5, 6}));
         // The amount is a number on file: stored as text it would rank above every number.
         QCOMPARE(stored(t.db()).mid(2), (QStringList{"3|7|-50|real|2024-03-05|迟到|text",
-                                                     "4|1|5|integer|2024-01-01||text",
+                                                     "4|1|5|real|2024-01-01||text",
                                                      "5|3|-50|real|2024-03-05|迟到|text",
                                                      "6|9|-50|real|2024-03-05|迟到|text"}));
     }

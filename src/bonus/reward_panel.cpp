@@ -81,10 +81,7 @@ void RewardPanel::reload() {
     // Emptied first: a failed read leaves no rows of other workers on screen.
     lv1->setRecords({}, workers_.size() >= 2);
     if (workers_.isEmpty()) return;
-    QVector<int> ids;
-    ids.reserve(workers_.size());
-    for (const Worker& w : workers_) ids.push_back(w.id);
-    lv1->setRecords(rewards::loadRecords(shell_.db(), ids), workers_.size() >= 2);
+    lv1->setRecords(rewards::loadRecords(shell_.db(), workers_), workers_.size() >= 2);
 }
 
 void RewardPanel::rowsSelected() {

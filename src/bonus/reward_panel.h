@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "bonus/reward_records.h"
+
 class QAction;
 class QHBoxLayout;
 class QMenu;
@@ -18,10 +20,7 @@ class Shell;
 class RewardPanel : public QWidget {
     Q_OBJECT
 public:
-    struct Worker {
-        int id = 0;
-        QString name;
-    };
+    using Worker = rewards::Worker;
 
     RewardPanel(Shell& shell, QWidget* parent);
 

@@ -1,5 +1,6 @@
 #include "bonus/reward_records.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include "store/database.h"
@@ -25,25 +26,32 @@ QString jsonIds(const QVector<int>& ids) {
 
 }  // namespace
 
-QVector<Record> loadRecords(Database& db, const QVector<int>& workerIds) {
+QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     QVector<Record> records;
-    if (workerIds.isEmpty()) return records;
-    // The index on (id, ...) would hand the rows back worker by worker; the list shows them as the
-    // table holds them.
-    Query q = db.query(
-        QStringLiteral("SELECT JK.jkid, JK.id, worker.name_worker, JK.money, JK.jkdate, JK.expn"
-                       " FROM JK LEFT JOIN worker ON JK.id = worker.id"
-                       " WHERE JK.id IN (SELECT value FROM json_each(?))"
-                       " ORDER BY JK.rowid"),
-        {jsonIds(workerIds)});
+    if (workers.isEmpty()) return records;
+    QHash<int, QString> names;
+    QVector<int> ids;
+    ids.reserve(workers.size());
+    for (const Worker& w : workers) {
+        names.insert(w.id, w.name);
+        ids.push_back(w.id);
+    }
+    // The list shows the rows as the table holds them. For a few workers their index finds the rows
+    // and they are sorted back into table order; for many, reading the table through in its own order
+    // is quicker than that sort ("+" keeps the engine off the index).
+    const QString filter = ids.size() > 32 ? QStringLiteral("+id") : QStringLiteral("id");
+    Query q = db.query(QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK"
+                                      " WHERE %1 IN (SELECT value FROM json_each(?)) ORDER BY rowid")
+                           .arg(filter),
+                       {jsonIds(ids)});
     while (q.next()) {
         Record r;
         r.jkid = q.integer(0);
         r.workerId = q.integer(1);
-        r.workerName = q.text(2);
-        if (!q.isNull(3)) r.money = q.number(3);
-        r.date = q.text(4);
-        r.explanation = q.text(5);
+        r.workerName = names.value(r.workerId);
+        if (!q.isNull(2)) r.money = q.number(2);
+        r.date = q.text(3);
+        r.explanation = q.text(4);
         records.push_back(std::move(r));
     }
     return records;

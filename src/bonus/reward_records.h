@@ -26,9 +26,15 @@ struct Record {
 
 enum class Kind { Reward, Penalty };
 
-// The records of these workers, of every date, in the order the table holds them. One statement,
-// filtered in SQL. Throws DbError.
-QVector<Record> loadRecords(Database& db, const QVector<int>& workerIds);
+// A worker as the roster names him.
+struct Worker {
+    int id = 0;
+    QString name;
+};
+
+// The records of these workers, of every date, in the order the table holds them, each with the name
+// given here for its worker. One statement, filtered in SQL. Throws DbError.
+QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers);
 
 // A typed amount: an optional minus sign, digits and at most one point, blanks around it ignored.
 // Nothing for an empty text, a lone sign or point, or anything else.

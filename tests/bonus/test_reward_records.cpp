@@ -175,24 +175,31 @@ private slots:
     void loadListsTheChosenWorkersInTableOrder() {
         TempDb t;
         Database& db = t.db();
-        db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '李萍', 0), (2, '王芳', 0), (3, '张伟', 0)"));
         // Added in this order; neither by key nor by worker.
         db.exec(QStringLiteral("INSERT INTO JK VALUES (5, 2, -20, '2024-03-05', '迟到'), (1, 3, 8, '2024-03-05', ''),"
                                " (3, 1, 10, '2023-12-31', '全勤'), (2, 2, NULL, '2024-01-02', '旧'),"
                                " (4, 1, 0, '2024-03-06', '')"));
-        const QVector<rewards::Record> rows = rewards::loadRecords(db, {1, 2, 7});
-        QStringList seen;
-        for (const rewards::Record& r : rows)
-            seen << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                        .arg(r.jkid)
-                        .arg(r.workerName)
-                        .arg(r.money ? QString::number(*r.money) : QStringLiteral("none"))
-                        .arg(r.date, r.explanation)
-                        .arg(r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
-        QCOMPARE(seen, (QStringList{"5 王芳 -20 2024-03-05 迟到 扣罚", "3 李萍 10 2023-12-31 全勤 奖励",
-                                    "2 王芳 none 2024-01-02 旧 扣罚", "4 李萍 0 2024-03-06  扣罚"}));
-        QVERIFY(rewards::loadRecords(db, {}).isEmpty());
-        QVERIFY(rewards::loadRecords(db, {7}).isEmpty());
+        const QStringList expected{"5 王芳 -20 2024-03-05 迟到 扣罚", "3 李萍 10 2023-12-31 全勤 奖励",
+                                   "2 王芳 none 2024-01-02 旧 扣罚", "4 李萍 0 2024-03-06  扣罚"};
+        auto listed = [&](const QVector<rewards::Worker>& workers) {
+            QStringList seen;
+            for (const rewards::Record& r : rewards::loadRecords(db, workers))
+                seen << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(r.jkid)
+                            .arg(r.workerName)
+                            .arg(r.money ? QString::number(*r.money) : QStringLiteral("none"))
+                            .arg(r.date, r.explanation)
+                            .arg(r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+            return seen;
+        };
+        QVector<rewards::Worker> few{{1, QStringLiteral("李萍")}, {2, QStringLiteral("王芳")}, {7, QStringLiteral("无")}};
+        QCOMPARE(listed(few), expected);
+        // Many workers are read another way; the rows and their order stay the same.
+        QVector<rewards::Worker> many = few;
+        for (int id = 100; id < 200; ++id) many.push_back({id, QStringLiteral("工%1").arg(id)});
+        QCOMPARE(listed(many), expected);
+        QVERIFY(listed({}).isEmpty());
+        QVERIFY(listed({{7, QStringLiteral("无")}}).isEmpty());
     }
 
     void signedAmountsAreRead_data() {

@@ -12,6 +12,7 @@
 #include "bonus/reward_dialog.h"
 #include "bonus/reward_list.h"
 #include "bonus/reward_panel.h"
+#include "bonus/reward_records.h"
 #include "daily/daily_page.h"
 #include "daily/day_list.h"
 
@@ -40,6 +41,7 @@ struct Ready {
         w.showDailyPage();
         QApplication::processEvents();
         DayList* days = w.dailyPage()->lv2;
+        if (rows == 0) return;
         if (rows >= days->rowCount()) {
             days->selectAll();
         } else {
@@ -76,6 +78,28 @@ BenchRegistrar reloadOne("bonus: reload the list, 1 selected", [](const QString&
     return timeIt([&] {
         r.panel().reload();
         QApplication::processEvents();
+    });
+});
+
+// The parts of the two above: the records read for every worker, and the 500 records written, each
+// without the list on screen.
+BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](const QString& db) {
+    Ready r(db, 500);
+    const DaySheet& sheet = r.w.dailyPage()->sheet();
+    QVector<rewards::Worker> workers;
+    for (int k = 0; k < sheet.workerNum(); ++k) workers.push_back({sheet.workerIds()[k], sheet.WorkerName[k]});
+    return timeIt([&] {
+        if (rewards::loadRecords(r.w.db(), workers).isEmpty()) qFatal("no records read");
+    });
+});
+
+BenchRegistrar writeAll("bonus: write 500 penalties (no list)", [](const QString& db) {
+    Ready r(db, 0);
+    QVector<int> ids;
+    for (int id : r.w.dailyPage()->sheet().workerIds()) ids.push_back(id);
+    return timeIt([&] {
+        rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"), QStringLiteral("2026-12-10"),
+                            QStringLiteral("迟到"));
     });
 });
 

@@ -52,6 +52,8 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     edtMoney->setAccessibleName(QStringLiteral("金额"));
     edtMoney->setFixedWidth(110);
     edtMoney->installEventFilter(this);
+    // An input method would hand text past the key rule.
+    edtMoney->setAttribute(Qt::WA_InputMethodEnabled, false);
     moneyLabel->setBuddy(edtMoney);
     auto* expnLabel = new QLabel(QStringLiteral("说明:"), this);
     edtExpn = new QLineEdit(this);
@@ -125,7 +127,9 @@ void RewardDialog::showCentred() {
     QWidget* main = parentWidget();
     if (main) main->setEnabled(false);
     setEnabled(true);
-    if (main) move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    if (main)
+        move(main->frameGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     show();
     raise();
     activateWindow();
@@ -140,7 +144,8 @@ void RewardDialog::store() {
         if (mode_ == Mode::Edit) {
             rewards::editRecord(db, jkid_, edtMoney->text(), edtExpn->text());
         } else {
-            const rewards::Kind kind = mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
+            const rewards::Kind kind =
+                mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
             rewards::addRecords(db, workerIds_, kind, edtMoney->text(), date_, edtExpn->text());
         }
     });
@@ -156,7 +161,8 @@ bool RewardDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtMoney && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (typesCharacter(e)) {
-            const int position = edtMoney->hasSelectedText() ? edtMoney->selectionStart() : edtMoney->cursorPosition();
+            const int position =
+                edtMoney->hasSelectedText() ? edtMoney->selectionStart() : edtMoney->cursorPosition();
             const int length = edtMoney->hasSelectedText() ? int(edtMoney->selectedText().size()) : 0;
             for (QChar c : e->text()) {
                 if (!entry::numericKeyAccepted(edtMoney->text(), position, length, c)) return true;

@@ -150,7 +150,8 @@ QVector<bool> RewardList::selectedFlags() const {
     // Read from the ranges: a row counts as selected whichever of its cells the selection names.
     QVector<bool> selected(model_->rowCount(), false);
     for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom() && row < selected.size(); ++row) selected[row] = true;
+        for (int row = range.top(); row <= range.bottom() && row < selected.size(); ++row)
+            selected[row] = true;
     return selected;
 }
 

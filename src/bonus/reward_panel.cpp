@@ -94,7 +94,8 @@ void RewardPanel::openToAdd(bool reward) {
     if (workers_.isEmpty()) return;
     QVector<int> ids;
     for (const Worker& w : workers_) ids.push_back(w.id);
-    dialog_->openToAdd(reward ? rewards::Kind::Reward : rewards::Kind::Penalty, ids, workers_.first().name, date_);
+    dialog_->openToAdd(reward ? rewards::Kind::Reward : rewards::Kind::Penalty, ids, workers_.first().name,
+                       date_);
 }
 
 void RewardPanel::addReward() {

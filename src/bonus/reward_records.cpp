@@ -103,8 +103,8 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
     // would give the first ones two.
     db.transaction([&] {
         keys = freeKeys(db, int(workerIds.size()));
-        Statement insert =
-            db.prepare(QStringLiteral("INSERT INTO JK (jkid, id, money, jkdate, expn) VALUES (?, ?, ?, ?, ?)"));
+        Statement insert = db.prepare(
+            QStringLiteral("INSERT INTO JK (jkid, id, money, jkdate, expn) VALUES (?, ?, ?, ?, ?)"));
         for (int i = 0; i < workerIds.size(); ++i)
             insert.run({keys[i], workerIds[i], money, date, notNull(explanation)});
     });
@@ -114,12 +114,14 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
 void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation) {
     double money = amountOrRefuse(amountText);
     if (money == 0) money = 0;
-    db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"), {money, notNull(explanation), jkid});
+    db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
+            {money, notNull(explanation), jkid});
 }
 
 void deleteRecords(Database& db, const QVector<int>& jkids) {
     if (jkids.isEmpty()) return;
-    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"), {jsonIds(jkids)});
+    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+            {jsonIds(jkids)});
 }
 
 }  // namespace rewards

@@ -41,8 +41,9 @@ struct Window {
     Window() {
         w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fillDayFixture(w->db());
-        w->db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'),"
-                                    " (2, 2, -20, '2024-03-05', '迟到'), (4, 1, -5.5, '2023-12-31', '')"));
+        w->db().exec(
+            QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'),"
+                           " (2, 2, -20, '2024-03-05', '迟到'), (4, 1, -5.5, '2023-12-31', '')"));
         page = w->dailyPage();
         panel = page->rewards;
         list = panel->lv1;
@@ -82,7 +83,8 @@ struct Window {
     QStringList stored() const {
         QStringList out;
         Query q = w->db().query(QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK ORDER BY jkid"));
-        while (q.next()) out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
+        while (q.next())
+            out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
         return out;
     }
     bool buttons(bool addJ, bool addK, bool edit, bool del) const {
@@ -180,7 +182,10 @@ private slots:
         auto offered = [&] {
             emit t.list->customContextMenuRequested(QPoint(10, 10));
             bool shown = false;
-            [&] { QTRY_VERIFY(t.panel->pm2->isVisible()); shown = true; }();
+            [&] {
+                QTRY_VERIFY(t.panel->pm2->isVisible());
+                shown = true;
+            }();
             const bool visible = t.panel->N17->isVisible();
             t.panel->pm2->hide();
             return shown && visible;
@@ -225,8 +230,9 @@ private slots:
         QTest::keyClick(t.dialog->edtExpn, Qt::Key_Return);  // Enter presses 确定
 
         QVERIFY(t.dialogDown());
-        QCOMPARE(t.stored(), (QStringList{"1|1|10|2024-03-01|全勤", "2|2|-20|2024-03-05|迟到", "3|1|-50|2024-03-05|迟到",
-                                          "4|1|-5.5|2023-12-31|", "5|3|-50|2024-03-05|迟到", "6|5|-50|2024-03-05|迟到"}));
+        QCOMPARE(t.stored(),
+                 (QStringList{"1|1|10|2024-03-01|全勤", "2|2|-20|2024-03-05|迟到", "3|1|-50|2024-03-05|迟到",
+                              "4|1|-5.5|2023-12-31|", "5|3|-50|2024-03-05|迟到", "6|5|-50|2024-03-05|迟到"}));
         // The list is read again for the same workers, nothing selected.
         QCOMPARE(t.rows(), (QStringList{"李萍|奖励|2024/3/1|10|全勤", "李萍|扣罚|2023/12/31|-5.5|",
                                         "李萍|扣罚|2024/3/5|-50|迟到", "张伟|扣罚|2024/3/5|-50|迟到",

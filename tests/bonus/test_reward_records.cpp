@@ -26,8 +26,7 @@ QStringList stored(Database& db) {
 }
 
 void insertKeys(Database& db, const QVector<int>& keys) {
-    for (int k : keys)
-        db.exec(QStringLiteral("INSERT INTO JK VALUES (?, 1, 5, '2024-01-01', '')"), {k});
+    for (int k : keys) db.exec(QStringLiteral("INSERT INTO JK VALUES (?, 1, 5, '2024-01-01', '')"), {k});
 }
 
 QString refusal(const std::function<void()>& action) {
@@ -47,15 +46,13 @@ private slots:
     void penaltyForThreeWorkersTakesTheSmallestFreeKeys() {
         TempDb t;
         insertKeys(t.db(), {1, 2, 4});
-        const QVector<int> keys =
-            rewards::addRecords(t.db(), {7, 3, 9}, Kind::Penalty, QStringLiteral("50"), QStringLiteral("2024-03-05"),
-                                QStringLiteral("迟到"));
+        const QVector<int> keys = rewards::addRecords(t.db(), {7, 3, 9}, Kind::Penalty, QStringLiteral("50"),
+                                                      QStringLiteral("2024-03-05"), QStringLiteral("迟到"));
         QCOMPARE(keys, (QVector<int>{3, 5, 6}));
         // The amount is a number on file: stored as text it would rank above every number.
-        QCOMPARE(stored(t.db()).mid(2), (QStringList{"3|7|-50|real|2024-03-05|迟到|text",
-                                                     "4|1|5|real|2024-01-01||text",
-                                                     "5|3|-50|real|2024-03-05|迟到|text",
-                                                     "6|9|-50|real|2024-03-05|迟到|text"}));
+        QCOMPARE(stored(t.db()).mid(2),
+                 (QStringList{"3|7|-50|real|2024-03-05|迟到|text", "4|1|5|real|2024-01-01||text",
+                              "5|3|-50|real|2024-03-05|迟到|text", "6|9|-50|real|2024-03-05|迟到|text"}));
     }
 
     void signOfTheStoredAmount_data() {
@@ -74,8 +71,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, money);
         TempDb t;
-        rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, typed, QStringLiteral("2024-03-05"),
-                            QString());
+        rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, typed,
+                            QStringLiteral("2024-03-05"), QString());
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT money FROM JK")).toDouble(), money);
         // No "-0" on file, and an empty explanation is an empty text, not NULL.
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT money || '|' || typeof(expn) FROM JK")).toString(),
@@ -94,15 +91,24 @@ private slots:
     void amountsThatAreNoNumbersAreRefused_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "请输入金额。";
-        QTest::newRow("blanks") << "  " << "请输入金额。";
-        QTest::newRow("lone minus left by removing the digits") << "-" << "金额“-”不是数字，请输入数字金额。";
-        QTest::newRow("lone point") << "." << "金额“.”不是数字，请输入数字金额。";
-        QTest::newRow("letters") << "5元" << "金额“5元”不是数字，请输入数字金额。";
-        QTest::newRow("two points") << "1.2.3" << "金额“1.2.3”不是数字，请输入数字金额。";
-        QTest::newRow("two signs") << "--5" << "金额“--5”不是数字，请输入数字金额。";
-        QTest::newRow("sign behind") << "5-" << "金额“5-”不是数字，请输入数字金额。";
-        QTest::newRow("exponent") << "1e3" << "金额“1e3”不是数字，请输入数字金额。";
+        QTest::newRow("empty") << ""
+                               << "请输入金额。";
+        QTest::newRow("blanks") << "  "
+                                << "请输入金额。";
+        QTest::newRow("lone minus left by removing the digits") << "-"
+                                                                << "金额“-”不是数字，请输入数字金额。";
+        QTest::newRow("lone point") << "."
+                                    << "金额“.”不是数字，请输入数字金额。";
+        QTest::newRow("letters") << "5元"
+                                 << "金额“5元”不是数字，请输入数字金额。";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "金额“1.2.3”不是数字，请输入数字金额。";
+        QTest::newRow("two signs") << "--5"
+                                   << "金额“--5”不是数字，请输入数字金额。";
+        QTest::newRow("sign behind") << "5-"
+                                     << "金额“5-”不是数字，请输入数字金额。";
+        QTest::newRow("exponent") << "1e3"
+                                  << "金额“1e3”不是数字，请输入数字金额。";
     }
     void amountsThatAreNoNumbersAreRefused() {
         QFETCH(QString, typed);
@@ -111,10 +117,11 @@ private slots:
         t.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 2, -50, '2024-03-05', '迟到')"));
         const QStringList before = stored(t.db());
         for (Kind kind : {Kind::Reward, Kind::Penalty}) {
-            QCOMPARE(refusal([&] {
-                         rewards::addRecords(t.db(), {1, 2}, kind, typed, QStringLiteral("2024-03-05"), QString());
-                     }),
-                     message);
+            QCOMPARE(
+                refusal([&] {
+                    rewards::addRecords(t.db(), {1, 2}, kind, typed, QStringLiteral("2024-03-05"), QString());
+                }),
+                message);
         }
         QCOMPARE(refusal([&] { rewards::editRecord(t.db(), 1, typed, QStringLiteral("x")); }), message);
         QCOMPARE(stored(t.db()), before);
@@ -124,8 +131,9 @@ private slots:
         TempDb t;
         insertKeys(t.db(), {2});
         // The third worker's insert is refused by the engine, after two went in.
-        t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JK WHEN NEW.id = 30"
-                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        t.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JK WHEN NEW.id = 30"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QString message = refusal([&] {
             rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
                                 QStringLiteral("2024-03-05"), QString());
@@ -137,9 +145,11 @@ private slots:
         QCOMPARE(rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
                                      QStringLiteral("2024-03-05"), QString()),
                  (QVector<int>{1, 3, 4, 5}));
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(DISTINCT id) || '/' || count(*) FROM JK WHERE id >= 10"))
-                     .toString(),
-                 QStringLiteral("4/4"));
+        QCOMPARE(
+            t.db()
+                .scalar(QStringLiteral("SELECT count(DISTINCT id) || '/' || count(*) FROM JK WHERE id >= 10"))
+                .toString(),
+            QStringLiteral("4/4"));
     }
 
     void freeKeys_data() {
@@ -150,7 +160,8 @@ private slots:
         QTest::newRow("one gap") << QVector<int>{1, 2, 3, 5} << 1 << QVector<int>{4};
         QTest::newRow("gap, then past the end") << QVector<int>{1, 2, 3, 5} << 3 << QVector<int>{4, 6, 7};
         QTest::newRow("gaps in front and between") << QVector<int>{2, 3, 6} << 3 << QVector<int>{1, 4, 5};
-        QTest::newRow("keys below 1 use no positive key") << QVector<int>{-4, 0, 1} << 2 << QVector<int>{2, 3};
+        QTest::newRow("keys below 1 use no positive key")
+            << QVector<int>{-4, 0, 1} << 2 << QVector<int>{2, 3};
         QTest::newRow("none asked") << QVector<int>{1} << 0 << QVector<int>{};
     }
     void freeKeys() {
@@ -166,8 +177,8 @@ private slots:
         TempDb t;
         insertKeys(t.db(), {1, 2, 3, 4});
         rewards::deleteRecords(t.db(), {2, 4});
-        QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, QStringLiteral("1"), QStringLiteral("2024-03-05"),
-                                     QString()),
+        QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, QStringLiteral("1"),
+                                     QStringLiteral("2024-03-05"), QString()),
                  QVector<int>{2});
         QCOMPARE(rewards::freeKeys(t.db(), 1), QVector<int>{4});
     }
@@ -176,9 +187,10 @@ private slots:
         TempDb t;
         Database& db = t.db();
         // Added in this order; neither by key nor by worker.
-        db.exec(QStringLiteral("INSERT INTO JK VALUES (5, 2, -20, '2024-03-05', '迟到'), (1, 3, 8, '2024-03-05', ''),"
-                               " (3, 1, 10, '2023-12-31', '全勤'), (2, 2, NULL, '2024-01-02', '旧'),"
-                               " (4, 1, 0, '2024-03-06', '')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (5, 2, -20, '2024-03-05', '迟到'), (1, 3, 8, '2024-03-05', ''),"
+            " (3, 1, 10, '2023-12-31', '全勤'), (2, 2, NULL, '2024-01-02', '旧'),"
+            " (4, 1, 0, '2024-03-06', '')"));
         const QStringList expected{"5 王芳 -20 2024-03-05 迟到 扣罚", "3 李萍 10 2023-12-31 全勤 奖励",
                                    "2 王芳 none 2024-01-02 旧 扣罚", "4 李萍 0 2024-03-06  扣罚"};
         auto listed = [&](const QVector<rewards::Worker>& workers) {
@@ -192,7 +204,8 @@ private slots:
                             .arg(r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
             return seen;
         };
-        QVector<rewards::Worker> few{{1, QStringLiteral("李萍")}, {2, QStringLiteral("王芳")}, {7, QStringLiteral("无")}};
+        QVector<rewards::Worker> few{
+            {1, QStringLiteral("李萍")}, {2, QStringLiteral("王芳")}, {7, QStringLiteral("无")}};
         QCOMPARE(listed(few), expected);
         // Many workers are read another way; the rows and their order stay the same.
         QVector<rewards::Worker> many = few;

@@ -45,8 +45,9 @@ struct Ready {
         if (rows >= days->rowCount()) {
             days->selectAll();
         } else {
-            for (int r = 0; r < rows; ++r) days->selectionModel()->select(days->model()->index(r, 0),
-                                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            for (int r = 0; r < rows; ++r)
+                days->selectionModel()->select(days->model()->index(r, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         QApplication::processEvents();
     }
@@ -87,7 +88,8 @@ BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](co
     Ready r(db, 500);
     const DaySheet& sheet = r.w.dailyPage()->sheet();
     QVector<rewards::Worker> workers;
-    for (int k = 0; k < sheet.workerNum(); ++k) workers.push_back({sheet.workerIds()[k], sheet.WorkerName[k]});
+    for (int k = 0; k < sheet.workerNum(); ++k)
+        workers.push_back({sheet.workerIds()[k], sheet.WorkerName[k]});
     return timeIt([&] {
         if (rewards::loadRecords(r.w.db(), workers).isEmpty()) qFatal("no records read");
     });
@@ -98,8 +100,8 @@ BenchRegistrar writeAll("bonus: write 500 penalties (no list)", [](const QString
     QVector<int> ids;
     for (int id : r.w.dailyPage()->sheet().workerIds()) ids.push_back(id);
     return timeIt([&] {
-        rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"), QStringLiteral("2026-12-10"),
-                            QStringLiteral("迟到"));
+        rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"),
+                            QStringLiteral("2026-12-10"), QStringLiteral("迟到"));
     });
 });
 

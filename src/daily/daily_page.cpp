@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "ui/command.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
+#include "bonus/reward_panel.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"
@@ -143,46 +143,24 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     lv2->setAccessibleName(QStringLiteral("员工日工资列表"));
     editor_ = new RowEditor(lv2, sheet_, this);
 
-    lv1 = new QTreeWidget(spl1);
-    lv1->setObjectName(QStringLiteral("lv1"));
-    lv1->setAccessibleName(QStringLiteral("奖扣记录列表"));
-    lv1->setRootIsDecorated(false);
-    lv1->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("额外奖扣"), QStringLiteral("日期"),
-                          QStringLiteral("金额"), QStringLiteral("说明")});
-    lv1->header()->setMinimumSectionSize(0);
-    const int widths[] = {0, 70, 100, 50};
-    for (int c = 0; c < 4; ++c) lv1->setColumnWidth(c, widths[c]);
-    lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv1->setMinimumHeight(40);
+    rewards = new RewardPanel(shell_, spl1);
+    lv1 = rewards->lv1;
+    btnAddJ = rewards->btnAddJ;
+    btnAddK = rewards->btnAddK;
+    btnEdJK = rewards->btnEdJK;
+    btnDelJK = rewards->btnDelJK;
 
     spl1->setStretchFactor(0, 1);
     spl1->setStretchFactor(1, 0);
-    spl1->setSizes({340, 110});
+    spl1->setSizes({340, 144});
 
-    auto* strip = new QWidget(right);
-    strip->setObjectName(QStringLiteral("pnlJK"));
-    strip->setFixedHeight(34);
-    auto* buttons = new QHBoxLayout(strip);
-    buttons->setContentsMargins(4, 4, 8, 4);
-    buttons->setSpacing(6);
-    btnAddJ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
-    btnAddK = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
-    btnEdJK = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
-    btnDelJK = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
-    for (QPushButton* b : {btnAddJ, btnAddK, btnEdJK, btnDelJK}) {
-        b->setEnabled(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    lblDayHeji = new QLabel(QStringLiteral("当天合计："), strip);
+    lblDayHeji = new QLabel(QStringLiteral("当天合计："), rewards);
     lblDayHeji->setObjectName(QStringLiteral("lblDayHeji"));
     lblDayHeji->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont f = lblDayHeji->font();
     f.setPixelSize(13);
     lblDayHeji->setFont(f);
-    buttons->addWidget(lblDayHeji);
-    column->addWidget(strip);
+    rewards->addToStrip(lblDayHeji);
 
     spl2->setStretchFactor(0, 0);
     spl2->setStretchFactor(1, 1);
@@ -253,7 +231,6 @@ void DailyPage::loadJobTypeTree() {
 
 void DailyPage::showNode(const WorkerNode& node) {
     editor_->closeEditor();
-    lv1->clear();
     lv2->fill(sheet_.entriesOf(node), sheet_);
     editor_->forgetPressedRow();
     editor_->hideBoxes();
@@ -304,10 +281,9 @@ void DailyPage::searchNext() {
 }
 
 void DailyPage::dayRowsSelected() {
-    lv1->clear();
-    const bool any = lv2->selectionModel()->hasSelection();
-    btnAddJ->setEnabled(any);
-    btnAddK->setEnabled(any);
+    QVector<RewardPanel::Worker> workers;
+    for (int k : selectedEntries()) workers.push_back({sheet_.workerIds()[k], sheet_.WorkerName[k]});
+    runCommand(main(), [&] { rewards->showWorkers(workers, sheet_.edDate()); });
     emit daySelectionChanged();
 }
 

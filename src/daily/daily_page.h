@@ -17,10 +17,11 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTreeWidget;
 class JobTypeTree;
 struct WorkerNode;
 class QWidget;
+class RewardList;
+class RewardPanel;
 class RowEditor;
 class Shell;
 
@@ -44,8 +45,9 @@ public:
     DayList* lv2 = nullptr;
     QSplitter* spl1 = nullptr;
     QSplitter* spl2 = nullptr;
-    // The reward/penalty list and its buttons, filled by the reward/penalty records of the selected rows.
-    QTreeWidget* lv1 = nullptr;
+    // The reward/penalty records of the selected rows: the panel's list and buttons.
+    RewardPanel* rewards = nullptr;
+    RewardList* lv1 = nullptr;
     QPushButton* btnAddJ = nullptr;
     QPushButton* btnAddK = nullptr;
     QPushButton* btnEdJK = nullptr;
@@ -88,7 +90,7 @@ public:
     void saveDay() override;
 
 signals:
-    // The selection of the day list changed; lv1 has been emptied.
+    // The selection of the day list changed; lv1 lists the records of the rows now selected.
     void daySelectionChanged();
 
 private:

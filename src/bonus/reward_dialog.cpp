@@ -1,0 +1,179 @@
+#include "bonus/reward_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "bonus/reward_list.h"
+#include "daily/entry_keys.h"
+#include "store/payroll_file.h"
+#include "ui/command.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
+
+namespace {
+
+// A key that types into the box: editing shortcuts with Ctrl, the dialog's Enter and Esc, Tab and
+// Delete are left to their usual handling.
+bool typesCharacter(const QKeyEvent* e) {
+    if (e->text().isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Delete:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      shell_(shell) {
+    setObjectName(QStringLiteral("FormJK"));
+    setModal(false);
+
+    lblName = new QLabel(QStringLiteral("姓名:"), this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblType = new QLabel(QStringLiteral("类型:"), this);
+    lblType->setObjectName(QStringLiteral("lblType"));
+    auto* moneyLabel = new QLabel(QStringLiteral("金额:"), this);
+    edtMoney = new QLineEdit(this);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    edtMoney->setAccessibleName(QStringLiteral("金额"));
+    edtMoney->setFixedWidth(110);
+    edtMoney->installEventFilter(this);
+    // An input method would hand text past the key rule.
+    edtMoney->setAttribute(Qt::WA_InputMethodEnabled, false);
+    moneyLabel->setBuddy(edtMoney);
+    auto* expnLabel = new QLabel(QStringLiteral("说明:"), this);
+    edtExpn = new QLineEdit(this);
+    edtExpn->setObjectName(QStringLiteral("edtExpn"));
+    edtExpn->setAccessibleName(QStringLiteral("说明"));
+    expnLabel->setBuddy(edtExpn);
+
+    btnOk = namedButton(this, "btnOk", QStringLiteral("确定"));
+    btn2 = namedButton(this, "btn2", QStringLiteral("取消"));
+    btnOk->setDefault(true);
+    btn2->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(lblName, 0, 0, 1, 2);
+    grid->addWidget(lblType, 1, 0, 1, 2);
+    grid->addWidget(moneyLabel, 2, 0);
+    grid->addWidget(edtMoney, 2, 1, Qt::AlignLeft);
+    grid->addWidget(expnLabel, 3, 0);
+    grid->addWidget(edtExpn, 3, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btn2);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(12);
+    col->addLayout(grid);
+    col->addStretch(1);
+    col->addLayout(buttons);
+    setFixedSize(340, 190);
+
+    connect(btnOk, &QPushButton::clicked, this, &RewardDialog::store);
+    connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, const QString& firstName,
+                             const QString& date) {
+    const bool reward = kind == rewards::Kind::Reward;
+    mode_ = reward ? Mode::AddReward : Mode::AddPenalty;
+    workerIds_ = workerIds;
+    date_ = date;
+    jkid_ = 0;
+    setWindowTitle(reward ? QStringLiteral("添加奖励") : QStringLiteral("添加扣罚"));
+    lblName->setText(QStringLiteral("姓名:") + firstName +
+                     (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
+    lblType->setText(reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+    edtMoney->clear();
+    edtExpn->clear();
+    showCentred();
+}
+
+void RewardDialog::openToEdit(const rewards::Record& record) {
+    mode_ = Mode::Edit;
+    workerIds_.clear();
+    date_.clear();
+    jkid_ = record.jkid;
+    setWindowTitle(QStringLiteral("修改"));
+    lblName->setText(QStringLiteral("姓名:") + record.workerName);
+    lblType->setText(QStringLiteral("类型:") + RewardModel::cellText(record, RewardModel::ColKind));
+    edtMoney->setText(RewardModel::cellText(record, RewardModel::ColMoney));
+    edtExpn->setText(record.explanation);
+    showCentred();
+}
+
+void RewardDialog::showCentred() {
+    // Disabling the main window disables this child window too; it is enabled again on its own so only
+    // the main window stays out of reach.
+    QWidget* main = parentWidget();
+    if (main) main->setEnabled(false);
+    setEnabled(true);
+    if (main)
+        move(main->frameGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    show();
+    raise();
+    activateWindow();
+    edtMoney->setFocus(Qt::OtherFocusReason);
+    // Typing replaces the amount shown, as in any box entered anew.
+    edtMoney->selectAll();
+}
+
+void RewardDialog::store() {
+    const bool stored = runCommand(this, [this] {
+        Database& db = shell_.db();
+        if (mode_ == Mode::Edit) {
+            rewards::editRecord(db, jkid_, edtMoney->text(), edtExpn->text());
+        } else {
+            const rewards::Kind kind =
+                mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
+            rewards::addRecords(db, workerIds_, kind, edtMoney->text(), date_, edtExpn->text());
+        }
+    });
+    if (!stored) {
+        edtMoney->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    shell_.file().announceRecordsChanged();
+    accept();
+}
+
+bool RewardDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtMoney && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (typesCharacter(e)) {
+            const int position =
+                edtMoney->hasSelectedText() ? edtMoney->selectionStart() : edtMoney->cursorPosition();
+            const int length = edtMoney->hasSelectedText() ? int(edtMoney->selectedText().size()) : 0;
+            for (QChar c : e->text()) {
+                if (!entry::numericKeyAccepted(edtMoney->text(), position, length, c)) return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RewardDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // The parent is the main window; asked directly, as this also runs while that window is destroyed.
+    if (QWidget* main = parentWidget()) main->setEnabled(true);
+}

@@ -1,0 +1,127 @@
+#include "bonus/reward_records.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include "store/database.h"
+#include "store/texts.h"
+
+namespace rewards {
+
+namespace {
+
+// The ids as a JSON array, bound as one text: the statement stays the same for one worker or five
+// hundred, and no id is ever spliced into its text.
+// An empty box gives a null text, which would be stored as NULL; the explanation is text, may be empty.
+QString notNull(const QString& text) {
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+QString jsonIds(const QVector<int>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids) parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+}  // namespace
+
+QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
+    QVector<Record> records;
+    if (workers.isEmpty()) return records;
+    QHash<int, QString> names;
+    QVector<int> ids;
+    ids.reserve(workers.size());
+    for (const Worker& w : workers) {
+        names.insert(w.id, w.name);
+        ids.push_back(w.id);
+    }
+    // The list shows the rows as the table holds them. For a few workers their index finds the rows
+    // and they are sorted back into table order; for many, reading the table through in its own order
+    // is quicker than that sort ("+" keeps the engine off the index).
+    const QString filter = ids.size() > 32 ? QStringLiteral("+id") : QStringLiteral("id");
+    Query q = db.query(QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK"
+                                      " WHERE %1 IN (SELECT value FROM json_each(?)) ORDER BY rowid")
+                           .arg(filter),
+                       {jsonIds(ids)});
+    while (q.next()) {
+        Record r;
+        r.jkid = q.integer(0);
+        r.workerId = q.integer(1);
+        r.workerName = names.value(r.workerId);
+        if (!q.isNull(2)) r.money = q.number(2);
+        r.date = q.text(3);
+        r.explanation = q.text(4);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::optional<double> readSignedAmount(const QString& typed) {
+    QString text = typed.trimmed();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative) text.remove(0, 1);
+    bool digit = false;
+    for (QChar c : text) digit = digit || c.isDigit();
+    // readAmount takes "" and "." as 0; a box that holds no digit holds no amount.
+    if (!digit) return std::nullopt;
+    const std::optional<double> value = texts::readAmount(text);
+    if (!value) return std::nullopt;
+    return negative && *value != 0 ? -*value : *value;
+}
+
+double amountOrRefuse(const QString& typed) {
+    if (typed.trimmed().isEmpty()) throw DbError(QStringLiteral("请输入金额。"));
+    if (const std::optional<double> value = readSignedAmount(typed)) return *value;
+    throw DbError(QStringLiteral("金额“%1”不是数字，请输入数字金额。").arg(typed));
+}
+
+QVector<int> freeKeys(Database& db, int count) {
+    QVector<int> keys;
+    if (count <= 0) return keys;
+    keys.reserve(count);
+    // One walk over the keys in ascending order collects every gap up to the count, where asking for
+    // the first gap once per record would read the whole key column each time.
+    Query q = db.query(QStringLiteral("SELECT jkid FROM JK WHERE jkid >= 1 ORDER BY jkid"));
+    int candidate = 1;
+    while (keys.size() < count && q.next()) {
+        const int used = q.integer(0);
+        while (candidate < used && keys.size() < count) keys.push_back(candidate++);
+        if (candidate == used) ++candidate;
+    }
+    while (keys.size() < count) keys.push_back(candidate++);
+    return keys;
+}
+
+QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
+                        const QString& date, const QString& explanation) {
+    double money = amountOrRefuse(amountText);
+    if (kind == Kind::Penalty && money > 0) money = -money;
+    if (money == 0) money = 0;  // no "-0" on file
+    QVector<int> keys;
+    // A failure half-way would leave some workers with the record and others without, and adding again
+    // would give the first ones two.
+    db.transaction([&] {
+        keys = freeKeys(db, int(workerIds.size()));
+        Statement insert = db.prepare(
+            QStringLiteral("INSERT INTO JK (jkid, id, money, jkdate, expn) VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < workerIds.size(); ++i)
+            insert.run({keys[i], workerIds[i], money, date, notNull(explanation)});
+    });
+    return keys;
+}
+
+void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation) {
+    double money = amountOrRefuse(amountText);
+    if (money == 0) money = 0;
+    db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
+            {money, notNull(explanation), jkid});
+}
+
+void deleteRecords(Database& db, const QVector<int>& jkids) {
+    if (jkids.isEmpty()) return;
+    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+            {jsonIds(jkids)});
+}
+
+}  // namespace rewards

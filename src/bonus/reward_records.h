@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class Database;
+
+// Reward and penalty records: rows of JK, a signed amount of money with an explanation, given to one
+// worker for one day. Amounts above 0 are rewards, below 0 penalties; the lists call everything that is
+// not above 0 a penalty.
+namespace rewards {
+
+struct Record {
+    int jkid = 0;
+    int workerId = 0;
+    QString workerName;
+    // Nothing for a record stored without an amount by older builds.
+    std::optional<double> money;
+    QString date;  // yyyy-mm-dd, as stored
+    QString explanation;
+
+    bool isReward() const { return money && *money > 0; }
+};
+
+enum class Kind { Reward, Penalty };
+
+// A worker as the roster names him.
+struct Worker {
+    int id = 0;
+    QString name;
+};
+
+// The records of these workers, of every date, in the order the table holds them, each with the name
+// given here for its worker. One statement, filtered in SQL. Throws DbError.
+QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers);
+
+// A typed amount: an optional minus sign, digits and at most one point, blanks around it ignored.
+// Nothing for an empty text, a lone sign or point, or anything else.
+std::optional<double> readSignedAmount(const QString& typed);
+
+// The amount of a box, or a DbError with the message the user sees when it holds no number.
+double amountOrRefuse(const QString& typed);
+
+// The `count` smallest positive keys that no record uses, smallest first: what the first-gap rule
+// gives each of `count` records added one after another. Throws DbError.
+QVector<int> freeKeys(Database& db, int count);
+
+// One record for each worker, all with the same amount, date and explanation; a penalty is stored
+// negative whatever the sign typed, a 0 stays 0. Refuses an amount that is no number before anything
+// is written, and writes all records or none. Returns the new keys, in worker order. Throws DbError.
+QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
+                        const QString& date, const QString& explanation);
+
+// Replaces amount and explanation of one record; the amount is stored as typed, sign included, so a
+// penalty edited to a positive amount becomes a reward. Refuses an amount that is no number. The
+// worker and the date never change. Throws DbError.
+void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation);
+
+// Deletes the records with these keys, all or none. Throws DbError.
+void deleteRecords(Database& db, const QVector<int>& jkids);
+
+}  // namespace rewards

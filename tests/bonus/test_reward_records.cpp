@@ -1,0 +1,238 @@
+// Reward and penalty records without a window: adding, editing, deleting, keys and the list's read.
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+#include "bonus/reward_records.h"
+#include "store/database.h"
+#include "support/test_support.h"
+
+namespace {
+
+using rewards::Kind;
+
+// Every record as "jkid|id|money|typeof(money)|jkdate|expn|typeof(expn)", by key.
+QStringList stored(Database& db) {
+    QStringList rows;
+    Query q = db.query(QStringLiteral(
+        "SELECT jkid, id, money, typeof(money), jkdate, expn, typeof(expn) FROM JK ORDER BY jkid"));
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c) cells << q.text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void insertKeys(Database& db, const QVector<int>& keys) {
+    for (int k : keys) db.exec(QStringLiteral("INSERT INTO JK VALUES (?, 1, 5, '2024-01-01', '')"), {k});
+}
+
+QString refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestRewardRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void penaltyForThreeWorkersTakesTheSmallestFreeKeys() {
+        TempDb t;
+        insertKeys(t.db(), {1, 2, 4});
+        const QVector<int> keys = rewards::addRecords(t.db(), {7, 3, 9}, Kind::Penalty, QStringLiteral("50"),
+                                                      QStringLiteral("2024-03-05"), QStringLiteral("迟到"));
+        QCOMPARE(keys, (QVector<int>{3, 5, 6}));
+        // The amount is a number on file: stored as text it would rank above every number.
+        QCOMPARE(stored(t.db()).mid(2),
+                 (QStringList{"3|7|-50|real|2024-03-05|迟到|text", "4|1|5|real|2024-01-01||text",
+                              "5|3|-50|real|2024-03-05|迟到|text", "6|9|-50|real|2024-03-05|迟到|text"}));
+    }
+
+    void signOfTheStoredAmount_data() {
+        QTest::addColumn<bool>("penalty");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("money");
+        QTest::newRow("reward") << false << "12.5" << 12.5;
+        QTest::newRow("reward of 0 stays 0") << false << "0" << 0.0;
+        QTest::newRow("penalty made negative") << true << "50" << -50.0;
+        QTest::newRow("penalty of 0 gets no sign") << true << "0.0" << 0.0;
+        QTest::newRow("penalty typed negative stays negative") << true << "-8" << -8.0;
+        QTest::newRow("point at the end") << false << "7." << 7.0;
+    }
+    void signOfTheStoredAmount() {
+        QFETCH(bool, penalty);
+        QFETCH(QString, typed);
+        QFETCH(double, money);
+        TempDb t;
+        rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, typed,
+                            QStringLiteral("2024-03-05"), QString());
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT money FROM JK")).toDouble(), money);
+        // No "-0" on file, and an empty explanation is an empty text, not NULL.
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT money || '|' || typeof(expn) FROM JK")).toString(),
+                 QString::number(money, 'f', 1) + QStringLiteral("|text"));
+    }
+
+    void editReplacesAmountAndExplanationOnly() {
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO JK VALUES (4, 2, -50, '2024-03-05', '迟到')"));
+        rewards::editRecord(t.db(), 4, QStringLiteral("60"), QStringLiteral("补发"));
+        QCOMPARE(stored(t.db()), QStringList{"4|2|60|real|2024-03-05|补发|text"});
+        rewards::editRecord(t.db(), 4, QStringLiteral("-6"), QString());
+        QCOMPARE(stored(t.db()), QStringList{"4|2|-6|real|2024-03-05||text"});
+    }
+
+    void amountsThatAreNoNumbersAreRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "请输入金额。";
+        QTest::newRow("blanks") << "  "
+                                << "请输入金额。";
+        QTest::newRow("lone minus left by removing the digits") << "-"
+                                                                << "金额“-”不是数字，请输入数字金额。";
+        QTest::newRow("lone point") << "."
+                                    << "金额“.”不是数字，请输入数字金额。";
+        QTest::newRow("letters") << "5元"
+                                 << "金额“5元”不是数字，请输入数字金额。";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "金额“1.2.3”不是数字，请输入数字金额。";
+        QTest::newRow("two signs") << "--5"
+                                   << "金额“--5”不是数字，请输入数字金额。";
+        QTest::newRow("sign behind") << "5-"
+                                     << "金额“5-”不是数字，请输入数字金额。";
+        QTest::newRow("exponent") << "1e3"
+                                  << "金额“1e3”不是数字，请输入数字金额。";
+    }
+    void amountsThatAreNoNumbersAreRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 2, -50, '2024-03-05', '迟到')"));
+        const QStringList before = stored(t.db());
+        for (Kind kind : {Kind::Reward, Kind::Penalty}) {
+            QCOMPARE(
+                refusal([&] {
+                    rewards::addRecords(t.db(), {1, 2}, kind, typed, QStringLiteral("2024-03-05"), QString());
+                }),
+                message);
+        }
+        QCOMPARE(refusal([&] { rewards::editRecord(t.db(), 1, typed, QStringLiteral("x")); }), message);
+        QCOMPARE(stored(t.db()), before);
+    }
+
+    void failurePartWayStoresNothing() {
+        TempDb t;
+        insertKeys(t.db(), {2});
+        // The third worker's insert is refused by the engine, after two went in.
+        t.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JK WHEN NEW.id = 30"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const QString message = refusal([&] {
+            rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
+                                QStringLiteral("2024-03-05"), QString());
+        });
+        QVERIFY2(message.contains(QStringLiteral("refused")), qPrintable(message));
+        QCOMPARE(stored(t.db()).size(), 1);
+        // Once the fault is gone, adding again gives each worker one record.
+        t.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
+                                     QStringLiteral("2024-03-05"), QString()),
+                 (QVector<int>{1, 3, 4, 5}));
+        QCOMPARE(
+            t.db()
+                .scalar(QStringLiteral("SELECT count(DISTINCT id) || '/' || count(*) FROM JK WHERE id >= 10"))
+                .toString(),
+            QStringLiteral("4/4"));
+    }
+
+    void freeKeys_data() {
+        QTest::addColumn<QVector<int>>("used");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::newRow("empty table") << QVector<int>{} << 2 << QVector<int>{1, 2};
+        QTest::newRow("one gap") << QVector<int>{1, 2, 3, 5} << 1 << QVector<int>{4};
+        QTest::newRow("gap, then past the end") << QVector<int>{1, 2, 3, 5} << 3 << QVector<int>{4, 6, 7};
+        QTest::newRow("gaps in front and between") << QVector<int>{2, 3, 6} << 3 << QVector<int>{1, 4, 5};
+        QTest::newRow("keys below 1 use no positive key")
+            << QVector<int>{-4, 0, 1} << 2 << QVector<int>{2, 3};
+        QTest::newRow("none asked") << QVector<int>{1} << 0 << QVector<int>{};
+    }
+    void freeKeys() {
+        QFETCH(QVector<int>, used);
+        QFETCH(int, count);
+        QFETCH(QVector<int>, expected);
+        TempDb t;
+        insertKeys(t.db(), used);
+        QCOMPARE(rewards::freeKeys(t.db(), count), expected);
+    }
+
+    void deletedKeyIsTakenAgain() {
+        TempDb t;
+        insertKeys(t.db(), {1, 2, 3, 4});
+        rewards::deleteRecords(t.db(), {2, 4});
+        QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, QStringLiteral("1"),
+                                     QStringLiteral("2024-03-05"), QString()),
+                 QVector<int>{2});
+        QCOMPARE(rewards::freeKeys(t.db(), 1), QVector<int>{4});
+    }
+
+    void loadListsTheChosenWorkersInTableOrder() {
+        TempDb t;
+        Database& db = t.db();
+        // Added in this order; neither by key nor by worker.
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (5, 2, -20, '2024-03-05', '迟到'), (1, 3, 8, '2024-03-05', ''),"
+            " (3, 1, 10, '2023-12-31', '全勤'), (2, 2, NULL, '2024-01-02', '旧'),"
+            " (4, 1, 0, '2024-03-06', '')"));
+        const QStringList expected{"5 王芳 -20 2024-03-05 迟到 扣罚", "3 李萍 10 2023-12-31 全勤 奖励",
+                                   "2 王芳 none 2024-01-02 旧 扣罚", "4 李萍 0 2024-03-06  扣罚"};
+        auto listed = [&](const QVector<rewards::Worker>& workers) {
+            QStringList seen;
+            for (const rewards::Record& r : rewards::loadRecords(db, workers))
+                seen << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(r.jkid)
+                            .arg(r.workerName)
+                            .arg(r.money ? QString::number(*r.money) : QStringLiteral("none"))
+                            .arg(r.date, r.explanation)
+                            .arg(r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+            return seen;
+        };
+        QVector<rewards::Worker> few{
+            {1, QStringLiteral("李萍")}, {2, QStringLiteral("王芳")}, {7, QStringLiteral("无")}};
+        QCOMPARE(listed(few), expected);
+        // Many workers are read another way; the rows and their order stay the same.
+        QVector<rewards::Worker> many = few;
+        for (int id = 100; id < 200; ++id) many.push_back({id, QStringLiteral("工%1").arg(id)});
+        QCOMPARE(listed(many), expected);
+        QVERIFY(listed({}).isEmpty());
+        QVERIFY(listed({{7, QStringLiteral("无")}}).isEmpty());
+    }
+
+    void signedAmountsAreRead_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << "80" << 80.0;
+        QTest::newRow("negative") << "-30" << -30.0;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("minus zero") << "-0" << 0.0;
+        QTest::newRow("blanks around") << " 12.5 " << 12.5;
+    }
+    void signedAmountsAreRead() {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        const std::optional<double> read = rewards::readSignedAmount(typed);
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, value);
+        if (value == 0) QVERIFY(!std::signbit(*read));  // "-0" is 0
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRewardRecords)
+#include "test_reward_records.moc"

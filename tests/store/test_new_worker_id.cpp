@@ -57,7 +57,7 @@ private slots:
         QVERIFY(bing != jia);
 
         const settle::Settlement march =
-            settle::loadSettlement(db, settle::kAllNode, QDate(2011, 3, 1), QDate(2011, 3, 31));
+            settle::loadSettlement(db, allWorkersNode(), QDate(2011, 3, 1), QDate(2011, 3, 31));
         QCOMPARE(march.rows.size(), 2);
         const settle::SettlementRow& row = march.rows[1];
         QCOMPARE(row.name, QStringLiteral("丙"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -15,6 +16,7 @@
 
 #include "store/clock.h"
 #include "ui/command.h"
+#include "ui/prompts.h"
 #include "ui/day_guard.h"
 #include "ui/icons.h"
 #include "daily/daily_page.h"
@@ -124,7 +126,13 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     settlePage_->setInitialRange(QDate(now.date().year(), now.date().month(), 1), now.date());
 
     createDialogs();
-    runCommand(this, [this] { file_->open(); });
+    createCommands();
+    // A file that opens but cannot be written is said at once, before a day is typed that cannot be
+    // saved; the data still shows.
+    if (runCommand(this, [this] { file_->open(); })) {
+        const QString warning = file_->writeWarning();
+        if (!warning.isEmpty()) Prompts::error(this, warning);
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -267,6 +275,16 @@ void MainWindow::showSettlePage() {
     runCommand(this, [this] { settlePage_->enterPage(); });
     showPage(Page::Settle);
     setStatusText(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool leave = page_ != Page::Daily;
+    if (!leave) runCommand(this, [&] { leave = mayLeaveDay(*dailyPage_, this); });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::placeProgressBar() { pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }

@@ -12,6 +12,7 @@ class QProgressBar;
 class QToolButton;
 class StaffPage;
 class DailyPage;
+class MaintenanceCommands;
 class PayrollFile;
 class SettlePage;
 class JobTypeDialog;
@@ -37,6 +38,7 @@ public:
     QWidget* mainWidget() override { return this; }
 
     Page currentPage() const { return page_; }
+    MaintenanceCommands* maintenance() const { return maintenance_; }
     StaffPage* staffPage() const { return staffPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
     SettlePage* settlePage() const { return settlePage_; }
@@ -50,11 +52,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // 关闭, the window's close box and the end of the desktop session all come here: an unsaved day is
+    // asked about first, and Cancel (or a failed save) keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Creates the job-type and worker dialogs and connects them (main_dialogs.cpp).
     void createDialogs();
+    // Wires the sheets of the settlement page and the top bar's file maintenance (main_commands.cpp).
+    void createCommands();
+    void showPaySheet();
+    void showDetailSheet();
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
     void showPage(Page page);
@@ -71,6 +80,7 @@ private:
     DailyPage* dailyPage_ = nullptr;
     SettlePage* settlePage_ = nullptr;
     JobTypeDialog* jobTypeDialog_ = nullptr;
+    MaintenanceCommands* maintenance_ = nullptr;
     WorkerDialog* workerDialog_ = nullptr;
 
     QToolButton* btn3 = nullptr;

@@ -10,7 +10,7 @@
 
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
-#include "daily/entry_keys.h"
+#include "store/entry_keys.h"
 
 namespace {
 

@@ -146,6 +146,7 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     lblHe1->setMinimumWidth(40);
     row->addWidget(caption);
     row->addWidget(btnPr1);
+    connect(btnPr1, &QPushButton::clicked, this, &SettlePage::paySheetRequested);
     row->addSpacing(10);
     row->addWidget(lblHe1, 1);
     col->addWidget(head);
@@ -188,6 +189,9 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     btnPr2->setEnabled(false);
     row->addWidget(lblMxName);
     row->addWidget(btnPr2);
+    connect(btnPr2, &QPushButton::clicked, this, [this] {
+        if (lv3->selectedRow() >= 0) emit detailSheetRequested();
+    });
     row->addStretch(1);
     col->addWidget(head);
 
@@ -282,10 +286,10 @@ void SettlePage::loadDetail() {
     const settle::SettlementRow& worker = settlement_.rows[row];
     lblMxName->setText(settle::detailTitle(worker.name, true));
     lv4->setRowCount(0);
-    const QVector<settle::DetailRow> lines =
-        settle::loadPersonalDetail(shell_.db(), worker.workerId, dtp2->date(), dtp3->date());
+    detail_ = settle::loadPersonalDetail(shell_.db(), worker.workerId, dtp2->date(), dtp3->date());
+    detailWorker_ = worker.name;
     lv4->setUpdatesEnabled(false);
-    for (const settle::DetailRow& line : lines) lv4->addRow(rowIcons_[0], line.dateText(), line.cells());
+    for (const settle::DetailRow& line : std::as_const(detail_)) lv4->addRow(rowIcons_[0], line.dateText(), line.cells());
     lv4->setUpdatesEnabled(true);
 }
 

@@ -70,8 +70,17 @@ public:
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 
+    // The lines lv4 shows, and whose they are (the worker selected in lv3).
+    const QVector<settle::DetailRow>& detail() const { return detail_; }
+    const QString& detailWorker() const { return detailWorker_; }
+
     // The result of the last load, row for row what lv3 shows.
     const settle::Settlement& settlement() const { return settlement_; }
+
+signals:
+    // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
+    void paySheetRequested();
+    void detailSheetRequested();
 
 private:
     QWidget* buildDateBar(QWidget* parent);
@@ -82,6 +91,8 @@ private:
     Shell& shell_;
     bool hasNode_ = false;
     WorkerNode node_;
+    QVector<settle::DetailRow> detail_;
+    QString detailWorker_;
     settle::Settlement settlement_;
     int arrowRow_ = -1;
     // The settlement row under the last mouse press; a reload forgets it.

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "daily/entry_keys.h"
+#include "store/entry_keys.h"
 
 class TestEntryKeys : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "daily/entry_keys.h"
+#include "store/entry_keys.h"
 
 namespace entry {
 

@@ -100,6 +100,7 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     setCentralWidget(central);
 
     statusText_ = new QLabel(this);
+    statusText_->setTextFormat(Qt::PlainText);
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
     // Where the data lives, for a user who looks for the file (it may be in the user's data folder).

@@ -44,6 +44,7 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
 
     lblName = new QLabel(QStringLiteral("姓名:"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setTextFormat(Qt::PlainText);
     lblType = new QLabel(QStringLiteral("类型:"), this);
     lblType->setObjectName(QStringLiteral("lblType"));
     auto* moneyLabel = new QLabel(QStringLiteral("金额:"), this);

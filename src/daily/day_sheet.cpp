@@ -250,7 +250,12 @@ QVector<int> DaySheet::multiply(const QVector<int>& entries) {
         if (DayUnt[k] == kFixedMonthly || DayUnt[k].isEmpty() || DayWorkNum[k].isEmpty() ||
             DaySalaryUnt[k].isEmpty())
             continue;
-        const double product = texts::amountOrThrow(DaySalaryUnt[k]) * texts::amountOrThrow(DayWorkNum[k]);
+        // A lone point passes the key filter but is no number to multiply.
+        auto factor = [](const QString& text) {
+            if (text == QLatin1String(".")) throw DbError(QStringLiteral("“%1”不是有效的数字").arg(text));
+            return texts::amountOrThrow(text);
+        };
+        const double product = factor(DaySalaryUnt[k]) * factor(DayWorkNum[k]);
         results.push_back({k, texts::generalNumber(product)});
     }
     QVector<int> written;

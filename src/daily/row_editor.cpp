@@ -130,7 +130,10 @@ void RowEditor::clickPressedRow() {
                        : pressedCell == 5 ? edtNum
                        : pressedCell == 6 ? edtSaDay
                                        : nullptr;
-        if (box && !box->isHidden()) box->setFocus(Qt::MouseFocusReason);
+        if (box && !box->isHidden()) {
+            box->setFocus(Qt::MouseFocusReason);
+            selectText(box);
+        }
     }
     if ((pressedCell == 0 || pressedCell == 7) && isOpen()) boxExited();
 }
@@ -232,7 +235,15 @@ void RowEditor::selectEditRowAlone() {
 }
 
 void RowEditor::toBox(QWidget* box) {
-    if (!box->isHidden()) box->setFocus(Qt::OtherFocusReason);
+    if (box->isHidden()) return;
+    box->setFocus(Qt::OtherFocusReason);
+    selectText(box);
+}
+
+void RowEditor::selectText(QWidget* box) {
+    // As an edit box does when it gets the focus: what is typed replaces the cell's value.
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+    else if (box == cbbUnt && cbbUnt->lineEdit()) cbbUnt->lineEdit()->selectAll();
 }
 
 bool RowEditor::moveRow(int delta) {

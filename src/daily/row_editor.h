@@ -66,6 +66,7 @@ private:
     bool keyPress(QWidget* box, QKeyEvent* event);
     bool moveRow(int delta);
     void toBox(QWidget* box);
+    void selectText(QWidget* box);
     void selectEditRowAlone();
     void applyMonthlyRule();
     bool focusInEditor() const;

@@ -28,6 +28,8 @@ namespace {
 
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
+    // The detail caption holds a worker's name, which is shown as typed, never read as markup.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 

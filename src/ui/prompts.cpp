@@ -41,6 +41,8 @@ Prompts::Button Prompts::ask(QWidget* parent, const QString& caption, const QStr
         return answer;
     }
     QMessageBox box(icon, caption, text, buttons, parent);
+    // Texts carry names and explanations the user typed: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     // Qt puts the application name into an empty caption; a question with no caption shows none.
     if (caption.isEmpty()) box.setWindowTitle(QStringLiteral(" "));

@@ -28,6 +28,9 @@
 #include "daily/day_fixture.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
+#include "reports/preview.h"
+#include "settle/report_list.h"
+#include "store/texts.h"
 #include "staff/staff_page.h"
 #include "support/test_support.h"
 
@@ -327,6 +330,78 @@ private slots:
         QCOMPARE(w.staffPage()->workerCount(), 6);
         QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(w.settlePage()->settlement().rows.size(), 6);
+    }
+
+    // Closing by 关闭, the close box or the session's end asks about an unsaved day like a page switch.
+    void closingAsksAboutAnUnsavedDay_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("failingSave");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Yes saves, then closes") << int(QMessageBox::Yes) << false << true << true;
+        QTest::newRow("a failing save keeps the window") << int(QMessageBox::Yes) << true << false << false;
+        QTest::newRow("No closes without saving") << int(QMessageBox::No) << false << true << false;
+        QTest::newRow("Cancel stays") << int(QMessageBox::Cancel) << false << false << false;
+    }
+    void closingAsksAboutAnUnsavedDay() {
+        QFETCH(int, answer);
+        QFETCH(bool, failingSave);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        fillDayFixture(w.db());
+        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QVERIFY(showActive(&w));
+        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        DaySheet& sheet = w.dailyPage()->sheet();
+        QVERIFY(sheet.commit(2, sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
+                                                          QStringLiteral("123"), QStringLiteral("123")}));
+        if (failingSave)
+            w.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
+                                       " SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        Prompts::queue(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);  // 保存完成, or the error box
+
+        QTest::mouseClick(button(w, "btnClose"), Qt::LeftButton);
+        QVERIFY(Prompts::shown().first().contains(QStringLiteral("当前日期工资未保存,是否保存?")));
+        QCOMPARE(w.isVisible(), !closes);
+        const QStringList day = savedDay(w.db(), QStringLiteral("2024-03-05"));
+        QCOMPARE(day.contains(QStringLiteral("20240305|3|计件|1|123|123|text")), saved);
+        QCOMPARE(sheet.DayModified, !saved);
+    }
+
+    // Names are shown as typed, never read as markup, and the sheets of the settlement page open in the
+    // preview with them.
+    void namesAreTextAndSheetsOpenInThePreview() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        const QString name = QStringLiteral("丁<b>&amp;");
+        w.db().exec(QStringLiteral("INSERT INTO worker VALUES (1, ?, 0)"), {name});
+        w.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, ?, '迟到')"), {texts::edDate(AppClock::today())});
+        QVERIFY(showActive(&w));
+        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        SettlePage* page = w.settlePage();
+        QVERIFY(!page->btnPr2->isEnabled());
+        page->lv3->selectOnly(0);
+        QCOMPARE(page->lblMxName->text(), name + QStringLiteral("明细表"));
+        QCOMPARE(page->lblMxName->textFormat(), Qt::PlainText);
+
+        QStringList titles;
+        report::PreviewDialog::hooks().shown = [&](report::PreviewDialog& preview) {
+            titles << preview.document().title;
+            QVERIFY(preview.pageCount() >= 1);
+            preview.close();
+        };
+        QTest::mouseClick(page->btnPr1, Qt::LeftButton);
+        QTest::mouseClick(page->btnPr2, Qt::LeftButton);
+        report::PreviewDialog::hooks() = {};
+        QCOMPARE(titles.size(), 2);
+        QVERIFY2(titles[0].contains(QStringLiteral("工资发放表")), qPrintable(titles[0]));
+        QVERIFY2(titles[1].contains(name + QStringLiteral("明细表")), qPrintable(titles[1]));
+        QCOMPARE(w.db().scalar(QStringLiteral("SELECT workername FROM temp_ffb")).toString(), name);
     }
 };
 

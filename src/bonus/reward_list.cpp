@@ -6,26 +6,12 @@
 
 #include "store/texts.h"
 #include "ui/colors.h"
+#include "ui/row_delegate.h"
 #include "ui/icons.h"
 
 namespace {
 
 const int kWidths[] = {70, 70, 100, 50};
-
-// Paints the row backgrounds itself, so the selection keeps its colour when the list loses the focus
-// and the text stays black on it.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->backgroundBrush = colors::rowBackground(index.row(), option->state & QStyle::State_Selected);
-        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        option->palette.setColor(QPalette::Text, Qt::black);
-    }
-};
 
 const QIcon& rowIcon(bool selected) {
     static const QIcon pencil(icons::pencil(16, RewardList::kRowHeight));
@@ -108,7 +94,7 @@ QVariant RewardModel::headerData(int section, Qt::Orientation orientation, int r
 
 RewardList::RewardList(QWidget* parent) : QTableView(parent), model_(new RewardModel(this)) {
     setModel(model_);
-    setItemDelegate(new RowDelegate(this));
+    setItemDelegate(new ReportRowDelegate(this));
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,22 +6,15 @@
 #include <QStyledItemDelegate>
 
 #include "ui/colors.h"
+#include "ui/row_delegate.h"
 
 namespace {
 
-// Paints the row backgrounds itself, so the selection keeps its colour when the list loses the focus
-// and the text stays black on it.
-class RowDelegate : public QStyledItemDelegate {
+class RowDelegate : public ReportRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ReportRowDelegate::ReportRowDelegate;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->backgroundBrush = colors::rowBackground(index.row(), option->state & QStyle::State_Selected);
-        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        option->palette.setColor(QPalette::Text, Qt::black);
-    }
 
     // The caption column draws its picture and text tightly, so a row number of two or three digits
     // still fits beside the picture in a column 40 pixels wide.

@@ -15,3 +15,7 @@ struct BenchRegistrar {
 
 // Times body once, in seconds.
 double timeIt(const std::function<void()>& body);
+
+// The copy was written just before the run: put it on disk first, or the first commit would pay for
+// writing out the whole copy. Returns path.
+QString onDisk(const QString& path);

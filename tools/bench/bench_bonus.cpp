@@ -20,17 +20,6 @@ namespace {
 
 const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 
-// The copy was written just before the run: put it on disk first, or the first commit would pay for
-// writing out the whole copy.
-QString onDisk(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return path;
-}
-
 // The daily entry page shown on kDay with the first `rows` rows of the day list selected.
 struct Ready {
     MainWindow w;

@@ -14,17 +14,6 @@ namespace {
 
 const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 
-// The copy of the database was written just before the run: put it on disk first, or the first commit
-// of a timed save would pay for writing out the whole copy.
-QString onDisk(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return path;
-}
-
 // The main window on the staff page, the daily page's picker on kDay.
 struct Ready {
     MainWindow w;

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -25,6 +28,15 @@ std::vector<std::pair<QString, BenchCase>>& cases() {
 
 BenchRegistrar::BenchRegistrar(const char* name, BenchCase fn) {
     cases().emplace_back(QString::fromUtf8(name), std::move(fn));
+}
+
+QString onDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return path;
 }
 
 double timeIt(const std::function<void()>& body) {

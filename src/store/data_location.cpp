@@ -21,7 +21,7 @@ bool isSystemFolder(const QString& dir) {
 QString folderFor(const Facts& facts) {
     if (facts.programDirWritable && !isSystemFolder(facts.programDir))
         return QDir::cleanPath(facts.programDir);
-    // The base directory specification tells to ignore a relative XDG_DATA_HOME.
+    // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
     QString base = facts.xdgDataHome;
     if (base.isEmpty() || QDir::isRelativePath(base)) base = facts.home + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QLatin1Char('/') + kFolderName);

@@ -152,8 +152,19 @@ int DayList::rowIcon(int row) const {
 }
 
 void DayList::mousePressEvent(QMouseEvent* event) {
-    QTableWidget::mousePressEvent(event);
-    emit mousePressed(event->button(), event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    if (row >= 0 && !indexAt(at).isValid()) {
+        // Right of the last column: the press belongs to the row, as on its cells (with the same keys
+        // for adding to or extending the selection).
+        const QModelIndex cell = model()->index(row, ColSalaryDay);
+        QMouseEvent onRow(event->type(), QPointF(visualRect(cell).center()), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers());
+        QTableWidget::mousePressEvent(&onRow);
+    } else {
+        QTableWidget::mousePressEvent(event);
+    }
+    emit mousePressed(event->button(), at);
 }
 
 void DayList::mouseReleaseEvent(QMouseEvent* event) {

@@ -114,9 +114,10 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
             const int id = q.integer(0);
             const Sums b = bonus.value(id);
             result.rows.push_back(makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties));
+            // Per worker, so that a long period shows its progress.
+            if (step) step();
         }
     }
-    if (step) step();
 
     for (const SettlementRow& r : std::as_const(result.rows)) result.total += r.netPay;
     return result;

@@ -39,7 +39,8 @@ struct Settlement {
 };
 
 // Sums the wage rows and reward/penalty records of the node's workers between first and last, both
-// included. Workers come in the order they were added. step runs after each statement.
+// included. Workers come in the order they were added. step runs once the records are summed, then
+// once per worker.
 Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& first, const QDate& last,
                           const std::function<void()>& step = {});
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -402,6 +403,53 @@ private slots:
         QVERIFY2(titles[0].contains(QStringLiteral("工资发放表")), qPrintable(titles[0]));
         QVERIFY2(titles[1].contains(name + QStringLiteral("明细表")), qPrintable(titles[1]));
         QCOMPARE(w.db().scalar(QStringLiteral("SELECT workername FROM temp_ffb")).toString(), name);
+    }
+
+    // Small faults found by using the program.
+    void pressedRowsSurviveWhatAUserDoes() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        fillDayFixture(w.db());
+        w.staffPage()->reload();
+        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QVERIFY(showActive(&w));
+
+        // Turning the groups off and on keeps the pressed worker, so 修改信息 still opens him.
+        auto* staff = w.findChild<StaffList*>(QStringLiteral("lvWorker"));
+        QListWidgetItem* item = staff->workerItem(2);
+        QTest::mouseClick(staff->viewport(), Qt::LeftButton, {}, staff->visualItemRect(item).center());
+        w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
+        w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnEdtWorker")), Qt::LeftButton);
+        auto* dialog = w.findChild<QDialog*>(QStringLiteral("FmWorker"));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("edt1"))->text(), QStringLiteral("张伟"));
+        dialog->reject();
+        QVERIFY(waitActive(&w));
+
+        // A screen reader's toggle action on a page button switches the page.
+        QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(button(w, "SpeedButton2"));
+        QVERIFY(pageButton && pageButton->actionInterface());
+        pageButton->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(w.currentPage(), MainWindow::Page::Daily);
+
+        // A press right of the last column still acts on its row: it is selected and can get a record.
+        auto* day = w.findChild<DayList*>(QStringLiteral("lv2"));
+        const QRect row = day->visualRect(day->model()->index(1, DayList::ColSalaryDay));
+        QVERIFY(row.right() + 20 < day->viewport()->width());
+        QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, QPoint(row.right() + 15, row.center().y()));
+        QCOMPARE(day->selectedRowNumbers(), QVector<int>{1});
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnAddJ"))->isEnabled());
+
+        // A box laid over a cell has its text selected: typing replaces the value, as in an edit box.
+        const QRect work = day->visualRect(day->model()->index(0, DayList::ColSalaryUnt));
+        QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, work.center());
+        auto* price = w.findChild<QLineEdit*>(QStringLiteral("edtSa"));
+        QTRY_VERIFY(price->hasFocus());
+        QCOMPARE(price->text(), QStringLiteral("2"));
+        QTest::keyClick(price, '5');
+        QCOMPARE(price->text(), QStringLiteral("5"));
     }
 };
 

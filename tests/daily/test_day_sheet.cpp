@@ -79,6 +79,16 @@ private slots:
         QCOMPARE(f.sheet.entriesOf({WorkerNode::JobType, 3, {}}), (QVector<int>{4}));
     }
 
+    // A lone point passes the key filter, but 单价×工作量 must stop on it rather than count it as 0.
+    void multiplyRefusesALonePoint() {
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 5));
+        QVERIFY(f.sheet.commit(2, f.sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
+                                                              QStringLiteral("."), QString()}));
+        QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.multiply({2}));
+        QCOMPARE(f.sheet.DaySalaryDay[2], QString());
+    }
+
     void noWorkersGiveAnEmptySheet() {
         TempDb temp;
         DaySheet sheet(temp.db());

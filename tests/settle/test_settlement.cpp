@@ -194,6 +194,15 @@ private slots:
         QTest::newRow("job type") << int(WorkerNode::JobType) << 2 << QVector<int>{5, 6, 7};
         QTest::newRow("no such job type") << int(WorkerNode::JobType) << 8 << QVector<int>{};
     }
+    void progressStepsPerWorker() {
+        TempDb t;
+        edgeFixture(t.db());
+        int steps = 0;
+        const Settlement s = settle::loadSettlement(t.db(), allWorkersNode(), kFirst, kLast, [&] { ++steps; });
+        QCOMPARE(s.rows.size(), 7);
+        QCOMPARE(steps, 1 + 7);
+    }
+
     void nodeChoosesWorkers() {
         QFETCH(int, kind);
         QFETCH(int, classId);

@@ -51,4 +51,8 @@ signals:
 private:
     std::unique_ptr<Database> db_;
     FileHealthCheck* healthCheck_;
+
+public:
+    // The whole-file check that runs in the background after every open.
+    FileHealthCheck& healthCheck() { return *healthCheck_; }
 };

@@ -19,7 +19,13 @@ ProgressRun::~ProgressRun() {
 
 void ProgressRun::step() {
     if (!bar_) return;
-    const int next = bar_->value() + 5;
-    bar_->setValue(next > bar_->maximum() ? 0 : next);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    value_ = value_ + 5 > bar_->maximum() ? 0 : value_ + 5;
+    // A step per worker comes far more often than the screen can show, and the bar repaints the moment
+    // its value changes: at every step a month's settlement of 500 workers took twenty times as long.
+    // The bar shows the count a few times a second.
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
+        bar_->setValue(value_);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceRepaint_.start();
+    }
 }

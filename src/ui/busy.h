@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 class QProgressBar;
 
 // The application-wide busy cursor for the life of the object, put back however the command ends.
@@ -19,9 +21,13 @@ public:
     ~ProgressRun();
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
-    // Advances one step and lets pending window messages through so the bar repaints.
+    // Advances one step; at the first step and then every kRepaintMs it lets pending window messages
+    // through so the bar repaints.
     void step();
 
 private:
+    static constexpr int kRepaintMs = 50;
     QProgressBar* bar_;
+    QElapsedTimer sinceRepaint_;
+    int value_ = 0;
 };

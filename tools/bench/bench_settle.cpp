@@ -2,6 +2,7 @@
 // the bare scan of the same wage rows. Each action runs once untimed first, so all of them are timed with
 // the same warm file cache.
 #include <QApplication>
+#include <QThread>
 #include <QDateEdit>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "settle/settle_page.h"
 #include "settle/settlement.h"
 #include "store/database.h"
+#include "store/file_health_check.h"
+#include "store/payroll_file.h"
 #include "store/texts.h"
 
 namespace {
@@ -75,6 +78,8 @@ double pageLoad(const QString& path, Span span) {
     page->setInitialRange(first, last);
     page->enterPage();
     QApplication::processEvents();
+    // The page's own time, not the time it shares the processor with the background file check.
+    while (w.file().healthCheck().isRunning()) QThread::msleep(20);
     return warmTimed([&] {
         page->reloadSettlement();
         QApplication::processEvents();

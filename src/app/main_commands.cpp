@@ -75,7 +75,7 @@ void MainWindow::createCommands() {
 
 void MainWindow::showPaySheet() {
     runCommand(this, [this] {
-        const QDate first = settlePage_->dtp2->date(), last = settlePage_->dtp3->date();
+        const QDate first = settlePage_->firstDate(), last = settlePage_->lastDate();
         report::Document sheet;
         {
             BusyCursor busy;
@@ -93,9 +93,9 @@ void MainWindow::showDetailSheet() {
         report::Document sheet;
         {
             BusyCursor busy;
-            sheet = report::buildDetailSheet({settlePage_->detailWorker(), settlePage_->dtp2->date(),
-                                              settlePage_->dtp3->date(), AppClock::today(),
-                                              settlePage_->detail()});
+            sheet =
+                report::buildDetailSheet({settlePage_->detailWorker(), settlePage_->firstDate(),
+                                          settlePage_->lastDate(), AppClock::today(), settlePage_->detail()});
         }
         report::PreviewDialog::run(this, std::move(sheet), sheetExports());
     });

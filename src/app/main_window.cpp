@@ -87,12 +87,12 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     auto* pages = new QVBoxLayout(pageArea);
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
-    pages->addWidget(staffPage_->pnl1);
-    pages->addWidget(staffPage_->lvWorker, 1);
-    pages->addWidget(dailyPage_->pnl2);
-    pages->addWidget(dailyPage_->pnl3, 1);
-    pages->addWidget(settlePage_->pnl6);
-    pages->addWidget(settlePage_->pnlCountPage, 1);
+    pages->addWidget(staffPage_->toolbar());
+    pages->addWidget(staffPage_->staffList(), 1);
+    pages->addWidget(dailyPage_->toolbar());
+    pages->addWidget(dailyPage_->body(), 1);
+    pages->addWidget(settlePage_->toolbar());
+    pages->addWidget(settlePage_->body(), 1);
     splitter->addWidget(pageArea);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({147, 763});
@@ -229,12 +229,12 @@ QString MainWindow::statusText() const { return statusText_->text(); }
 
 void MainWindow::showPage(Page page) {
     page_ = page;
-    staffPage_->pnl1->setVisible(page == Page::Staff);
-    staffPage_->lvWorker->setVisible(page == Page::Staff);
-    dailyPage_->pnl2->setVisible(page == Page::Daily);
-    dailyPage_->pnl3->setVisible(page == Page::Daily);
-    settlePage_->pnl6->setVisible(page == Page::Settle);
-    settlePage_->pnlCountPage->setVisible(page == Page::Settle);
+    staffPage_->toolbar()->setVisible(page == Page::Staff);
+    staffPage_->staffList()->setVisible(page == Page::Staff);
+    dailyPage_->toolbar()->setVisible(page == Page::Daily);
+    dailyPage_->body()->setVisible(page == Page::Daily);
+    settlePage_->toolbar()->setVisible(page == Page::Settle);
+    settlePage_->body()->setVisible(page == Page::Settle);
     QToolButton* down = page == Page::Staff ? SpeedButton1 : page == Page::Daily ? SpeedButton2 : SpeedButton3;
     down->setChecked(true);
 }

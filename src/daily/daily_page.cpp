@@ -49,12 +49,12 @@ private:
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
     : QObject(parent), shell_(shell), sheet_(shell.db()) {
-    pnl2 = buildToolbar(parent);
-    pnl3 = buildBody(parent);
+    toolbar_ = buildToolbar(parent);
+    body_ = buildBody(parent);
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
     // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
-        if (pnl3->isVisible() && !sheet_.DayModified) runCommand(main(), [this] { enterPage(); });
+        if (body_->isVisible() && !sheet_.DayModified) runCommand(main(), [this] { enterPage(); });
     });
     buildMenu();
 }
@@ -73,40 +73,40 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     row->setContentsMargins(6, 5, 6, 5);
     row->setSpacing(6);
     auto* label = new QLabel(QStringLiteral("操作日期 :"), bar);
-    dtp1 = new QDateTimeEdit(bar);
-    dtp1->setObjectName(QStringLiteral("dtp1"));
-    dtp1->setDisplayFormat(QStringLiteral("yyyy/M/d"));
-    dtp1->setCalendarPopup(true);
-    dtp1->setAccessibleName(QStringLiteral("日期"));
-    dtp1->setMinimumWidth(110);
-    label->setBuddy(dtp1);
-    btnSave = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
-    btnClear = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
-    btnAuto = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
-    edtSearch2 = searchBox(bar, "edtSearch2", 120);
-    btnSearch2 = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
+    datePicker_ = new QDateTimeEdit(bar);
+    datePicker_->setObjectName(QStringLiteral("dtp1"));
+    datePicker_->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    datePicker_->setCalendarPopup(true);
+    datePicker_->setAccessibleName(QStringLiteral("日期"));
+    datePicker_->setMinimumWidth(110);
+    label->setBuddy(datePicker_);
+    saveButton_ = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
+    clearButton_ = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
+    multiplyButton_ = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
+    searchBox_ = searchBox(bar, "edtSearch2", 120);
+    searchButton_ = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
     row->addWidget(label);
-    row->addWidget(dtp1);
+    row->addWidget(datePicker_);
     row->addSpacing(8);
-    row->addWidget(btnSave);
-    row->addWidget(btnClear);
-    row->addWidget(btnAuto);
+    row->addWidget(saveButton_);
+    row->addWidget(clearButton_);
+    row->addWidget(multiplyButton_);
     row->addSpacing(12);
-    row->addWidget(edtSearch2);
-    row->addWidget(btnSearch2);
+    row->addWidget(searchBox_);
+    row->addWidget(searchButton_);
     row->addStretch(1);
 
     // Handled once the picker has finished its own change: answering Cancel sets it back, and Yes moves
     // the focus to the Save button, neither of which the picker takes well in the middle of a step.
     // Whether the change came from the program is decided now, while the flag still says so.
-    connect(dtp1, &QDateTimeEdit::dateTimeChanged, this, [this] {
+    connect(datePicker_, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::changeDate, Qt::QueuedConnection);
     });
-    connect(btnSave, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { saveDay(); }); });
-    connect(btnClear, &QPushButton::clicked, this, &DailyPage::clearRows);
-    connect(btnAuto, &QPushButton::clicked, this, &DailyPage::multiplyRows);
-    connect(btnSearch2, &QPushButton::clicked, this, &DailyPage::searchNext);
-    connect(edtSearch2, &QLineEdit::returnPressed, this, &DailyPage::searchNext);
+    connect(saveButton_, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(clearButton_, &QPushButton::clicked, this, &DailyPage::clearRows);
+    connect(multiplyButton_, &QPushButton::clicked, this, &DailyPage::multiplyRows);
+    connect(searchButton_, &QPushButton::clicked, this, &DailyPage::searchNext);
+    connect(searchBox_, &QLineEdit::returnPressed, this, &DailyPage::searchNext);
     return bar;
 }
 
@@ -117,64 +117,59 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    spl2 = new QSplitter(Qt::Horizontal, body);
-    spl2->setObjectName(QStringLiteral("spl2"));
-    spl2->setChildrenCollapsible(false);
-    spl2->setHandleWidth(4);
-    outer->addWidget(spl2);
+    treeSplitter_ = new QSplitter(Qt::Horizontal, body);
+    treeSplitter_->setObjectName(QStringLiteral("spl2"));
+    treeSplitter_->setChildrenCollapsible(false);
+    treeSplitter_->setHandleWidth(4);
+    outer->addWidget(treeSplitter_);
 
-    tv1 = new JobTypeTree(spl2);
-    tv1->setObjectName(QStringLiteral("tv1"));
-    tv1->setContextMenuPolicy(Qt::CustomContextMenu);
-    tv1->setMinimumWidth(60);
+    jobTypeTree_ = new JobTypeTree(treeSplitter_);
+    jobTypeTree_->setObjectName(QStringLiteral("tv1"));
+    jobTypeTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    jobTypeTree_->setMinimumWidth(60);
 
-    auto* right = new QWidget(spl2);
+    auto* right = new QWidget(treeSplitter_);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    spl1 = new QSplitter(Qt::Vertical, right);
-    spl1->setObjectName(QStringLiteral("spl1"));
-    spl1->setChildrenCollapsible(false);
-    spl1->setHandleWidth(4);
-    column->addWidget(spl1, 1);
+    listSplitter_ = new QSplitter(Qt::Vertical, right);
+    listSplitter_->setObjectName(QStringLiteral("spl1"));
+    listSplitter_->setChildrenCollapsible(false);
+    listSplitter_->setHandleWidth(4);
+    column->addWidget(listSplitter_, 1);
 
-    lv2 = new DayList(spl1);
-    lv2->setObjectName(QStringLiteral("lv2"));
-    lv2->setAccessibleName(QStringLiteral("员工日工资列表"));
-    editor_ = new RowEditor(lv2, sheet_, this);
+    dayList_ = new DayList(listSplitter_);
+    dayList_->setObjectName(QStringLiteral("lv2"));
+    dayList_->setAccessibleName(QStringLiteral("员工日工资列表"));
+    editor_ = new RowEditor(dayList_, sheet_, this);
 
-    rewards = new RewardPanel(shell_, spl1);
-    lv1 = rewards->lv1;
-    btnAddJ = rewards->btnAddJ;
-    btnAddK = rewards->btnAddK;
-    btnEdJK = rewards->btnEdJK;
-    btnDelJK = rewards->btnDelJK;
+    rewardPanel_ = new RewardPanel(shell_, listSplitter_);
 
-    spl1->setStretchFactor(0, 1);
-    spl1->setStretchFactor(1, 0);
-    spl1->setSizes({340, 144});
+    listSplitter_->setStretchFactor(0, 1);
+    listSplitter_->setStretchFactor(1, 0);
+    listSplitter_->setSizes({340, 144});
 
-    lblDayHeji = new QLabel(QStringLiteral("当天合计："), rewards);
-    lblDayHeji->setObjectName(QStringLiteral("lblDayHeji"));
-    lblDayHeji->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont f = lblDayHeji->font();
+    dayTotalLabel_ = new QLabel(QStringLiteral("当天合计："), rewardPanel_);
+    dayTotalLabel_->setObjectName(QStringLiteral("lblDayHeji"));
+    dayTotalLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = dayTotalLabel_->font();
     f.setPixelSize(13);
-    lblDayHeji->setFont(f);
-    rewards->addToStrip(lblDayHeji);
+    dayTotalLabel_->setFont(f);
+    rewardPanel_->addToStrip(dayTotalLabel_);
 
-    spl2->setStretchFactor(0, 0);
-    spl2->setStretchFactor(1, 1);
-    spl2->setSizes({130, 620});
+    treeSplitter_->setStretchFactor(0, 0);
+    treeSplitter_->setStretchFactor(1, 1);
+    treeSplitter_->setSizes({130, 620});
 
-    connect(tv1, &JobTypeTree::nodeChosen, this, &DailyPage::showNode);
-    connect(lv2, &QTableWidget::itemSelectionChanged, this, &DailyPage::dayRowsSelected);
-    connect(lv2, &DayList::mousePressed, editor_, &RowEditor::pressAt);
-    connect(lv2, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
+    connect(jobTypeTree_, &JobTypeTree::nodeChosen, this, &DailyPage::showNode);
+    connect(dayList_, &QTableWidget::itemSelectionChanged, this, &DailyPage::dayRowsSelected);
+    connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
+    connect(dayList_, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
     // A moved splitter takes the focus to the day list, which closes the row editor after a commit.
-    for (QSplitter* s : {spl1, spl2}) {
+    for (QSplitter* s : {listSplitter_, treeSplitter_}) {
         connect(s, &QSplitter::splitterMoved, this, [this] {
-            lv2->setFocus(Qt::OtherFocusReason);
+            dayList_->setFocus(Qt::OtherFocusReason);
             editor_->closeEditor();
         });
     }
@@ -182,22 +177,22 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
 }
 
 void DailyPage::buildMenu() {
-    pm1 = new QMenu(lv2);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    N6 = namedAction(pm1, "N6", QStringLiteral("保存(&S)"));
-    C1 = namedAction(pm1, "C1", QStringLiteral("清空(&C)"));
-    Z1 = namedAction(pm1, "Z1", QStringLiteral("单价×工作量(&E)"));
-    pm1->addSeparator();
-    N7 = namedAction(pm1, "N7", QStringLiteral("全选(&Z)"));
-    connect(N6, &QAction::triggered, this, [this] { runCommand(main(), [this] { saveDay(); }); });
-    connect(C1, &QAction::triggered, this, &DailyPage::clearRows);
-    connect(Z1, &QAction::triggered, this, &DailyPage::multiplyRows);
-    connect(N7, &QAction::triggered, this, &DailyPage::selectAllRows);
-    connect(tv1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pm1->popup(tv1->viewport()->mapToGlobal(pos)); });
-    connect(lv2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pm1->popup(lv2->viewport()->mapToGlobal(pos)); });
-    editor_->setPopupMenu(pm1);
+    listMenu_ = new QMenu(dayList_);
+    listMenu_->setObjectName(QStringLiteral("pm1"));
+    saveAction_ = namedAction(listMenu_, "N6", QStringLiteral("保存(&S)"));
+    clearAction_ = namedAction(listMenu_, "C1", QStringLiteral("清空(&C)"));
+    multiplyAction_ = namedAction(listMenu_, "Z1", QStringLiteral("单价×工作量(&E)"));
+    listMenu_->addSeparator();
+    selectAllAction_ = namedAction(listMenu_, "N7", QStringLiteral("全选(&Z)"));
+    connect(saveAction_, &QAction::triggered, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(clearAction_, &QAction::triggered, this, &DailyPage::clearRows);
+    connect(multiplyAction_, &QAction::triggered, this, &DailyPage::multiplyRows);
+    connect(selectAllAction_, &QAction::triggered, this, &DailyPage::selectAllRows);
+    connect(jobTypeTree_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { listMenu_->popup(jobTypeTree_->viewport()->mapToGlobal(pos)); });
+    connect(dayList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { listMenu_->popup(dayList_->viewport()->mapToGlobal(pos)); });
+    editor_->setPopupMenu(listMenu_);
 }
 
 void DailyPage::setInitialDate(const QDateTime& now) {
@@ -206,7 +201,7 @@ void DailyPage::setInitialDate(const QDateTime& now) {
 
 void DailyPage::setPickerSilently(const QDateTime& value) {
     settingPicker_ = true;
-    dtp1->setDateTime(value);
+    datePicker_->setDateTime(value);
     settingPicker_ = false;
 }
 
@@ -219,34 +214,34 @@ void DailyPage::enterPage() {
 void DailyPage::loadDay() {
     // The boxes belong to the rows of the sheet being replaced.
     editor_->hideBoxes();
-    sheet_.loadDay(dtp1->dateTime());
-    shell_.setStatusText(
-        QStringLiteral("进入日常工资录入界面，录入的是%1的工资。").arg(texts::shortDate(dtp1->date())));
+    sheet_.loadDay(datePicker_->dateTime());
+    shell_.setStatusText(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
+                             .arg(texts::shortDate(datePicker_->date())));
 }
 
 void DailyPage::loadJobTypeTree() {
-    tv1->setNodes(loadWorkerNodes(shell_.db()));
-    showNode(tv1->currentNode());
+    jobTypeTree_->setNodes(loadWorkerNodes(shell_.db()));
+    showNode(jobTypeTree_->currentNode());
 }
 
 void DailyPage::showNode(const WorkerNode& node) {
     editor_->closeEditor();
-    lv2->fill(sheet_.entriesOf(node), sheet_);
+    dayList_->fill(sheet_.entriesOf(node), sheet_);
     editor_->forgetPressedRow();
     editor_->hideBoxes();
     dayRowsSelected();
 }
 
 void DailyPage::showDayTotal() {
-    lblDayHeji->setText(sheet_.dayTotalText());
+    dayTotalLabel_->setText(sheet_.dayTotalText());
 }
 
 QString DailyPage::nodeCaption() const {
-    return tv1->currentNode().caption;
+    return jobTypeTree_->currentNode().caption;
 }
 
 void DailyPage::changeDate() {
-    const QDateTime value = dtp1->dateTime();
+    const QDateTime value = datePicker_->dateTime();
     if (value == sheet_.LoadedDate) return;
     runCommand(main(), [&] {
         // A failed save keeps the day being left on screen with its changes, its date included.
@@ -254,46 +249,48 @@ void DailyPage::changeDate() {
         if (!mayLeaveDay(*this, main(), sheet_.edDate() + QStringLiteral(" 工资未保存,是否保存?"))) return;
         back.dismiss();
         loadDay();
-        lv2->hide();
-        if (!tv1->hasNodes()) {
+        dayList_->hide();
+        if (!jobTypeTree_->hasNodes()) {
             loadJobTypeTree();
         } else {
-            tv1->selectTopSilently();
-            showNode(tv1->currentNode());
+            jobTypeTree_->selectTopSilently();
+            showNode(jobTypeTree_->currentNode());
         }
-        lv2->show();
+        dayList_->show();
         showDayTotal();
     });
 }
 
 void DailyPage::searchNext() {
-    const QVector<int> selected = lv2->selectedRowNumbers();
-    const int index = nextMatch(lv2->rowCount(), selected.isEmpty() ? -1 : selected.first(), edtSearch2->text(),
-                                [this](int row) { return lv2->item(row, DayList::ColName)->text(); });
+    const QVector<int> selected = dayList_->selectedRowNumbers();
+    const int index =
+        nextMatch(dayList_->rowCount(), selected.isEmpty() ? -1 : selected.first(), searchBox_->text(),
+                  [this](int row) { return dayList_->item(row, DayList::ColName)->text(); });
     if (index < 0) return;
-    const QModelIndex found = lv2->model()->index(index, DayList::ColNo);
-    lv2->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    lv2->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
-    lv2->scrollTo(found);
-    lv2->setFocus(Qt::OtherFocusReason);
+    const QModelIndex found = dayList_->model()->index(index, DayList::ColNo);
+    dayList_->selectionModel()->select(found,
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dayList_->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+    dayList_->scrollTo(found);
+    dayList_->setFocus(Qt::OtherFocusReason);
     editor_->closeEditor();
-    edtSearch2->setFocus(Qt::OtherFocusReason);
+    searchBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void DailyPage::dayRowsSelected() {
     QVector<RewardPanel::Worker> workers;
     for (int k : selectedEntries()) workers.push_back({sheet_.workerIds()[k], sheet_.WorkerName[k]});
-    runCommand(main(), [&] { rewards->showWorkers(workers, sheet_.edDate()); });
+    runCommand(main(), [&] { rewardPanel_->showWorkers(workers, sheet_.edDate()); });
     emit daySelectionChanged();
 }
 
 void DailyPage::selectAllRows() {
-    lv2->selectAll();
+    dayList_->selectAll();
 }
 
 QVector<int> DailyPage::selectedEntries() const {
     QVector<int> entries;
-    for (int row : lv2->selectedRowNumbers()) entries.push_back(lv2->sheetIndex(row));
+    for (int row : dayList_->selectedRowNumbers()) entries.push_back(dayList_->sheetIndex(row));
     return entries;
 }
 
@@ -303,43 +300,43 @@ void DailyPage::focusFor(QWidget* control) {
 }
 
 QVector<int> DailyPage::takeRows(const QString& question) {
-    QVector<int> rows = lv2->selectedRowNumbers();
-    if (!rows.isEmpty() || lv2->rowCount() == 0) return rows;
+    QVector<int> rows = dayList_->selectedRowNumbers();
+    if (!rows.isEmpty() || dayList_->rowCount() == 0) return rows;
     if (Prompts::question(main(), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return {};
-    for (int row = 0; row < lv2->rowCount(); ++row) rows.push_back(row);
+    for (int row = 0; row < dayList_->rowCount(); ++row) rows.push_back(row);
     return rows;
 }
 
 void DailyPage::clearRows() {
     runCommand(main(), [this] {
-        focusFor(btnClear);
+        focusFor(clearButton_);
         const QVector<int> rows =
             takeRows(QStringLiteral("未选择，是否清除\"%1\"的工资数据").arg(nodeCaption()));
         if (rows.isEmpty()) return;
         QVector<int> entries;
-        for (int row : rows) entries.push_back(lv2->sheetIndex(row));
+        for (int row : rows) entries.push_back(dayList_->sheetIndex(row));
         sheet_.clear(entries);
-        for (int row : rows) lv2->setCells(row, {});
+        for (int row : rows) dayList_->setCells(row, {});
         showDayTotal();
     });
 }
 
 void DailyPage::multiplyRows() {
     runCommand(main(), [this] {
-        focusFor(btnAuto);
+        focusFor(multiplyButton_);
         const QVector<int> rows =
             takeRows(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(nodeCaption()));
         if (rows.isEmpty()) return;
         QVector<int> entries;
-        for (int row : rows) entries.push_back(lv2->sheetIndex(row));
+        for (int row : rows) entries.push_back(dayList_->sheetIndex(row));
         const QVector<int> written = sheet_.multiply(entries);
         for (int row : rows) {
-            const int k = lv2->sheetIndex(row);
+            const int k = dayList_->sheetIndex(row);
             if (!written.contains(k)) continue;
-            WageTexts cells = lv2->cells(row);
+            WageTexts cells = dayList_->cells(row);
             cells.salaryDay = sheet_.DaySalaryDay[k];
-            lv2->setCells(row, cells);
+            dayList_->setCells(row, cells);
         }
         showDayTotal();
     });
@@ -354,6 +351,6 @@ bool DailyPage::dayModified() const {
 }
 
 void DailyPage::saveDay() {
-    focusFor(btnSave);
+    focusFor(saveButton_);
     if (sheet_.save()) Prompts::notice(main(), QStringLiteral("保存完成"));
 }

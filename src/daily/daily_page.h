@@ -20,44 +20,21 @@ class QSplitter;
 class JobTypeTree;
 struct WorkerNode;
 class QWidget;
-class RewardList;
 class RewardPanel;
 class RowEditor;
 class Shell;
 
-// The daily entry page: toolbar pnl2 and body pnl3. The job-type tree narrows the day list; the row
-// editor lies over the list; the reward/penalty list and its buttons sit under it.
+// The daily entry page: a toolbar (pnl2) over a body (pnl3). The job-type tree narrows the day list; the
+// row editor lies over the list; the reward/penalty list and its buttons sit under it.
 class DailyPage : public QObject, public DayGuard {
     Q_OBJECT
 public:
     DailyPage(Shell& shell, QWidget* parent);
     ~DailyPage() override;
 
-    QWidget* pnl2 = nullptr;
-    QWidget* pnl3 = nullptr;
-    QDateTimeEdit* dtp1 = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnClear = nullptr;
-    QPushButton* btnAuto = nullptr;
-    QLineEdit* edtSearch2 = nullptr;
-    QPushButton* btnSearch2 = nullptr;
-    JobTypeTree* tv1 = nullptr;
-    DayList* lv2 = nullptr;
-    QSplitter* spl1 = nullptr;
-    QSplitter* spl2 = nullptr;
-    // The reward/penalty records of the selected rows: the panel's list and buttons.
-    RewardPanel* rewards = nullptr;
-    RewardList* lv1 = nullptr;
-    QPushButton* btnAddJ = nullptr;
-    QPushButton* btnAddK = nullptr;
-    QPushButton* btnEdJK = nullptr;
-    QPushButton* btnDelJK = nullptr;
-    QLabel* lblDayHeji = nullptr;
-    QMenu* pm1 = nullptr;
-    QAction* N6 = nullptr;
-    QAction* C1 = nullptr;
-    QAction* Z1 = nullptr;
-    QAction* N7 = nullptr;
+    // The two parts the main window lays out: the toolbar above and the body below it.
+    QWidget* toolbar() const { return toolbar_; }
+    QWidget* body() const { return body_; }
 
     DaySheet& sheet() { return sheet_; }
     RowEditor* editor() const { return editor_; }
@@ -70,7 +47,7 @@ public:
 
     void loadDay();
     void loadJobTypeTree();
-    // Recomputes the day total into lblDayHeji; throws DbError on a wage that is no number.
+    // Recomputes the day total under the list; throws DbError on a wage that is no number.
     void showDayTotal();
     void showNode(const WorkerNode& node);
     void changeDate();
@@ -90,7 +67,8 @@ public:
     void saveDay() override;
 
 signals:
-    // The selection of the day list changed; lv1 lists the records of the rows now selected.
+    // The selection of the day list changed; the reward/penalty list shows the records of the rows now
+    // selected.
     void daySelectionChanged();
 
 private:
@@ -107,6 +85,26 @@ private:
     QWidget* main() const;
 
     Shell& shell_;
+    QWidget* toolbar_ = nullptr;
+    QWidget* body_ = nullptr;
+    QDateTimeEdit* datePicker_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QPushButton* multiplyButton_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    JobTypeTree* jobTypeTree_ = nullptr;
+    DayList* dayList_ = nullptr;
+    QSplitter* listSplitter_ = nullptr;
+    QSplitter* treeSplitter_ = nullptr;
+    // The reward/penalty records of the selected rows: their list and buttons.
+    RewardPanel* rewardPanel_ = nullptr;
+    QLabel* dayTotalLabel_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* clearAction_ = nullptr;
+    QAction* multiplyAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
     DaySheet sheet_;
     RowEditor* editor_ = nullptr;
     bool settingPicker_ = false;

@@ -51,22 +51,22 @@ private:
 RowEditor::RowEditor(DayList* list, DaySheet& sheet, QObject* parent)
     : QObject(parent), list_(list), sheet_(sheet) {
     QWidget* host = list->viewport();
-    cbbUnt = new QComboBox(host);
-    cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
-    cbbUnt->setAccessibleName(QStringLiteral("计费方式"));
-    cbbUnt->setEditable(true);
+    methodBox_ = new QComboBox(host);
+    methodBox_->setObjectName(QStringLiteral("cbbUnt"));
+    methodBox_->setAccessibleName(QStringLiteral("计费方式"));
+    methodBox_->setEditable(true);
     // A method joins the list when its row is committed, not when Enter is pressed.
-    cbbUnt->setInsertPolicy(QComboBox::NoInsert);
-    cbbUnt->setMaxVisibleItems(12);
-    cbbUnt->hide();
-    edtSa = numberBox(host, "edtSa", QStringLiteral("单价"));
-    edtNum = numberBox(host, "edtNum", QStringLiteral("工作量"));
-    edtSaDay = numberBox(host, "edtSaDay", QStringLiteral("今日工资"));
-    for (QWidget* box : {static_cast<QWidget*>(cbbUnt), static_cast<QWidget*>(edtSa),
-                         static_cast<QWidget*>(edtNum), static_cast<QWidget*>(edtSaDay)})
+    methodBox_->setInsertPolicy(QComboBox::NoInsert);
+    methodBox_->setMaxVisibleItems(12);
+    methodBox_->hide();
+    priceBox_ = numberBox(host, "edtSa", QStringLiteral("单价"));
+    quantityBox_ = numberBox(host, "edtNum", QStringLiteral("工作量"));
+    wageBox_ = numberBox(host, "edtSaDay", QStringLiteral("今日工资"));
+    for (QWidget* box : {static_cast<QWidget*>(methodBox_), static_cast<QWidget*>(priceBox_),
+                         static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(wageBox_)})
         box->installEventFilter(this);
 
-    connect(cbbUnt, &QComboBox::editTextChanged, this, [this] {
+    connect(methodBox_, &QComboBox::editTextChanged, this, [this] {
         if (!filling_) methodChanged();
     });
     auto follow = [this] {
@@ -78,7 +78,7 @@ RowEditor::RowEditor(DayList* list, DaySheet& sheet, QObject* parent)
 }
 
 void RowEditor::setPopupMenu(QMenu* menu) {
-    QList<QWidget*> targets = {cbbUnt, cbbUnt->lineEdit(), edtSa, edtNum, edtSaDay};
+    QList<QWidget*> targets = {methodBox_, methodBox_->lineEdit(), priceBox_, quantityBox_, wageBox_};
     for (QWidget* w : targets) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, menu,
@@ -98,7 +98,7 @@ int RowEditor::editRow() const {
 }
 
 bool RowEditor::isOpen() const {
-    return !cbbUnt->isHidden();
+    return !methodBox_->isHidden();
 }
 
 QWidget* RowEditor::focusedWidget() const {
@@ -108,7 +108,8 @@ QWidget* RowEditor::focusedWidget() const {
 
 bool RowEditor::focusInEditor() const {
     QWidget* f = focusedWidget();
-    return f && (f == cbbUnt || f == cbbUnt->lineEdit() || f == edtSa || f == edtNum || f == edtSaDay);
+    return f && (f == methodBox_ || f == methodBox_->lineEdit() || f == priceBox_ || f == quantityBox_ ||
+                 f == wageBox_);
 }
 
 void RowEditor::pressAt(Qt::MouseButton button, const QPoint& pos) {
@@ -125,11 +126,11 @@ void RowEditor::pressAt(Qt::MouseButton button, const QPoint& pos) {
 void RowEditor::clickPressedRow() {
     if (editRow() >= 0) {
         if (pressedCell < 7) showBoxes();
-        QWidget* box = pressedCell == 3   ? static_cast<QWidget*>(cbbUnt)
-                       : pressedCell == 4 ? edtSa
-                       : pressedCell == 5 ? edtNum
-                       : pressedCell == 6 ? edtSaDay
-                                       : nullptr;
+        QWidget* box = pressedCell == 3   ? static_cast<QWidget*>(methodBox_)
+                       : pressedCell == 4 ? priceBox_
+                       : pressedCell == 5 ? quantityBox_
+                       : pressedCell == 6 ? wageBox_
+                                          : nullptr;
         if (box && !box->isHidden()) {
             box->setFocus(Qt::MouseFocusReason);
             selectText(box);
@@ -144,10 +145,10 @@ void RowEditor::place() {
     const int top = list_->visualRect(list_->model()->index(row, DayList::ColUnt)).top();
     const auto w = list_->columnWidths();
     const int x = list_->horizontalHeader()->sectionViewportPosition(DayList::ColUnt);
-    cbbUnt->setGeometry(x, top, w[2], kBoxHeight);
-    edtSa->setGeometry(x + w[2], top, w[3] + 1, kBoxHeight);
-    edtNum->setGeometry(x + w[2] + w[3], top, w[4] + 1, kBoxHeight);
-    edtSaDay->setGeometry(x + w[2] + w[3] + w[4], top, w[5] + 1, kBoxHeight);
+    methodBox_->setGeometry(x, top, w[2], kBoxHeight);
+    priceBox_->setGeometry(x + w[2], top, w[3] + 1, kBoxHeight);
+    quantityBox_->setGeometry(x + w[2] + w[3], top, w[4] + 1, kBoxHeight);
+    wageBox_->setGeometry(x + w[2] + w[3] + w[4], top, w[5] + 1, kBoxHeight);
 }
 
 void RowEditor::showBoxes() {
@@ -162,14 +163,14 @@ void RowEditor::showBoxes() {
     const WageTexts cells = list_->cells(row);
     {
         Raise filling(filling_);
-        cbbUnt->clear();
-        cbbUnt->addItems(sheet_.UntList);
-        cbbUnt->setEditText(cells.unt);
-        edtSa->setText(cells.salaryUnt);
-        edtNum->setText(cells.workNum);
-        edtSaDay->setText(cells.salaryDay);
+        methodBox_->clear();
+        methodBox_->addItems(sheet_.UntList);
+        methodBox_->setEditText(cells.unt);
+        priceBox_->setText(cells.salaryUnt);
+        quantityBox_->setText(cells.workNum);
+        wageBox_->setText(cells.salaryDay);
     }
-    cbbUnt->show();
+    methodBox_->show();
     applyMonthlyRule();
 }
 
@@ -178,22 +179,22 @@ void RowEditor::methodChanged() {
 }
 
 void RowEditor::applyMonthlyRule() {
-    edtSaDay->show();
-    if (cbbUnt->currentText() != kFixedMonthly) {
-        edtSa->show();
-        edtNum->show();
+    wageBox_->show();
+    if (methodBox_->currentText() != kFixedMonthly) {
+        priceBox_->show();
+        quantityBox_->show();
         return;
     }
     // A row move can bring the focused box onto a fixed monthly wage: the day's wage box takes over.
     QWidget* f = focusedWidget();
-    if (f == edtSa || f == edtNum) {
+    if (f == priceBox_ || f == quantityBox_) {
         Raise internal(internal_);
-        edtSaDay->setFocus(Qt::OtherFocusReason);
+        wageBox_->setFocus(Qt::OtherFocusReason);
     }
-    edtSa->clear();
-    edtNum->clear();
-    edtSa->hide();
-    edtNum->hide();
+    priceBox_->clear();
+    quantityBox_->clear();
+    priceBox_->hide();
+    quantityBox_->hide();
 }
 
 void RowEditor::boxExited() {
@@ -206,7 +207,8 @@ void RowEditor::commitRow() {
     // Boxes that are not shown hold the texts of a row left earlier: nothing to commit.
     const int row = shownRow();
     if (row < 0) return;
-    const WageTexts typed{cbbUnt->currentText(), edtSa->text(), edtNum->text(), edtSaDay->text()};
+    const WageTexts typed{methodBox_->currentText(), priceBox_->text(), quantityBox_->text(),
+                          wageBox_->text()};
     if (sheet_.commit(list_->sheetIndex(row), list_->cells(row), typed)) list_->setCells(row, typed);
     emit committed();
 }
@@ -222,8 +224,8 @@ void RowEditor::closeEditor() {
 
 void RowEditor::hideBoxes() {
     Raise internal(internal_);
-    for (QWidget* box : {static_cast<QWidget*>(cbbUnt), static_cast<QWidget*>(edtSa),
-                         static_cast<QWidget*>(edtNum), static_cast<QWidget*>(edtSaDay)})
+    for (QWidget* box : {static_cast<QWidget*>(methodBox_), static_cast<QWidget*>(priceBox_),
+                         static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(wageBox_)})
         box->hide();
 }
 
@@ -243,7 +245,8 @@ void RowEditor::toBox(QWidget* box) {
 void RowEditor::selectText(QWidget* box) {
     // As an edit box does when it gets the focus: what is typed replaces the cell's value.
     if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
-    else if (box == cbbUnt && cbbUnt->lineEdit()) cbbUnt->lineEdit()->selectAll();
+    else if (box == methodBox_ && methodBox_->lineEdit())
+        methodBox_->lineEdit()->selectAll();
 }
 
 bool RowEditor::moveRow(int delta) {
@@ -264,7 +267,7 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
     selectEditRowAlone();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
 
-    QWidget* order[] = {cbbUnt, edtSa, edtNum, edtSaDay};
+    QWidget* order[] = {methodBox_, priceBox_, quantityBox_, wageBox_};
     const int at = int(std::find(std::begin(order), std::end(order), box) - std::begin(order));
     bool consumed = false;
     switch (key) {
@@ -299,7 +302,7 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
     }
 
     const bool character = typesCharacter(e);
-    if (!consumed && character && box != cbbUnt) {
+    if (!consumed && character && box != methodBox_) {
         auto* edit = static_cast<QLineEdit*>(box);
         const int position = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         const int length = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
@@ -333,7 +336,8 @@ bool RowEditor::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
             // A middle click would paste past the key filter.
-            if (box != cbbUnt && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
+            if (box != methodBox_ && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+                return true;
             break;
         default:
             break;

@@ -22,11 +22,6 @@ public:
 
     RowEditor(DayList* list, DaySheet& sheet, QObject* parent = nullptr);
 
-    QComboBox* cbbUnt = nullptr;
-    QLineEdit* edtSa = nullptr;
-    QLineEdit* edtNum = nullptr;
-    QLineEdit* edtSaDay = nullptr;
-
     // Cell code of the last left press on a row (see entry::editCellAt).
     int pressedCell = 0;
 
@@ -73,6 +68,12 @@ private:
     QWidget* focusedWidget() const;
 
     DayList* list_;
+    // The billing-method box (cbbUnt) and the number boxes for 单价 (edtSa), 工作量 (edtNum) and 今日工资
+    // (edtSaDay).
+    QComboBox* methodBox_ = nullptr;
+    QLineEdit* priceBox_ = nullptr;
+    QLineEdit* quantityBox_ = nullptr;
+    QLineEdit* wageBox_ = nullptr;
     DaySheet& sheet_;
     // The row the boxes were filled from. A commit writes there even when the pressed row has been cleared in
     // the meantime (a page switch clears it before it asks for the commit), so no typed value is lost.

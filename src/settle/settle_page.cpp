@@ -49,44 +49,45 @@ QWidget* strip(QWidget* parent, const char* name, int top) {
 SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
     // A hidden page rebuilds when it is entered; a shown one follows the file at once.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
-        if (pnlCountPage && pnlCountPage->isVisible()) runCommand(shell_.mainWidget(), [this] { enterPage(); });
+        if (body_ && body_->isVisible()) runCommand(shell_.mainWidget(), [this] { enterPage(); });
     });
     connect(&shell_.file(), &PayrollFile::recordsChanged, this, [this] {
-        if (pnlCountPage && pnlCountPage->isVisible()) reload();
+        if (body_ && body_->isVisible()) reload();
     });
     for (int i = 0; i < 3; ++i) {
         rowIcons_[i] = settle_icons::rowIcon(i);
     }
-    pnl6 = buildDateBar(parent);
+    toolbar_ = buildDateBar(parent);
 
-    pnlCountPage = new QWidget(parent);
-    pnlCountPage->setObjectName(QStringLiteral("pnlCountPage"));
-    auto* body = new QHBoxLayout(pnlCountPage);
+    body_ = new QWidget(parent);
+    body_->setObjectName(QStringLiteral("pnlCountPage"));
+    auto* body = new QHBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
-    spl3 = new QSplitter(Qt::Horizontal, pnlCountPage);
-    spl3->setObjectName(QStringLiteral("spl3"));
-    spl3->setChildrenCollapsible(false);
-    body->addWidget(spl3);
+    splitter_ = new QSplitter(Qt::Horizontal, body_);
+    splitter_->setObjectName(QStringLiteral("spl3"));
+    splitter_->setChildrenCollapsible(false);
+    body->addWidget(splitter_);
 
-    tv2 = new JobTypeTree(spl3);
-    tv2->setObjectName(QStringLiteral("tv2"));
-    tv2->setMinimumWidth(90);
+    jobTypeTree_ = new JobTypeTree(splitter_);
+    jobTypeTree_->setObjectName(QStringLiteral("tv2"));
+    jobTypeTree_->setMinimumWidth(90);
 
-    spl3->addWidget(tv2);
-    spl3->addWidget(buildTotals(spl3));
-    spl3->addWidget(buildDetail(spl3));
-    spl3->setStretchFactor(0, 0);
-    spl3->setStretchFactor(1, 0);
-    spl3->setStretchFactor(2, 1);
-    spl3->setSizes({104, 412, 300});
+    splitter_->addWidget(jobTypeTree_);
+    splitter_->addWidget(buildTotals(splitter_));
+    splitter_->addWidget(buildDetail(splitter_));
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setStretchFactor(2, 1);
+    splitter_->setSizes({104, 412, 300});
 
-    connect(tv2, &JobTypeTree::nodeChosen, this, &SettlePage::showNode);
-    connect(dtp2, &QDateEdit::dateChanged, this, &SettlePage::firstDateChanged);
-    connect(dtp3, &QDateEdit::dateChanged, this, &SettlePage::lastDateChanged);
-    connect(lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlePage::settlementRowSelected);
-    connect(lv3, &ReportList::pressedAt, this, &SettlePage::pressSettlementRow);
-    connect(btnSearch3, &QPushButton::clicked, this, &SettlePage::searchNext);
-    connect(edtSearch3, &QLineEdit::returnPressed, this, &SettlePage::searchNext);
+    connect(jobTypeTree_, &JobTypeTree::nodeChosen, this, &SettlePage::showNode);
+    connect(firstDateBox_, &QDateEdit::dateChanged, this, &SettlePage::firstDateChanged);
+    connect(lastDateBox_, &QDateEdit::dateChanged, this, &SettlePage::lastDateChanged);
+    connect(settlementList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SettlePage::settlementRowSelected);
+    connect(settlementList_, &ReportList::pressedAt, this, &SettlePage::pressSettlementRow);
+    connect(searchButton_, &QPushButton::clicked, this, &SettlePage::searchNext);
+    connect(searchBox_, &QLineEdit::returnPressed, this, &SettlePage::searchNext);
 }
 
 QWidget* SettlePage::buildDateBar(QWidget* parent) {
@@ -105,19 +106,19 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
         d->setMinimumWidth(110);
         return d;
     };
-    dtp2 = makeDate("dtp2", QStringLiteral("结算开始日期"));
-    dtp3 = makeDate("dtp3", QStringLiteral("结算结束日期"));
-    edtSearch3 = searchBox(bar, "edtSearch3", 120);
-    btnSearch3 = namedButton(bar, "btnSearch3", QStringLiteral("搜  索 (Enter)"));
-    btnSearch3->setAccessibleName(QStringLiteral("搜索"));
+    firstDateBox_ = makeDate("dtp2", QStringLiteral("结算开始日期"));
+    lastDateBox_ = makeDate("dtp3", QStringLiteral("结算结束日期"));
+    searchBox_ = searchBox(bar, "edtSearch3", 120);
+    searchButton_ = namedButton(bar, "btnSearch3", QStringLiteral("搜  索 (Enter)"));
+    searchButton_->setAccessibleName(QStringLiteral("搜索"));
 
     row->addWidget(label(QStringLiteral("结算日期 :"), bar));
-    row->addWidget(dtp2);
+    row->addWidget(firstDateBox_);
     row->addWidget(label(QStringLiteral("至"), bar));
-    row->addWidget(dtp3);
+    row->addWidget(lastDateBox_);
     row->addSpacing(24);
-    row->addWidget(edtSearch3);
-    row->addWidget(btnSearch3);
+    row->addWidget(searchBox_);
+    row->addWidget(searchButton_);
     row->addStretch(1);
     return bar;
 }
@@ -139,32 +140,32 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     bold.setBold(true);
     caption->setFont(bold);
     // The report is built elsewhere; the button only holds its place here.
-    btnPr1 = namedButton(head, "btnPr1", QStringLiteral("导出 / 打印"));
-    btnPr1->setFixedSize(127, 28);
-    btnPr1->setAccessibleName(QStringLiteral("导出 / 打印总发放表"));
-    lblHe1 = label(QStringLiteral("合计:"), head);
-    lblHe1->setObjectName(QStringLiteral("lblHe1"));
-    lblHe1->setFont(bold);
-    lblHe1->setMinimumWidth(40);
+    paySheetButton_ = namedButton(head, "btnPr1", QStringLiteral("导出 / 打印"));
+    paySheetButton_->setFixedSize(127, 28);
+    paySheetButton_->setAccessibleName(QStringLiteral("导出 / 打印总发放表"));
+    totalsLabel_ = label(QStringLiteral("合计:"), head);
+    totalsLabel_->setObjectName(QStringLiteral("lblHe1"));
+    totalsLabel_->setFont(bold);
+    totalsLabel_->setMinimumWidth(40);
     row->addWidget(caption);
-    row->addWidget(btnPr1);
-    connect(btnPr1, &QPushButton::clicked, this, &SettlePage::paySheetRequested);
+    row->addWidget(paySheetButton_);
+    connect(paySheetButton_, &QPushButton::clicked, this, &SettlePage::paySheetRequested);
     row->addSpacing(10);
-    row->addWidget(lblHe1, 1);
+    row->addWidget(totalsLabel_, 1);
     col->addWidget(head);
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    lv3 = new ReportList({{QStringLiteral("序号"), 40, left},
-                          {QStringLiteral("姓名"), 60, left},
-                          {QStringLiteral("工作量"), 60, right},
-                          {QStringLiteral("基本工资"), 68, right},
-                          {QStringLiteral("奖励"), 45, right},
-                          {QStringLiteral("扣罚"), 45, right},
-                          {QStringLiteral("实发工资"), 70, right}},
-                         area);
-    lv3->setObjectName(QStringLiteral("lv3"));
-    lv3->setAccessibleName(QStringLiteral("总发放表"));
-    col->addWidget(lv3, 1);
+    settlementList_ = new ReportList({{QStringLiteral("序号"), 40, left},
+                                      {QStringLiteral("姓名"), 60, left},
+                                      {QStringLiteral("工作量"), 60, right},
+                                      {QStringLiteral("基本工资"), 68, right},
+                                      {QStringLiteral("奖励"), 45, right},
+                                      {QStringLiteral("扣罚"), 45, right},
+                                      {QStringLiteral("实发工资"), 70, right}},
+                                     area);
+    settlementList_->setObjectName(QStringLiteral("lv3"));
+    settlementList_->setAccessibleName(QStringLiteral("总发放表"));
+    col->addWidget(settlementList_, 1);
     return area;
 }
 
@@ -177,42 +178,42 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
 
     QWidget* head = strip(area, "pnlMx", 5);
     auto* row = static_cast<QHBoxLayout*>(head->layout());
-    lblMxName = label(settle::detailTitle({}, false), head);
-    lblMxName->setObjectName(QStringLiteral("lblMxName"));
-    lblMxName->setAlignment(Qt::AlignCenter);
-    lblMxName->setFixedWidth(122);
-    QFont bold = lblMxName->font();
+    detailNameLabel_ = label(settle::detailTitle({}, false), head);
+    detailNameLabel_->setObjectName(QStringLiteral("lblMxName"));
+    detailNameLabel_->setAlignment(Qt::AlignCenter);
+    detailNameLabel_->setFixedWidth(122);
+    QFont bold = detailNameLabel_->font();
     bold.setBold(true);
-    lblMxName->setFont(bold);
+    detailNameLabel_->setFont(bold);
     // The report is built elsewhere; the button is enabled only while a worker is shown.
-    btnPr2 = namedButton(head, "btnPr2", QStringLiteral("导出 / 打印"));
-    btnPr2->setFixedSize(124, 28);
-    btnPr2->setAccessibleName(QStringLiteral("导出 / 打印个人明细表"));
-    btnPr2->setEnabled(false);
-    row->addWidget(lblMxName);
-    row->addWidget(btnPr2);
-    connect(btnPr2, &QPushButton::clicked, this, [this] {
-        if (lv3->selectedRow() >= 0) emit detailSheetRequested();
+    detailSheetButton_ = namedButton(head, "btnPr2", QStringLiteral("导出 / 打印"));
+    detailSheetButton_->setFixedSize(124, 28);
+    detailSheetButton_->setAccessibleName(QStringLiteral("导出 / 打印个人明细表"));
+    detailSheetButton_->setEnabled(false);
+    row->addWidget(detailNameLabel_);
+    row->addWidget(detailSheetButton_);
+    connect(detailSheetButton_, &QPushButton::clicked, this, [this] {
+        if (settlementList_->selectedRow() >= 0) emit detailSheetRequested();
     });
     row->addStretch(1);
     col->addWidget(head);
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    lv4 = new ReportList({{QStringLiteral("日期"), 100, left},
-                          {QStringLiteral("类型"), 75, left},
-                          {QStringLiteral("工作量"), 50, right},
-                          {QStringLiteral("金额"), 60, right},
-                          {QStringLiteral("说明"), 0, left}},
-                         area);
-    lv4->setObjectName(QStringLiteral("lv4"));
-    lv4->setAccessibleName(QStringLiteral("个人明细表"));
-    col->addWidget(lv4, 1);
+    detailList_ = new ReportList({{QStringLiteral("日期"), 100, left},
+                                  {QStringLiteral("类型"), 75, left},
+                                  {QStringLiteral("工作量"), 50, right},
+                                  {QStringLiteral("金额"), 60, right},
+                                  {QStringLiteral("说明"), 0, left}},
+                                 area);
+    detailList_->setObjectName(QStringLiteral("lv4"));
+    detailList_->setAccessibleName(QStringLiteral("个人明细表"));
+    col->addWidget(detailList_, 1);
     return area;
 }
 
 void SettlePage::setInitialRange(const QDate& first, const QDate& last) {
-    dtp2->setDate(first);
-    dtp3->setDate(last);
+    firstDateBox_->setDate(first);
+    lastDateBox_->setDate(last);
 }
 
 void SettlePage::enterPage() {
@@ -220,8 +221,8 @@ void SettlePage::enterPage() {
 }
 
 void SettlePage::loadJobTypeTree() {
-    tv2->setNodes(loadWorkerNodes(shell_.db()));
-    showNode(tv2->currentNode());
+    jobTypeTree_->setNodes(loadWorkerNodes(shell_.db()));
+    showNode(jobTypeTree_->currentNode());
 }
 
 void SettlePage::showNode(const WorkerNode& node) {
@@ -250,49 +251,51 @@ void SettlePage::reloadSettlement() {
 
     // Everything of the previous load goes first, so a failed load leaves an empty list and no stale
     // totals under the new period.
-    lv3->clearSelection();
-    lv3->setRowCount(0);
+    settlementList_->clearSelection();
+    settlementList_->setRowCount(0);
     arrowRow_ = -1;
-    lv4->setRowCount(0);
+    detailList_->setRowCount(0);
     settlement_ = {};
-    lblHe1->setText(QStringLiteral("合计:"));
+    totalsLabel_->setText(QStringLiteral("合计:"));
 
-    settlement_ = settle::loadSettlement(shell_.db(), node_, dtp2->date(), dtp3->date(),
+    settlement_ = settle::loadSettlement(shell_.db(), node_, firstDateBox_->date(), lastDateBox_->date(),
                                          [&progress] { progress.step(); });
 
-    lv3->setUpdatesEnabled(false);
+    settlementList_->setUpdatesEnabled(false);
     for (int i = 0; i < settlement_.rows.size(); ++i)
-        lv3->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells());
-    lv3->setUpdatesEnabled(true);
-    lblHe1->setText(settlement_.totalText());
+        settlementList_->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells());
+    settlementList_->setUpdatesEnabled(true);
+    totalsLabel_->setText(settlement_.totalText());
 }
 
 void SettlePage::settlementRowSelected() {
-    const int row = lv3->selectedRow();
-    if (arrowRow_ >= 0 && arrowRow_ < lv3->rowCount() && arrowRow_ != row)
-        lv3->item(arrowRow_, 0)->setIcon(rowIcons_[0]);
-    if (row >= 0) lv3->item(row, 0)->setIcon(rowIcons_[2]);
+    const int row = settlementList_->selectedRow();
+    if (arrowRow_ >= 0 && arrowRow_ < settlementList_->rowCount() && arrowRow_ != row)
+        settlementList_->item(arrowRow_, 0)->setIcon(rowIcons_[0]);
+    if (row >= 0) settlementList_->item(row, 0)->setIcon(rowIcons_[2]);
     arrowRow_ = row;
     runCommand(shell_.mainWidget(), [this] { loadDetail(); });
 }
 
 void SettlePage::loadDetail() {
-    const int row = lv3->selectedRow();
+    const int row = settlementList_->selectedRow();
     if (row < 0 || row >= settlement_.rows.size()) {
-        lblMxName->setText(settle::detailTitle({}, false));
-        btnPr2->setEnabled(false);
+        detailNameLabel_->setText(settle::detailTitle({}, false));
+        detailSheetButton_->setEnabled(false);
         return;
     }
-    btnPr2->setEnabled(true);
+    detailSheetButton_->setEnabled(true);
     BusyCursor busy;
     const settle::SettlementRow& worker = settlement_.rows[row];
-    lblMxName->setText(settle::detailTitle(worker.name, true));
-    lv4->setRowCount(0);
-    detail_ = settle::loadPersonalDetail(shell_.db(), worker.workerId, dtp2->date(), dtp3->date());
+    detailNameLabel_->setText(settle::detailTitle(worker.name, true));
+    detailList_->setRowCount(0);
+    detail_ =
+        settle::loadPersonalDetail(shell_.db(), worker.workerId, firstDateBox_->date(), lastDateBox_->date());
     detailWorker_ = worker.name;
-    lv4->setUpdatesEnabled(false);
-    for (const settle::DetailRow& line : std::as_const(detail_)) lv4->addRow(rowIcons_[0], line.dateText(), line.cells());
-    lv4->setUpdatesEnabled(true);
+    detailList_->setUpdatesEnabled(false);
+    for (const settle::DetailRow& line : std::as_const(detail_))
+        detailList_->addRow(rowIcons_[0], line.dateText(), line.cells());
+    detailList_->setUpdatesEnabled(true);
 }
 
 void SettlePage::pressSettlementRow(const QModelIndex& index) {
@@ -300,10 +303,19 @@ void SettlePage::pressSettlementRow(const QModelIndex& index) {
 }
 
 void SettlePage::searchNext() {
-    const int index = nextMatch(lv3->rowCount(), lv3->selectedRow(), edtSearch3->text(),
-                                [this](int row) { return lv3->text(row, 1); });
+    const int index =
+        nextMatch(settlementList_->rowCount(), settlementList_->selectedRow(), searchBox_->text(),
+                  [this](int row) { return settlementList_->text(row, 1); });
     if (index < 0) return;
-    lv3->selectOnly(index);
-    lv3->setFocus();
-    edtSearch3->setFocus();
+    settlementList_->selectOnly(index);
+    settlementList_->setFocus();
+    searchBox_->setFocus();
+}
+
+QDate SettlePage::firstDate() const {
+    return firstDateBox_->date();
+}
+
+QDate SettlePage::lastDate() const {
+    return lastDateBox_->date();
 }

@@ -22,27 +22,20 @@ class QWidget;
 class ReportList;
 class Shell;
 
-// The settlement page: toolbar pnl6 with the period and the search, body pnlCountPage with the job-type
-// tree tv2, the settlement list lv3 and the personal detail list lv4 of its selected worker.
+// The settlement page: a toolbar (pnl6) with the period and the search, and a body (pnlCountPage) with
+// the job-type tree (tv2), the settlement list (lv3) and the personal detail list (lv4) of its selected
+// worker.
 class SettlePage : public QObject {
     Q_OBJECT
 public:
     SettlePage(Shell& shell, QWidget* parent);
 
-    QWidget* pnl6 = nullptr;
-    QWidget* pnlCountPage = nullptr;
-    QDateEdit* dtp2 = nullptr;
-    QDateEdit* dtp3 = nullptr;
-    QLineEdit* edtSearch3 = nullptr;
-    QPushButton* btnSearch3 = nullptr;
-    QSplitter* spl3 = nullptr;
-    JobTypeTree* tv2 = nullptr;
-    QPushButton* btnPr1 = nullptr;
-    QLabel* lblHe1 = nullptr;
-    ReportList* lv3 = nullptr;
-    QLabel* lblMxName = nullptr;
-    QPushButton* btnPr2 = nullptr;
-    ReportList* lv4 = nullptr;
+    // The two parts the main window lays out: the toolbar above and the body below it.
+    QWidget* toolbar() const { return toolbar_; }
+    QWidget* body() const { return body_; }
+    // The period as the two date boxes show it.
+    QDate firstDate() const;
+    QDate lastDate() const;
 
     // Start-up: the first day of the current month to today.
     void setInitialRange(const QDate& first, const QDate& last);
@@ -70,11 +63,11 @@ public:
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 
-    // The lines lv4 shows, and whose they are (the worker selected in lv3).
+    // The lines the detail list shows, and whose they are (the worker selected in the settlement list).
     const QVector<settle::DetailRow>& detail() const { return detail_; }
     const QString& detailWorker() const { return detailWorker_; }
 
-    // The result of the last load, row for row what lv3 shows.
+    // The result of the last load, row for row what the settlement list shows.
     const settle::Settlement& settlement() const { return settlement_; }
 
 signals:
@@ -89,6 +82,20 @@ private:
     void reload();
 
     Shell& shell_;
+    QWidget* toolbar_ = nullptr;
+    QWidget* body_ = nullptr;
+    QDateEdit* firstDateBox_ = nullptr;
+    QDateEdit* lastDateBox_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    JobTypeTree* jobTypeTree_ = nullptr;
+    QPushButton* paySheetButton_ = nullptr;
+    QLabel* totalsLabel_ = nullptr;
+    ReportList* settlementList_ = nullptr;
+    QLabel* detailNameLabel_ = nullptr;
+    QPushButton* detailSheetButton_ = nullptr;
+    ReportList* detailList_ = nullptr;
     bool hasNode_ = false;
     WorkerNode node_;
     QVector<settle::DetailRow> detail_;

@@ -22,15 +22,6 @@ public:
 
     JobTypeDialog(Shell& shell, QWidget* parent);
 
-    QTableWidget* lv1 = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnDel = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QLineEdit* edt1 = nullptr;
-    QMenu* pm1 = nullptr;
-    QAction* N1 = nullptr;
-
     // Loads the list, disables the main window and shows the dialog.
     void openDialog();
 
@@ -58,9 +49,17 @@ private:
     void selectRow(int row);
     void pressRow(int row);
     void renameKey(int key);
-    void edt1Change(const QString& text);
+    void renameBoxEdited(const QString& text);
 
     Shell& shell_;
+    QTableWidget* jobTypeTable_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QLineEdit* renameBox_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QAction* renameAction_ = nullptr;
     QVector<int> removed_;
     QPersistentModelIndex pressed_;
 };

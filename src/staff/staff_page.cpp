@@ -17,62 +17,62 @@
 #include "ui/search.h"
 
 StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
-    pnl1 = new QWidget(parent);
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    pnl1->setFixedHeight(41);
-    auto* bar = new QHBoxLayout(pnl1);
+    toolbar_ = new QWidget(parent);
+    toolbar_->setObjectName(QStringLiteral("pnl1"));
+    toolbar_->setFixedHeight(41);
+    auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(6, 5, 6, 5);
     bar->setSpacing(6);
-    btnAddWorker = namedButton(pnl1, "btnAddWorker", QStringLiteral("增加员工(&A)"));
-    btnDelWorker = namedButton(pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"));
-    btnEdtWorker = namedButton(pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
-    BtnSetClass = namedButton(pnl1, "BtnSetClass", QStringLiteral("工种设置"));
-    edtSearch = searchBox(pnl1, "edtSearch", 140);
-    btnSearch = namedButton(pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"));
-    for (QWidget* w : {static_cast<QWidget*>(btnAddWorker), static_cast<QWidget*>(btnDelWorker),
-                       static_cast<QWidget*>(btnEdtWorker), static_cast<QWidget*>(BtnSetClass)})
+    addWorkerButton_ = namedButton(toolbar_, "btnAddWorker", QStringLiteral("增加员工(&A)"));
+    deleteWorkerButton_ = namedButton(toolbar_, "btnDelWorker", QStringLiteral("删除员工(&D)"));
+    editWorkerButton_ = namedButton(toolbar_, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
+    jobTypesButton_ = namedButton(toolbar_, "BtnSetClass", QStringLiteral("工种设置"));
+    searchBox_ = searchBox(toolbar_, "edtSearch", 140);
+    searchButton_ = namedButton(toolbar_, "btnSearch", QStringLiteral("搜  索 (Enter)"));
+    for (QWidget* w : {static_cast<QWidget*>(addWorkerButton_), static_cast<QWidget*>(deleteWorkerButton_),
+                       static_cast<QWidget*>(editWorkerButton_), static_cast<QWidget*>(jobTypesButton_)})
         bar->addWidget(w);
     bar->addSpacing(12);
-    bar->addWidget(edtSearch);
-    bar->addWidget(btnSearch);
+    bar->addWidget(searchBox_);
+    bar->addWidget(searchButton_);
     bar->addStretch(1);
 
-    lvWorker = new StaffList(parent);
-    lvWorker->setObjectName(QStringLiteral("lvWorker"));
-    lvWorker->setAccessibleName(QStringLiteral("员工列表"));
-    lvWorker->setContextMenuPolicy(Qt::CustomContextMenu);
+    staffList_ = new StaffList(parent);
+    staffList_->setObjectName(QStringLiteral("lvWorker"));
+    staffList_->setAccessibleName(QStringLiteral("员工列表"));
+    staffList_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    PopupMenu1 = new QMenu(lvWorker);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = namedAction(PopupMenu1, "N1", QStringLiteral("新增(&A)"));
-    N2 = namedAction(PopupMenu1, "N2", QStringLiteral("删除(&D)"));
-    N3 = namedAction(PopupMenu1, "N3", QStringLiteral("修改(&E)"));
-    PopupMenu1->addSeparator();
-    N10 = namedAction(PopupMenu1, "N10", QStringLiteral("分组"));
-    N10->setCheckable(true);
-    N10->setChecked(true);
-    PopupMenu1->addSeparator();
-    N5 = namedAction(PopupMenu1, "N5", QStringLiteral("全选(&Z)"));
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
-        const bool any = !lvWorker->selectedWorkers().isEmpty();
-        N2->setEnabled(any);
-        N3->setEnabled(any);
+    listMenu_ = new QMenu(staffList_);
+    listMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    addWorkerAction_ = namedAction(listMenu_, "N1", QStringLiteral("新增(&A)"));
+    deleteWorkerAction_ = namedAction(listMenu_, "N2", QStringLiteral("删除(&D)"));
+    editWorkerAction_ = namedAction(listMenu_, "N3", QStringLiteral("修改(&E)"));
+    listMenu_->addSeparator();
+    groupingAction_ = namedAction(listMenu_, "N10", QStringLiteral("分组"));
+    groupingAction_->setCheckable(true);
+    groupingAction_->setChecked(true);
+    listMenu_->addSeparator();
+    selectAllAction_ = namedAction(listMenu_, "N5", QStringLiteral("全选(&Z)"));
+    connect(listMenu_, &QMenu::aboutToShow, this, [this] {
+        const bool any = !staffList_->selectedWorkers().isEmpty();
+        deleteWorkerAction_->setEnabled(any);
+        editWorkerAction_->setEnabled(any);
     });
 
-    connect(btnAddWorker, &QPushButton::clicked, this, &StaffPage::addWorkerRequested);
-    connect(N1, &QAction::triggered, this, &StaffPage::addWorkerRequested);
-    connect(btnDelWorker, &QPushButton::clicked, this, &StaffPage::deleteSelectedWorkers);
-    connect(N2, &QAction::triggered, this, &StaffPage::deleteSelectedWorkers);
-    connect(btnEdtWorker, &QPushButton::clicked, this, &StaffPage::editWorker);
-    connect(N3, &QAction::triggered, this, &StaffPage::editWorker);
-    connect(lvWorker, &StaffList::doubleClicked, this, &StaffPage::editWorker);
-    connect(BtnSetClass, &QPushButton::clicked, this, &StaffPage::setClassRequested);
-    connect(btnSearch, &QPushButton::clicked, this, &StaffPage::searchNext);
-    connect(edtSearch, &QLineEdit::returnPressed, this, &StaffPage::searchNext);
-    connect(N10, &QAction::triggered, this, &StaffPage::toggleGrouping);
-    connect(N5, &QAction::triggered, this, &StaffPage::selectAllWorkers);
-    connect(lvWorker, &StaffList::customContextMenuRequested, this, &StaffPage::showPopup);
-    connect(lvWorker, &StaffList::pressedOn, this, [this](QListWidgetItem* item) {
+    connect(addWorkerButton_, &QPushButton::clicked, this, &StaffPage::addWorkerRequested);
+    connect(addWorkerAction_, &QAction::triggered, this, &StaffPage::addWorkerRequested);
+    connect(deleteWorkerButton_, &QPushButton::clicked, this, &StaffPage::deleteSelectedWorkers);
+    connect(deleteWorkerAction_, &QAction::triggered, this, &StaffPage::deleteSelectedWorkers);
+    connect(editWorkerButton_, &QPushButton::clicked, this, &StaffPage::editWorker);
+    connect(editWorkerAction_, &QAction::triggered, this, &StaffPage::editWorker);
+    connect(staffList_, &StaffList::doubleClicked, this, &StaffPage::editWorker);
+    connect(jobTypesButton_, &QPushButton::clicked, this, &StaffPage::setClassRequested);
+    connect(searchButton_, &QPushButton::clicked, this, &StaffPage::searchNext);
+    connect(searchBox_, &QLineEdit::returnPressed, this, &StaffPage::searchNext);
+    connect(groupingAction_, &QAction::triggered, this, &StaffPage::toggleGrouping);
+    connect(selectAllAction_, &QAction::triggered, this, &StaffPage::selectAllWorkers);
+    connect(staffList_, &StaffList::customContextMenuRequested, this, &StaffPage::showPopup);
+    connect(staffList_, &StaffList::pressedOn, this, [this](QListWidgetItem* item) {
         pressedId_ = item ? item->data(StaffList::IdRole).toString().toInt() : 0;
     });
     // Whoever changed the roster, and a file opened or replaced: the list shows the file as it is.
@@ -84,21 +84,21 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
 void StaffPage::reload() {
     // A reload forgets the pressed worker; turning the groups on or off keeps him.
     pressedId_ = 0;
-    lvWorker->setRoster(loadRoster(shell_.db()));
+    staffList_->setRoster(loadRoster(shell_.db()));
     shell_.setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(workerCount()));
 }
 
 int StaffPage::workerCount() const {
-    return lvWorker->workerCount();
+    return staffList_->workerCount();
 }
 
 void StaffPage::selectWorker(int id) {
-    lvWorker->clearSelection();
-    for (int i = 0; i < lvWorker->workerCount(); ++i) {
-        QListWidgetItem* item = lvWorker->workerItem(i);
+    staffList_->clearSelection();
+    for (int i = 0; i < staffList_->workerCount(); ++i) {
+        QListWidgetItem* item = staffList_->workerItem(i);
         if (item->data(StaffList::IdRole).toString().toInt() == id) {
             item->setSelected(true);
-            lvWorker->scrollToItem(item);
+            staffList_->scrollToItem(item);
             return;
         }
     }
@@ -106,8 +106,8 @@ void StaffPage::selectWorker(int id) {
 
 QListWidgetItem* StaffPage::editItem() const {
     if (pressedId_ == 0) return nullptr;
-    for (int i = 0; i < lvWorker->workerCount(); ++i) {
-        QListWidgetItem* item = lvWorker->workerItem(i);
+    for (int i = 0; i < staffList_->workerCount(); ++i) {
+        QListWidgetItem* item = staffList_->workerItem(i);
         if (item->data(StaffList::IdRole).toString().toInt() == pressedId_) return item;
     }
     return nullptr;
@@ -120,7 +120,7 @@ void StaffPage::editWorker() {
 }
 
 void StaffPage::deleteSelectedWorkers() {
-    const QVector<QListWidgetItem*> selected = lvWorker->selectedWorkers();
+    const QVector<QListWidgetItem*> selected = staffList_->selectedWorkers();
     if (selected.isEmpty()) return;
     if (Prompts::ask(shell_.mainWidget(), QStringLiteral("删除员工"),
                      QStringLiteral("删除员工是不可复原的，是否继续？"), QMessageBox::Question,
@@ -132,42 +132,42 @@ void StaffPage::deleteSelectedWorkers() {
         deleteWorkers(shell_.db(), ids);
         shell_.file().announceRosterChanged();
     });
-    lvWorker->setFocus();
+    staffList_->setFocus();
 }
 
 void StaffPage::searchNext() {
     int from = -1;
-    for (int i = 0; i < lvWorker->workerCount(); ++i) {
-        if (lvWorker->workerItem(i)->isSelected()) {
+    for (int i = 0; i < staffList_->workerCount(); ++i) {
+        if (staffList_->workerItem(i)->isSelected()) {
             from = i;
             break;
         }
     }
-    const int found = nextMatch(lvWorker->workerCount(), from, edtSearch->text(),
-                                [this](int i) { return lvWorker->workerItem(i)->text(); });
+    const int found = nextMatch(staffList_->workerCount(), from, searchBox_->text(),
+                                [this](int i) { return staffList_->workerItem(i)->text(); });
     if (found < 0) return;
-    QListWidgetItem* item = lvWorker->workerItem(found);
-    lvWorker->clearSelection();
+    QListWidgetItem* item = staffList_->workerItem(found);
+    staffList_->clearSelection();
     item->setSelected(true);
-    lvWorker->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-    lvWorker->scrollToItem(item);
-    lvWorker->setFocus();
-    edtSearch->setFocus();
+    staffList_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    staffList_->scrollToItem(item);
+    staffList_->setFocus();
+    searchBox_->setFocus();
 }
 
 void StaffPage::toggleGrouping() {
-    lvWorker->setGrouped(!lvWorker->grouped());
-    N10->setChecked(lvWorker->grouped());
+    staffList_->setGrouped(!staffList_->grouped());
+    groupingAction_->setChecked(staffList_->grouped());
 }
 
 void StaffPage::selectAllWorkers() {
-    lvWorker->selectAllWorkers();
+    staffList_->selectAllWorkers();
 }
 
 void StaffPage::showPopup(const QPoint& pos) {
-    PopupMenu1->popup(lvWorker->viewport()->mapToGlobal(pos));
+    listMenu_->popup(staffList_->viewport()->mapToGlobal(pos));
 }
 
 void StaffPage::focusList() {
-    lvWorker->setFocus();
+    staffList_->setFocus();
 }

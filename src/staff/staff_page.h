@@ -11,26 +11,15 @@ class QWidget;
 class Shell;
 class StaffList;
 
-// The staff page: toolbar pnl1 and the staff list lvWorker.
+// The staff page: a toolbar (pnl1) over the staff list (lvWorker).
 class StaffPage : public QObject {
     Q_OBJECT
 public:
     StaffPage(Shell& shell, QWidget* parent);
 
-    QWidget* pnl1 = nullptr;
-    StaffList* lvWorker = nullptr;
-    QPushButton* btnAddWorker = nullptr;
-    QPushButton* btnDelWorker = nullptr;
-    QPushButton* btnEdtWorker = nullptr;
-    QPushButton* BtnSetClass = nullptr;
-    QLineEdit* edtSearch = nullptr;
-    QPushButton* btnSearch = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N10 = nullptr;
-    QAction* N5 = nullptr;
+    // The two parts the main window lays out: the toolbar above and the list below it.
+    QWidget* toolbar() const { return toolbar_; }
+    StaffList* staffList() const { return staffList_; }
 
     // Rebuilds the groups and items from the database and writes the status text. Throws on failure.
     void reload();
@@ -61,6 +50,20 @@ private:
     void showPopup(const QPoint& pos);
 
     Shell& shell_;
+    QWidget* toolbar_ = nullptr;
+    StaffList* staffList_ = nullptr;
+    QPushButton* addWorkerButton_ = nullptr;
+    QPushButton* deleteWorkerButton_ = nullptr;
+    QPushButton* editWorkerButton_ = nullptr;
+    QPushButton* jobTypesButton_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QAction* addWorkerAction_ = nullptr;
+    QAction* deleteWorkerAction_ = nullptr;
+    QAction* editWorkerAction_ = nullptr;
+    QAction* groupingAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
     // The worker under the last mouse press, by id, so that regrouping the list keeps him; 0: none.
     int pressedId_ = 0;
 };

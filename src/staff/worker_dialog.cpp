@@ -40,83 +40,83 @@ WorkerDialog::WorkerDialog(Shell& shell, QWidget* parent)
     setFixedSize(257, 247);
 
     auto* nameLabel = new QLabel(QStringLiteral("姓名:"), this);
-    edt1 = new QLineEdit(this);
-    edt1->setObjectName(QStringLiteral("edt1"));
-    edt1->setAccessibleName(QStringLiteral("姓名"));
-    nameLabel->setBuddy(edt1);
+    nameBox_ = new QLineEdit(this);
+    nameBox_->setObjectName(QStringLiteral("edt1"));
+    nameBox_->setAccessibleName(QStringLiteral("姓名"));
+    nameLabel->setBuddy(nameBox_);
 
     auto* classLabel = new QLabel(QStringLiteral("工种:"), this);
-    lv1 = new QTableWidget(0, 1, this);
-    lv1->setObjectName(QStringLiteral("lv1"));
-    lv1->setAccessibleName(QStringLiteral("工种"));
-    lv1->horizontalHeader()->hide();
-    lv1->horizontalHeader()->setStretchLastSection(true);
-    lv1->verticalHeader()->hide();
-    lv1->verticalHeader()->setDefaultSectionSize(20);
-    lv1->setShowGrid(true);
-    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv1->setIconSize(QSize(16, 16));
-    lv1->setWordWrap(false);
-    QPalette pal = lv1->palette();
+    jobTypeList_ = new QTableWidget(0, 1, this);
+    jobTypeList_->setObjectName(QStringLiteral("lv1"));
+    jobTypeList_->setAccessibleName(QStringLiteral("工种"));
+    jobTypeList_->horizontalHeader()->hide();
+    jobTypeList_->horizontalHeader()->setStretchLastSection(true);
+    jobTypeList_->verticalHeader()->hide();
+    jobTypeList_->verticalHeader()->setDefaultSectionSize(20);
+    jobTypeList_->setShowGrid(true);
+    jobTypeList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    jobTypeList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    jobTypeList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    jobTypeList_->setIconSize(QSize(16, 16));
+    jobTypeList_->setWordWrap(false);
+    QPalette pal = jobTypeList_->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(g, QPalette::Highlight, colors::inactiveCaption());
         pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
     }
-    lv1->setPalette(pal);
-    classLabel->setBuddy(lv1);
+    jobTypeList_->setPalette(pal);
+    classLabel->setBuddy(jobTypeList_);
 
-    btnOk = new QPushButton(QStringLiteral("新增"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    okButton_ = new QPushButton(QStringLiteral("新增"), this);
+    okButton_->setObjectName(QStringLiteral("btnOk"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(10, 8, 10, 10);
     col->setSpacing(4);
     col->addWidget(nameLabel);
-    col->addWidget(edt1);
+    col->addWidget(nameBox_);
     col->addSpacing(4);
     col->addWidget(classLabel);
-    col->addWidget(lv1, 1);
+    col->addWidget(jobTypeList_, 1);
     col->addSpacing(4);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     col->addLayout(buttons);
 
-    setTabOrder(edt1, lv1);
-    setTabOrder(lv1, btnOk);
-    setTabOrder(btnOk, btnCancel);
+    setTabOrder(nameBox_, jobTypeList_);
+    setTabOrder(jobTypeList_, okButton_);
+    setTabOrder(okButton_, cancelButton_);
 
-    connect(btnOk, &QPushButton::clicked, this, &WorkerDialog::save);
-    connect(btnCancel, &QPushButton::clicked, this, &WorkerDialog::cancel);
-    connect(lv1, &QTableWidget::itemSelectionChanged, this, &WorkerDialog::updatePictures);
-    connect(lv1, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem* item) {
-        lv1->selectRow(item->row());
+    connect(okButton_, &QPushButton::clicked, this, &WorkerDialog::save);
+    connect(cancelButton_, &QPushButton::clicked, this, &WorkerDialog::cancel);
+    connect(jobTypeList_, &QTableWidget::itemSelectionChanged, this, &WorkerDialog::updatePictures);
+    connect(jobTypeList_, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem* item) {
+        jobTypeList_->selectRow(item->row());
         save();
     });
 }
 
 void WorkerDialog::fillJobTypeList() {
     const QVector<JobTypeRow> types = loadJobTypes(shell_.db());
-    lv1->clearContents();
-    lv1->setRowCount(0);
-    lv1->setRowCount(int(types.size()) + 1);
+    jobTypeList_->clearContents();
+    jobTypeList_->setRowCount(0);
+    jobTypeList_->setRowCount(int(types.size()) + 1);
     auto put = [this](int row, const QString& caption, int id) {
         auto* item = new QTableWidgetItem(caption);
         item->setData(ClassIdRole, QString::number(id));
         item->setData(PictureRole, 1);
         item->setIcon(rowPicture(false));
-        lv1->setItem(row, 0, item);
+        jobTypeList_->setItem(row, 0, item);
     };
     for (int i = 0; i < types.size(); ++i) put(i, types[i].name, types[i].id);
     put(int(types.size()), QStringLiteral("不分类"), 0);
-    lv1->clearSelection();
-    lv1->setCurrentItem(nullptr);
+    jobTypeList_->clearSelection();
+    jobTypeList_->setCurrentItem(nullptr);
 }
 
 void WorkerDialog::openForAdding() {
@@ -126,15 +126,15 @@ void WorkerDialog::openForAdding() {
     adding_ = true;
     editedId_ = 0;
     setWindowTitle(QStringLiteral("新增员工"));
-    btnOk->setText(QStringLiteral("新增"));
-    edt1->clear();
+    okButton_->setText(QStringLiteral("新增"));
+    nameBox_->clear();
     runCommand(this, [this] { fillJobTypeList(); });
     if (QWidget* main = shell_.mainWidget()) {
         // Centred over the main window, as it was laid out.
         const QRect m = main->frameGeometry();
         move(m.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     }
-    edt1->setFocus();
+    nameBox_->setFocus();
 }
 
 void WorkerDialog::openForEditing(int id, const QString& name, const QString& className) {
@@ -143,24 +143,24 @@ void WorkerDialog::openForEditing(int id, const QString& name, const QString& cl
     activateWindow();
     runCommand(this, [this] { fillJobTypeList(); });
     adding_ = false;
-    edt1->setText(name);
+    nameBox_->setText(name);
     editedId_ = id;
     if (!className.isEmpty()) {
-        for (int r = 0; r < lv1->rowCount(); ++r) {
-            if (lv1->item(r, 0)->text() == className) {
-                lv1->selectRow(r);
-                lv1->scrollToItem(lv1->item(r, 0));
+        for (int r = 0; r < jobTypeList_->rowCount(); ++r) {
+            if (jobTypeList_->item(r, 0)->text() == className) {
+                jobTypeList_->selectRow(r);
+                jobTypeList_->scrollToItem(jobTypeList_->item(r, 0));
                 break;
             }
         }
     }
     setWindowTitle(QStringLiteral("修改信息"));
-    btnOk->setText(QStringLiteral("确定"));
+    okButton_->setText(QStringLiteral("确定"));
     const QPoint pointer = QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(pointer);
     if (!screen) screen = this->screen();
     move(placeNearPointer(pointer, frameGeometry().size(), screen->availableGeometry()));
-    edt1->setFocus();
+    nameBox_->setFocus();
 }
 
 QPoint WorkerDialog::placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen) {
@@ -172,16 +172,16 @@ QPoint WorkerDialog::placeNearPointer(const QPoint& pointer, const QSize& frame,
 }
 
 int WorkerDialog::selectedClassId() const {
-    const QList<QTableWidgetItem*> sel = lv1->selectedItems();
+    const QList<QTableWidgetItem*> sel = jobTypeList_->selectedItems();
     if (sel.isEmpty()) return -1;
     return sel.first()->data(ClassIdRole).toString().toInt();
 }
 
 void WorkerDialog::save() {
-    const QString name = edt1->text();
+    const QString name = nameBox_->text();
     if (name.isEmpty()) {
         Prompts::question(this, QStringLiteral("姓名无填写"), QMessageBox::Ok);
-        edt1->setFocus();
+        nameBox_->setFocus();
         return;
     }
     const int classId = selectedClassId();
@@ -206,8 +206,8 @@ void WorkerDialog::cancel() {
 }
 
 void WorkerDialog::updatePictures() {
-    for (int r = 0; r < lv1->rowCount(); ++r) {
-        QTableWidgetItem* item = lv1->item(r, 0);
+    for (int r = 0; r < jobTypeList_->rowCount(); ++r) {
+        QTableWidgetItem* item = jobTypeList_->item(r, 0);
         if (!item) continue;
         const bool sel = item->isSelected();
         if (item->data(PictureRole).toInt() == (sel ? 2 : 1)) continue;

@@ -25,15 +25,10 @@ public:
     bool adding() const { return adding_; }
     int editedId() const { return editedId_; }
 
-    QLineEdit* edt1 = nullptr;
-    QTableWidget* lv1 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     void openForAdding();
     // Opens for this worker; className empty: unclassified.
     void openForEditing(int id, const QString& name, const QString& className);
-    // Fills lv1 with the job types and "不分类"; nothing selected.
+    // Fills the job-type list with the job types and "不分类"; nothing selected.
     void fillJobTypeList();
 
     void save();
@@ -53,6 +48,10 @@ private:
     int selectedClassId() const;
 
     Shell& shell_;
+    QLineEdit* nameBox_ = nullptr;
+    QTableWidget* jobTypeList_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool adding_ = true;
     int editedId_ = 0;
 };

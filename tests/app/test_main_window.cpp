@@ -155,10 +155,9 @@ private slots:
         }
 
         // The first settlement date is the first of this month, the last one today.
-        auto* settle = w.settlePage();
-        QCOMPARE(settle->dtp2->date(), QDate(2024, 2, 1));
-        QCOMPARE(settle->dtp3->date(), QDate(2024, 2, 29));
-        QCOMPARE(w.dailyPage()->dtp1->date(), QDate(2024, 2, 29));
+        QCOMPARE(child<QDateEdit>(&w, "dtp2")->date(), QDate(2024, 2, 1));
+        QCOMPARE(child<QDateEdit>(&w, "dtp3")->date(), QDate(2024, 2, 29));
+        QCOMPARE(child<QDateTimeEdit>(&w, "dtp1")->date(), QDate(2024, 2, 29));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -306,7 +305,7 @@ private slots:
         w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         QVERIFY(showActive(&w));
         QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(w.dailyPage()->lv2->rowCount(), 5);
+        QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 5);
 
         bool refused = false;
         w.file().withFileClosed([&] {
@@ -327,7 +326,7 @@ private slots:
         QVERIFY(refused);
         QVERIFY(w.db().isOpen());
         // The day page, which shows, reloads at once; the staff list too, though hidden.
-        QCOMPARE(w.dailyPage()->lv2->rowCount(), 6);
+        QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 6);
         QCOMPARE(w.staffPage()->workerCount(), 6);
         QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(w.settlePage()->settlement().rows.size(), 6);
@@ -384,11 +383,10 @@ private slots:
         w.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, ?, '迟到')"), {texts::edDate(AppClock::today())});
         QVERIFY(showActive(&w));
         QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
-        SettlePage* page = w.settlePage();
-        QVERIFY(!page->btnPr2->isEnabled());
-        page->lv3->selectOnly(0);
-        QCOMPARE(page->lblMxName->text(), name + QStringLiteral("明细表"));
-        QCOMPARE(page->lblMxName->textFormat(), Qt::PlainText);
+        QVERIFY(!child<QPushButton>(&w, "btnPr2")->isEnabled());
+        child<ReportList>(&w, "lv3")->selectOnly(0);
+        QCOMPARE(child<QLabel>(&w, "lblMxName")->text(), name + QStringLiteral("明细表"));
+        QCOMPARE(child<QLabel>(&w, "lblMxName")->textFormat(), Qt::PlainText);
 
         QStringList titles;
         report::PreviewDialog::hooks().shown = [&](report::PreviewDialog& preview) {
@@ -396,8 +394,8 @@ private slots:
             QVERIFY(preview.pageCount() >= 1);
             preview.close();
         };
-        QTest::mouseClick(page->btnPr1, Qt::LeftButton);
-        QTest::mouseClick(page->btnPr2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnPr1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnPr2"), Qt::LeftButton);
         report::PreviewDialog::hooks() = {};
         QCOMPARE(titles.size(), 2);
         QVERIFY2(titles[0].contains(QStringLiteral("工资发放表")), qPrintable(titles[0]));

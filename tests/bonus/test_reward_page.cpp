@@ -45,8 +45,8 @@ struct Window {
             QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'),"
                            " (2, 2, -20, '2024-03-05', '迟到'), (4, 1, -5.5, '2023-12-31', '')"));
         page = w->dailyPage();
-        panel = page->rewards;
-        list = panel->lv1;
+        panel = child<RewardPanel>(w.get(), "pnlJK");
+        list = child<RewardList>(panel, "lv1");
         dialog = panel->dialog();
         page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         w->settlePage()->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
@@ -58,7 +58,7 @@ struct Window {
 
     // A click on a day-list row; with Ctrl it is added to the selection.
     void clickDay(int row, Qt::KeyboardModifiers mods = {}) const {
-        DayList* days = page->lv2;
+        DayList* days = child<DayList>(w.get(), "lv2");
         QTest::mouseClick(days->viewport(), Qt::LeftButton, mods,
                           days->visualRect(days->model()->index(row, DayList::ColName)).center());
     }
@@ -88,8 +88,10 @@ struct Window {
         return out;
     }
     bool buttons(bool addJ, bool addK, bool edit, bool del) const {
-        return page->btnAddJ->isEnabled() == addJ && page->btnAddK->isEnabled() == addK &&
-               page->btnEdJK->isEnabled() == edit && page->btnDelJK->isEnabled() == del;
+        return child<QPushButton>(w.get(), "btnAddJ")->isEnabled() == addJ &&
+               child<QPushButton>(w.get(), "btnAddK")->isEnabled() == addK &&
+               child<QPushButton>(w.get(), "btnEdJK")->isEnabled() == edit &&
+               child<QPushButton>(w.get(), "btnDelJK")->isEnabled() == del;
     }
     // The dialog shown over a disabled main window.
     bool dialogUp() const { return dialog->isVisible() && !w->isEnabled() && dialog->isEnabled(); }
@@ -156,7 +158,7 @@ private slots:
 
         // Odd rows grey, selected rows on the inactive caption colour, whether focused or not.
         t.clickRecord(2);
-        t.page->lv2->setFocus();
+        child<DayList>(t.w.get(), "lv2")->setFocus();
         const QImage shot = t.list->viewport()->grab().toImage();
         auto background = [&](int row) {
             const QRect r = t.rowRect(row);
@@ -170,7 +172,7 @@ private slots:
         t.clickDay(1);
         QCOMPARE(t.rows(), QStringList{"王芳|扣罚|2024/3/5|-20|迟到"});
         QVERIFY(t.buttons(true, true, false, false));
-        t.page->lv2->clearSelection();
+        child<DayList>(t.w.get(), "lv2")->clearSelection();
         QCOMPARE(t.list->rowCount(), 0);
         QVERIFY(t.buttons(false, false, false, false));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -209,7 +211,7 @@ private slots:
         t.clickDay(0);
         t.clickDay(2, Qt::ControlModifier);
         t.clickDay(4, Qt::ControlModifier);
-        QTest::mouseClick(t.page->btnAddK, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAddK"), Qt::LeftButton);
         QVERIFY(t.dialogUp());
         QCOMPARE(t.dialog->objectName(), QStringLiteral("FormJK"));
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("添加扣罚"));
@@ -245,7 +247,7 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickDay(2);
-        QTest::mouseClick(t.page->btnAddJ, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAddJ"), Qt::LeftButton);
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("添加奖励"));
         QCOMPARE(t.dialog->lblName->text(), QStringLiteral("姓名:张伟"));
         QCOMPARE(t.dialog->lblType->text(), QStringLiteral("奖励"));
@@ -310,7 +312,7 @@ private slots:
         t.clickDay(1, Qt::ControlModifier);
         t.clickRecord(0);
         t.clickRecord(2, Qt::ControlModifier);
-        QTest::mouseClick(t.page->btnDelJK, Qt::LeftButton);  // no question
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnDelJK"), Qt::LeftButton);  // no question
         QCOMPARE(t.stored(), QStringList{"2|2|-20|2024-03-05|迟到"});
         QCOMPARE(t.rows(), QStringList{"王芳|扣罚|2024/3/5|-20|迟到"});
         QVERIFY(t.buttons(true, true, false, false));
@@ -321,14 +323,14 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         QTest::mouseClick(t.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        ReportList* totals = t.w->settlePage()->lv3;
+        ReportList* totals = child<ReportList>(t.w.get(), "lv3");
         int row = 0;
         while (row < totals->rowCount() && totals->text(row, 1) != QStringLiteral("张伟")) ++row;
         QVERIFY(row < totals->rowCount());
         QCOMPARE(totals->text(row, 4), QString());  // no reward in March yet
         QTest::mouseClick(t.w->findChild<QWidget*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
         t.clickDay(2);
-        QTest::mouseClick(t.page->btnAddJ, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAddJ"), Qt::LeftButton);
         typeInto(t.dialog->edtMoney, QStringLiteral("12.5"));
         QTest::mouseClick(t.dialog->btnOk, Qt::LeftButton);
         QVERIFY(t.dialogDown());

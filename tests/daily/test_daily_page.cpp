@@ -48,7 +48,7 @@ struct Window {
         w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fillDayFixture(w->db());
         page = w->dailyPage();
-        list = page->lv2;
+        list = child<DayList>(w.get(), "lv2");
         editor = page->editor();
         page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         if (!showActive(w.get())) qWarning("window not active");
@@ -62,9 +62,10 @@ struct Window {
     }
     // The last node of that caption: 未分类 is the unclassified node, under the job type named 未分类.
     void clickNode(const QString& caption) const {
-        const auto found = page->tv1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        QTest::mouseClick(page->tv1->viewport(), Qt::LeftButton, {},
-                          page->tv1->visualItemRect(found.last()).center());
+        const auto found =
+            child<JobTypeTree>(w.get(), "tv1")->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QTest::mouseClick(child<JobTypeTree>(w.get(), "tv1")->viewport(), Qt::LeftButton, {},
+                          child<JobTypeTree>(w.get(), "tv1")->visualItemRect(found.last()).center());
     }
     QWidget* focus() const { return QApplication::focusWidget(); }
     void type(const QString& text) const { typeInto(focus(), text); }
@@ -72,7 +73,7 @@ struct Window {
     QString text(int row, int column) const { return list->item(row, column)->text(); }
     int editRow() const { return editor->editRow(); }
     bool boxShown(QWidget* box) const { return !box->isHidden(); }
-    QString total() const { return page->lblDayHeji->text(); }
+    QString total() const { return child<QLabel>(w.get(), "lblDayHeji")->text(); }
 };
 
 bool wasAsked(const QString& text) {
@@ -113,16 +114,16 @@ private slots:
         }
 
         t.clickCell(2, DayList::ColWorkNum);
-        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
         QCOMPARE(t.editRow(), 2);
         // Each box lies on its cell: the top of the row, 21 high; the number boxes one pixel wider.
         struct {
             QWidget* box;
             int column, extra;
-        } boxes[] = {{t.editor->cbbUnt, DayList::ColUnt, 0},
-                     {t.editor->edtSa, DayList::ColSalaryUnt, 1},
-                     {t.editor->edtNum, DayList::ColWorkNum, 1},
-                     {t.editor->edtSaDay, DayList::ColSalaryDay, 1}};
+        } boxes[] = {{child<QComboBox>(t.w.get(), "cbbUnt"), DayList::ColUnt, 0},
+                     {child<QLineEdit>(t.w.get(), "edtSa"), DayList::ColSalaryUnt, 1},
+                     {child<QLineEdit>(t.w.get(), "edtNum"), DayList::ColWorkNum, 1},
+                     {child<QLineEdit>(t.w.get(), "edtSaDay"), DayList::ColSalaryDay, 1}};
         for (const auto& b : boxes) {
             const QRect c = t.cell(2, b.column);
             QVERIFY(t.boxShown(b.box));
@@ -136,8 +137,10 @@ private slots:
         QVERIFY(!t.editor->isOpen());
         QCOMPARE(t.focus(), t.list);
         t.clickCell(1, DayList::ColSalaryUnt);
-        QVERIFY(t.boxShown(t.editor->cbbUnt) && t.boxShown(t.editor->edtSaDay));
-        QVERIFY(!t.boxShown(t.editor->edtSa) && !t.boxShown(t.editor->edtNum));
+        QVERIFY(t.boxShown(child<QComboBox>(t.w.get(), "cbbUnt")) &&
+                t.boxShown(child<QLineEdit>(t.w.get(), "edtSaDay")));
+        QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
+                !t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
         QCOMPARE(t.focus(), t.list);
         QVERIFY(!t.page->sheet().DayModified);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -150,7 +153,7 @@ private slots:
         t.type(QStringLiteral("3"));
         t.key(Qt::Key_Return);
         QCOMPARE(t.editRow(), 3);
-        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{3});
         QCOMPARE(t.text(2, DayList::ColWorkNum), QStringLiteral("3"));
         t.type(QStringLiteral("4"));
@@ -163,19 +166,19 @@ private slots:
         t.key(Qt::Key_Down);
         t.key(Qt::Key_Return);
         QCOMPARE(t.editRow(), 4);
-        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
         t.key(Qt::Key_Right);
-        QCOMPARE(t.focus(), t.editor->edtSaDay);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSaDay"));
         t.type(QStringLiteral("10"));
         t.key(Qt::Key_Left);
-        QCOMPARE(t.focus(), t.editor->edtNum);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
         QCOMPARE(t.total(), QStringLiteral("当天合计：4510.00"));
 
         // Up on the first row moves nothing either.
         t.clickCell(0, DayList::ColSalaryUnt);
         t.key(Qt::Key_Up);
         QCOMPARE(t.editRow(), 0);
-        QCOMPARE(t.focus(), t.editor->edtSa);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSa"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -184,22 +187,24 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickCell(0, DayList::ColUnt);
-        QCOMPARE(t.focus(), t.editor->cbbUnt);
-        t.editor->cbbUnt->lineEdit()->selectAll();
+        QCOMPARE(t.focus(), child<QComboBox>(t.w.get(), "cbbUnt"));
+        child<QComboBox>(t.w.get(), "cbbUnt")->lineEdit()->selectAll();
         t.type(QStringLiteral("月固定工资"));
-        QVERIFY(!t.boxShown(t.editor->edtSa) && !t.boxShown(t.editor->edtNum));
-        QVERIFY(t.editor->edtSa->text().isEmpty());
-        QVERIFY(t.boxShown(t.editor->edtSaDay));
+        QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
+                !t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
+        QVERIFY(child<QLineEdit>(t.w.get(), "edtSa")->text().isEmpty());
+        QVERIFY(t.boxShown(child<QLineEdit>(t.w.get(), "edtSaDay")));
         t.key(Qt::Key_Backspace);
-        QVERIFY(t.boxShown(t.editor->edtSa) && t.boxShown(t.editor->edtNum));
-        QCOMPARE(t.editor->edtSa->text(), QString());
+        QVERIFY(t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
+                t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QString());
 
         // Walking the workload column onto a fixed monthly wage hands the focus to the wage box.
         t.clickCell(0, DayList::ColWorkNum);
         t.key(Qt::Key_Down);
         QCOMPARE(t.editRow(), 1);
-        QCOMPARE(t.focus(), t.editor->edtSaDay);
-        QVERIFY(!t.boxShown(t.editor->edtNum));
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSaDay"));
+        QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -207,15 +212,15 @@ private slots:
         ScriptedPrompts sp;
         Window t;
         t.clickCell(2, DayList::ColSalaryUnt);
-        t.page->N7->trigger();
+        child<QAction>(t.w.get(), "N7")->trigger();
         QCOMPARE(t.list->selectedRowNumbers().size(), 5);
         // Any key makes the edited row the only one selected; a dropped key still marks the day.
         t.type(QStringLiteral("a"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{2});
-        QCOMPARE(t.editor->edtSa->text(), QString());
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QString());
         QVERIFY(t.page->sheet().DayModified);
         t.type(QStringLiteral("-1a2.5.3 0"));
-        QCOMPARE(t.editor->edtSa->text(), QStringLiteral("12.530"));
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QStringLiteral("12.530"));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -304,21 +309,24 @@ private slots:
         Prompts::queue(QMessageBox::StandardButton(answer));
         if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);  // 保存完成, or the error box
         // Into the picker's text, where a click lands; then one day up with the arrow key.
-        QTest::mouseClick(t.page->dtp1->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(t.focus(), t.page->dtp1);
-        t.page->dtp1->setCurrentSection(QDateTimeEdit::DaySection);
-        QTest::keyClick(t.page->dtp1, Qt::Key_Up);
+        QTest::mouseClick(child<QDateTimeEdit>(t.w.get(), "dtp1")->findChild<QLineEdit*>(), Qt::LeftButton,
+                          {}, QPoint(5, 5));
+        QCOMPARE(t.focus(), child<QDateTimeEdit>(t.w.get(), "dtp1"));
+        child<QDateTimeEdit>(t.w.get(), "dtp1")->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(child<QDateTimeEdit>(t.w.get(), "dtp1"), Qt::Key_Up);
         QTRY_VERIFY(wasAsked(QStringLiteral("2024-03-05 工资未保存,是否保存?")));
 
         const bool stays = answer == QMessageBox::Cancel || failingSave;
-        QCOMPARE(t.page->dtp1->date(), stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
+        QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
+                 stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
         QCOMPARE(t.page->sheet().edDate(), stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
         QCOMPARE(t.page->sheet().DayModified, stays);
         if (stays) {
             QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
             QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
         } else {
-            QCOMPARE(t.page->tv1->currentItem()->text(0), QStringLiteral("全部工种"));
+            QCOMPARE(child<JobTypeTree>(t.w.get(), "tv1")->currentItem()->text(0),
+                     QStringLiteral("全部工种"));
             QCOMPARE(t.list->rowCount(), 5);
             QCOMPARE(savedDay(t.w->db(), "2024-03-05").size(), 3);
             QCOMPARE(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text"),
@@ -331,7 +339,7 @@ private slots:
     void saveButton() {
         ScriptedPrompts sp;
         Window t;
-        QTest::mouseClick(t.page->btnSave, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
         QVERIFY(Prompts::shown().isEmpty());  // nothing changed, nothing said
 
         t.w->db().exec(
@@ -341,7 +349,7 @@ private slots:
         t.clickCell(2, DayList::ColSalaryDay);
         t.type(QStringLiteral("20"));
         Prompts::queue(QMessageBox::Ok);
-        QTest::mouseClick(t.page->btnSave, Qt::LeftButton);  // commits the box first
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);  // commits the box first
         QVERIFY(wasShownContaining(QStringLiteral("注入的错误")));
         QVERIFY(!wasAsked(QStringLiteral("保存完成")));
         QVERIFY(t.page->sheet().DayModified);
@@ -349,7 +357,7 @@ private slots:
 
         t.w->db().exec(QStringLiteral("DROP TRIGGER t"));
         Prompts::queue(QMessageBox::Ok);
-        t.page->N6->trigger();
+        child<QAction>(t.w.get(), "N6")->trigger();
         QVERIFY(wasAsked(QStringLiteral("保存完成")));
         QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|0|20|text"));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -363,13 +371,13 @@ private slots:
         QCOMPARE(t.list->rowCount(), 2);
         const QString clearQuestion = QStringLiteral("未选择，是否清除\"未分类\"的工资数据");
         Prompts::queue(QMessageBox::No);
-        QTest::mouseClick(t.page->btnClear, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnClear"), Qt::LeftButton);
         QVERIFY(wasAsked(clearQuestion));
         QVERIFY(!t.page->sheet().DayModified);
         QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("4500"));
 
         Prompts::queue(QMessageBox::Yes);
-        t.page->C1->trigger();
+        child<QAction>(t.w.get(), "C1")->trigger();
         for (int row = 0; row < 2; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
         QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
         QCOMPARE(t.page->sheet().DayUnt[0], QStringLiteral("按打"));  // 李萍 is not under 未分类
@@ -380,13 +388,13 @@ private slots:
         QCOMPARE(t.text(3, DayList::ColUnt), QString());  // the cleared default stays gone
         t.clickCell(0, DayList::ColWorkNum);
         t.type(QStringLiteral("3.5"));
-        QTest::mouseClick(t.page->btnAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAuto"), Qt::LeftButton);
         QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("7"));
         QCOMPARE(t.total(), QStringLiteral("当天合计：7.00"));
 
         t.clickNode(QStringLiteral("车工"));
         Prompts::queue(QMessageBox::No);
-        t.page->Z1->trigger();
+        child<QAction>(t.w.get(), "Z1")->trigger();
         QVERIFY(wasAsked(QStringLiteral("未选择，是否自动计算\"车工\"的今日工资额")));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -394,10 +402,11 @@ private slots:
     void rowsArePaintedBySelectionAndPosition() {
         ScriptedPrompts sp;
         Window t;
-        QVERIFY(!t.page->btnAddJ->isEnabled());
+        QVERIFY(!child<QPushButton>(t.w.get(), "btnAddJ")->isEnabled());
         t.clickCell(2, DayList::ColName);
-        QVERIFY(t.page->btnAddJ->isEnabled() && t.page->btnAddK->isEnabled());
-        QVERIFY(!t.page->btnEdJK->isEnabled());
+        QVERIFY(child<QPushButton>(t.w.get(), "btnAddJ")->isEnabled() &&
+                child<QPushButton>(t.w.get(), "btnAddK")->isEnabled());
+        QVERIFY(!child<QPushButton>(t.w.get(), "btnEdJK")->isEnabled());
         const QImage shot = t.list->viewport()->grab().toImage();
         auto background = [&](int row) {
             const QRect c = t.cell(row, DayList::ColSalaryDay);
@@ -409,25 +418,26 @@ private slots:
         QCOMPARE(background(3), colors::oddRow());
         // Refilling the list for a node drops the selection and the buttons follow.
         t.clickNode(QStringLiteral("车工"));
-        QVERIFY(!t.page->btnAddJ->isEnabled());
+        QVERIFY(!child<QPushButton>(t.w.get(), "btnAddJ")->isEnabled());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void searchSelectsTheNextMatch() {
         ScriptedPrompts sp;
         Window t;
-        QTest::mouseClick(t.page->edtSearch2, Qt::LeftButton);
-        typeInto(t.page->edtSearch2, QStringLiteral("王"));
-        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);
+        QTest::mouseClick(child<QLineEdit>(t.w.get(), "edtSearch2"), Qt::LeftButton);
+        typeInto(child<QLineEdit>(t.w.get(), "edtSearch2"), QStringLiteral("王"));
+        QTest::keyClick(child<QLineEdit>(t.w.get(), "edtSearch2"), Qt::Key_Return);
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{1});
-        QCOMPARE(t.focus(), t.page->edtSearch2);
-        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);  // the only match stays selected
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSearch2"));
+        QTest::keyClick(child<QLineEdit>(t.w.get(), "edtSearch2"),
+                        Qt::Key_Return);  // the only match stays selected
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{1});
-        t.page->edtSearch2->setText(QStringLiteral("李"));
-        QTest::mouseClick(t.page->btnSearch2, Qt::LeftButton);  // wraps past the end
+        child<QLineEdit>(t.w.get(), "edtSearch2")->setText(QStringLiteral("李"));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSearch2"), Qt::LeftButton);  // wraps past the end
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
-        t.page->edtSearch2->setText(QStringLiteral("没有"));
-        QTest::keyClick(t.page->edtSearch2, Qt::Key_Return);
+        child<QLineEdit>(t.w.get(), "edtSearch2")->setText(QStringLiteral("没有"));
+        QTest::keyClick(child<QLineEdit>(t.w.get(), "edtSearch2"), Qt::Key_Return);
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -437,7 +447,7 @@ private slots:
         Window t;
         t.clickCell(2, DayList::ColWorkNum);
         t.type(QStringLiteral("8"));
-        QWidget* handle = t.page->spl2->handle(1);
+        QWidget* handle = child<QSplitter>(t.w.get(), "spl2")->handle(1);
         const QPoint from = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, from);
         QTest::mouseMove(handle, from + QPoint(30, 0));

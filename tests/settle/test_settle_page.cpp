@@ -55,7 +55,8 @@ struct Page {
 
     QStringList names() const {
         QStringList out;
-        for (int r = 0; r < p->lv3->rowCount(); ++r) out << p->lv3->text(r, 1);
+        for (int r = 0; r < child<ReportList>(w.get(), "lv3")->rowCount(); ++r)
+            out << child<ReportList>(w.get(), "lv3")->text(r, 1);
         return out;
     }
     QStringList row(ReportList* list, int r) const {
@@ -65,18 +66,20 @@ struct Page {
     }
     void clickNode(const QString& caption) {
         const QList<QTreeWidgetItem*> found =
-            p->tv2->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+            child<JobTypeTree>(w.get(), "tv2")->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         QVERIFY(!found.isEmpty());
-        QTest::mouseClick(p->tv2->viewport(), Qt::LeftButton, {},
-                          p->tv2->visualItemRect(found.last()).center());
+        QTest::mouseClick(child<JobTypeTree>(w.get(), "tv2")->viewport(), Qt::LeftButton, {},
+                          child<JobTypeTree>(w.get(), "tv2")->visualItemRect(found.last()).center());
     }
     void clickRow(int r) {
-        QTest::mouseClick(p->lv3->viewport(), Qt::LeftButton, {},
-                          p->lv3->visualRect(p->lv3->model()->index(r, 1)).center());
+        QTest::mouseClick(child<ReportList>(w.get(), "lv3")->viewport(), Qt::LeftButton, {},
+                          child<ReportList>(w.get(), "lv3")
+                              ->visualRect(child<ReportList>(w.get(), "lv3")->model()->index(r, 1))
+                              .center());
     }
     void clickBelowRows() {
-        QTest::mouseClick(p->lv3->viewport(), Qt::LeftButton, {},
-                          QPoint(20, p->lv3->viewport()->height() - 4));
+        QTest::mouseClick(child<ReportList>(w.get(), "lv3")->viewport(), Qt::LeftButton, {},
+                          QPoint(20, child<ReportList>(w.get(), "lv3")->viewport()->height() - 4));
     }
 };
 
@@ -91,22 +94,26 @@ private slots:
         ScriptedPrompts sp;
         Page page;
         SettlePage* p = page.p;
-        QTreeWidgetItem* top = p->tv2->topLevelItem(0);
+        QTreeWidgetItem* top = child<JobTypeTree>(page.w.get(), "tv2")->topLevelItem(0);
         QCOMPARE(top->text(0), QStringLiteral("全部工种"));
         QStringList children;
         for (int i = 0; i < top->childCount(); ++i) children << top->child(i)->text(0);
         QCOMPARE(children, (QStringList{"车工", "包装", "未分类"}));
-        QCOMPARE(p->tv2->currentItem(), top);
+        QCOMPARE(child<JobTypeTree>(page.w.get(), "tv2")->currentItem(), top);
 
-        QCOMPARE(page.row(p->lv3, 0), (QStringList{"1", "张三", "10", "80", "12.5", "-3", "89.5"}));
-        QCOMPARE(page.row(p->lv3, 1), (QStringList{"2", "李四", "4", "8", "", "", "8"}));
-        QCOMPARE(page.row(p->lv3, 2), (QStringList{"3", "张三丰", "", "", "6", "", "6"}));
-        QCOMPARE(page.row(p->lv3, 3), (QStringList{"4", "王五", "", "", "", "", ""}));
-        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:103.50"));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 0),
+                 (QStringList{"1", "张三", "10", "80", "12.5", "-3", "89.5"}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 1),
+                 (QStringList{"2", "李四", "4", "8", "", "", "8"}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 2),
+                 (QStringList{"3", "张三丰", "", "", "6", "", "6"}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
+                 (QStringList{"4", "王五", "", "", "", "", ""}));
+        QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:103.50"));
         QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 2, 3, 4}));
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
-        QVERIFY(!p->btnPr2->isEnabled());
-        QVERIFY(p->btnPr1->isEnabled());
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
+        QVERIFY(child<QPushButton>(page.w.get(), "btnPr1")->isEnabled());
         QVERIFY(!page.w->progressBar()->isVisible());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -119,30 +126,32 @@ private slots:
         page.clickNode(QStringLiteral("车工"));
         QCOMPARE(page.names(), (QStringList{"张三", "王五"}));
         QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 4}));
-        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:89.50"));
+        QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:89.50"));
 
         page.clickRow(0);
-        QCOMPARE(p->lv4->rowCount(), 5);
+        QCOMPARE(child<ReportList>(page.w.get(), "lv4")->rowCount(), 5);
         page.clickNode(QStringLiteral("未分类"));
         QCOMPARE(page.names(), QStringList{"张三丰"});
         // The new list drops the selection: the detail goes back to its no-worker state, emptied.
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
-        QVERIFY(!p->btnPr2->isEnabled());
-        QCOMPARE(p->lv4->rowCount(), 0);
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
+        QCOMPARE(child<ReportList>(page.w.get(), "lv4")->rowCount(), 0);
 
         // Every visit starts again from all workers.
         QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
         QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        QCOMPARE(p->tv2->currentItem()->text(0), QStringLiteral("全部工种"));
+        QCOMPARE(child<JobTypeTree>(page.w.get(), "tv2")->currentItem()->text(0), QStringLiteral("全部工种"));
         QCOMPARE(page.names().size(), 4);
 
-        p->dtp3->setDate(QDate(2024, 4, 1));
-        QCOMPARE(page.row(page.p->lv3, 3), (QStringList{"4", "王五", "1", "7", "", "", "7"}));
+        child<QDateEdit>(page.w.get(), "dtp3")->setDate(QDate(2024, 4, 1));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
+                 (QStringList{"4", "王五", "1", "7", "", "", "7"}));
         // A start after the end is no error: every sum is empty.
-        p->dtp2->setDate(QDate(2024, 4, 2));
+        child<QDateEdit>(page.w.get(), "dtp2")->setDate(QDate(2024, 4, 2));
         QCOMPARE(page.names().size(), 4);
-        for (int r = 0; r < 4; ++r) QCOMPARE(page.row(p->lv3, r).mid(2).join(QString()), QString());
-        QCOMPARE(p->lblHe1->text(), QStringLiteral("实发合计:0.00"));
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), r).mid(2).join(QString()), QString());
+        QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:0.00"));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -151,34 +160,40 @@ private slots:
         Page page;
         SettlePage* p = page.p;
         page.clickRow(0);
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三明细表"));
-        QVERIFY(p->btnPr2->isEnabled());
-        QCOMPARE(page.row(p->lv4, 0), (QStringList{"2024/3/1", "计件", "10", "30", ""}));
-        QCOMPARE(page.row(p->lv4, 1), (QStringList{"2024/3/31", "月固定工资", "", "50", ""}));
-        QCOMPARE(page.row(p->lv4, 2), (QStringList{"2024/3/1", "奖励", "", "10", "全勤"}));
-        QCOMPARE(page.row(p->lv4, 4), (QStringList{"2024/3/31", "奖励", "", "2.5", ""}));
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("张三明细表"));
+        QVERIFY(child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 0),
+                 (QStringList{"2024/3/1", "计件", "10", "30", ""}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 1),
+                 (QStringList{"2024/3/31", "月固定工资", "", "50", ""}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 2),
+                 (QStringList{"2024/3/1", "奖励", "", "10", "全勤"}));
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 4),
+                 (QStringList{"2024/3/31", "奖励", "", "2.5", ""}));
         QCOMPARE(p->pressedRow(), 0);
         // The selected row shows the arrow, the others the person.
-        auto picture = [p](int r) { return p->lv3->item(r, 0)->icon().pixmap(16, 20).toImage(); };
+        auto picture = [&page](int r) {
+            return child<ReportList>(page.w.get(), "lv3")->item(r, 0)->icon().pixmap(16, 20).toImage();
+        };
         QVERIFY(picture(0) != picture(1));
         QCOMPARE(picture(1), picture(3));
 
         page.clickRow(2);
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三丰明细表"));
-        QCOMPARE(p->lv4->rowCount(), 1);
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("张三丰明细表"));
+        QCOMPARE(child<ReportList>(page.w.get(), "lv4")->rowCount(), 1);
         QCOMPARE(picture(0), picture(1));
         QVERIFY(picture(2) != picture(1));
         // Clicking beside the rows drops the selection; the last worker's lines stay until the next load.
         page.clickBelowRows();
-        QCOMPARE(p->lv3->selectedRow(), -1);
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("个人明细表"));
-        QVERIFY(!p->btnPr2->isEnabled());
-        QCOMPARE(p->lv4->rowCount(), 1);
+        QCOMPARE(child<ReportList>(page.w.get(), "lv3")->selectedRow(), -1);
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
+        QCOMPARE(child<ReportList>(page.w.get(), "lv4")->rowCount(), 1);
         QCOMPARE(p->pressedRow(), -1);
 
         page.clickRow(1);
         QCOMPARE(p->pressedRow(), 1);
-        p->dtp2->setDate(QDate(2024, 3, 2));
+        child<QDateEdit>(page.w.get(), "dtp2")->setDate(QDate(2024, 3, 2));
         QCOMPARE(p->pressedRow(), -1);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -186,38 +201,41 @@ private slots:
     void searchFindsNextAndWraps() {
         ScriptedPrompts sp;
         Page page;
-        SettlePage* p = page.p;
-        p->edtSearch3->setFocus();
-        p->edtSearch3->setText(QStringLiteral("张三"));  // QTest types Latin-1 only
+        auto* box = child<QLineEdit>(page.w.get(), "edtSearch3");
+        auto* searchButton = child<QPushButton>(page.w.get(), "btnSearch3");
+        auto* list = child<ReportList>(page.w.get(), "lv3");
+        box->setFocus();
+        box->setText(QStringLiteral("张三"));  // QTest types Latin-1 only
         QStringList found;
         for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(p->edtSearch3, Qt::Key_Return);
-            found << QString::number(p->lv3->selectedRow());
+            QTest::keyClick(box, Qt::Key_Return);
+            found << QString::number(list->selectedRow());
         }
         QCOMPARE(found, (QStringList{"0", "2", "0"}));
-        QCOMPARE(QApplication::focusWidget(), p->edtSearch3);
-        QCOMPARE(p->lblMxName->text(), QStringLiteral("张三明细表"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("张三明细表"));
 
-        p->edtSearch3->setText(QStringLiteral("赵"));
-        QTest::mouseClick(p->btnSearch3, Qt::LeftButton);
-        QCOMPARE(p->lv3->selectedRow(), 0);
-        p->edtSearch3->clear();
-        QTest::mouseClick(p->btnSearch3, Qt::LeftButton);
-        QCOMPARE(p->lv3->selectedRow(), 0);
+        box->setText(QStringLiteral("赵"));
+        QTest::mouseClick(searchButton, Qt::LeftButton);
+        QCOMPARE(list->selectedRow(), 0);
+        box->clear();
+        QTest::mouseClick(searchButton, Qt::LeftButton);
+        QCOMPARE(list->selectedRow(), 0);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void rowColours() {
         ScriptedPrompts sp;
         Page page;
-        ReportList* lv3 = page.p->lv3;
+        ReportList* totals = child<ReportList>(page.w.get(), "lv3");
         page.clickRow(2);
-        page.p->edtSearch3->setFocus();  // the selection keeps its colour without the focus
+        child<QLineEdit>(page.w.get(), "edtSearch3")
+            ->setFocus();  // the selection keeps its colour without the focus
         QApplication::processEvents();
-        const QImage shot = lv3->viewport()->grab().toImage();
+        const QImage shot = totals->viewport()->grab().toImage();
         auto colourOf = [&](int r) {
             // The left edge of the right-aligned 工作量 cell holds no text.
-            const QRect cell = lv3->visualRect(lv3->model()->index(r, 2));
+            const QRect cell = totals->visualRect(totals->model()->index(r, 2));
             return QColor(shot.pixel(cell.left() + 3, cell.center().y()));
         };
         QCOMPARE(colourOf(0), QColor(Qt::white));
@@ -232,14 +250,14 @@ private slots:
         Page page;
         page.w->db().exec(QStringLiteral("DROP TABLE JK"));
         Prompts::queue(QMessageBox::Ok);
-        page.p->dtp3->setDate(QDate(2024, 3, 30));
+        child<QDateEdit>(page.w.get(), "dtp3")->setDate(QDate(2024, 3, 30));
         QCOMPARE(Prompts::shown().size(), 1);
         QVERIFY2(Prompts::shown().first().contains(QStringLiteral("JK")),
                  qPrintable(Prompts::shown().first()));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!page.w->progressBar()->isVisible());
-        QCOMPARE(page.p->lv3->rowCount(), 0);
-        QCOMPARE(page.p->lblHe1->text(), QStringLiteral("合计:"));
+        QCOMPARE(child<ReportList>(page.w.get(), "lv3")->rowCount(), 0);
+        QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("合计:"));
         QVERIFY(page.p->settlement().rows.isEmpty());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }

@@ -60,7 +60,7 @@ struct MainFixture {
     // The staff list item of this worker id.
     QListWidgetItem* workerItem(int id) {
         for (int i = 0; i < page()->workerCount(); ++i) {
-            QListWidgetItem* item = page()->lvWorker->workerItem(i);
+            QListWidgetItem* item = child<StaffList>(w.get(), "lvWorker")->workerItem(i);
             if (item->data(StaffList::IdRole).toString().toInt() == id) return item;
         }
         return nullptr;
@@ -69,7 +69,7 @@ struct MainFixture {
     void pressWorker(int id) {
         QListWidgetItem* item = workerItem(id);
         QVERIFY(item);
-        StaffList* list = page()->lvWorker;
+        StaffList* list = child<StaffList>(w.get(), "lvWorker");
         list->scrollToItem(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }

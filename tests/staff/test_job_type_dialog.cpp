@@ -23,7 +23,7 @@ const QStringList kSeed = {
 };
 
 JobTypeDialog* open(MainFixture& f) {
-    QTest::mouseClick(f.page()->BtnSetClass, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "BtnSetClass"), Qt::LeftButton);
     JobTypeDialog* d = f.w->jobTypeDialog();
     // Focus moves (and the rename box's focus loss) happen only in the active window.
     if (!waitActive(d)) qWarning("job-type dialog not active");
@@ -31,22 +31,24 @@ JobTypeDialog* open(MainFixture& f) {
 }
 
 QPoint nameCell(JobTypeDialog* d, int row) {
-    return d->lv1->visualRect(d->lv1->model()->index(row, 1)).center();
+    return child<QTableWidget>(d, "lv1")
+        ->visualRect(child<QTableWidget>(d, "lv1")->model()->index(row, 1))
+        .center();
 }
 
 void clickRow(JobTypeDialog* d, int row) {
-    QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, nameCell(d, row));
+    QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {}, nameCell(d, row));
 }
 
 // Renames through the box over the name cell; an empty name clears the cell.
 void rename(JobTypeDialog* d, int row, const QString& name) {
-    doubleClick(d->lv1->viewport(), nameCell(d, row));
-    QVERIFY(d->edt1->isVisible());
-    d->edt1->selectAll();
+    doubleClick(child<QTableWidget>(d, "lv1")->viewport(), nameCell(d, row));
+    QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
+    child<QLineEdit>(d, "edt1")->selectAll();
     if (name.isEmpty())
-        QTest::keyClick(d->edt1, Qt::Key_Backspace);
+        QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Backspace);
     else
-        typeText(d->edt1, name);
+        typeText(child<QLineEdit>(d, "edt1"), name);
 }
 
 // Edits the list as the user does. Each step is "del|row", "add" or "add|name", "ren|row|name".
@@ -55,10 +57,10 @@ void edit(JobTypeDialog* d, const QStringList& steps) {
         const QStringList p = step.split(QLatin1Char('|'));
         if (p[0] == QLatin1String("del")) {
             clickRow(d, p[1].toInt());
-            QTest::mouseClick(d->btnDel, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "btnDel"), Qt::LeftButton);
         } else if (p[0] == QLatin1String("add")) {
-            QTest::mouseClick(d->btnAdd, Qt::LeftButton);
-            if (p.size() > 1) rename(d, d->lv1->rowCount() - 1, p[1]);
+            QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+            if (p.size() > 1) rename(d, child<QTableWidget>(d, "lv1")->rowCount() - 1, p[1]);
         } else {
             rename(d, p[1].toInt(), p.value(2));
         }
@@ -67,16 +69,17 @@ void edit(JobTypeDialog* d, const QStringList& steps) {
 
 QStringList listRows(JobTypeDialog* d) {
     QStringList out;
-    for (int r = 0; r < d->lv1->rowCount(); ++r)
+    for (int r = 0; r < child<QTableWidget>(d, "lv1")->rowCount(); ++r)
         out << QStringLiteral("%1|%2|%3")
-                   .arg(d->lv1->item(r, 0)->text(),
-                        d->lv1->item(r, 0)->data(JobTypeDialog::ClassIdRole).toString(),
-                        d->lv1->item(r, 1)->text());
+                   .arg(
+                       child<QTableWidget>(d, "lv1")->item(r, 0)->text(),
+                       child<QTableWidget>(d, "lv1")->item(r, 0)->data(JobTypeDialog::ClassIdRole).toString(),
+                       child<QTableWidget>(d, "lv1")->item(r, 1)->text());
     return out;
 }
 
 int selectedRow(JobTypeDialog* d) {
-    const QList<QTableWidgetItem*> sel = d->lv1->selectedItems();
+    const QList<QTableWidgetItem*> sel = child<QTableWidget>(d, "lv1")->selectedItems();
     return sel.isEmpty() ? -1 : sel.first()->row();
 }
 
@@ -123,22 +126,22 @@ void TestSetClassDialog::openAndCancel() {
     QCOMPARE(d->windowTitle(), QStringLiteral("工种"));
     QVERIFY(!f.w->isEnabled());
     QVERIFY(d->isEnabled());
-    QCOMPARE(d->lv1->horizontalHeaderItem(0)->text(), QStringLiteral("序号"));
-    QCOMPARE(d->lv1->horizontalHeaderItem(1)->text(), QStringLiteral("工种名称"));
-    QCOMPARE(d->lv1->columnWidth(0), 40);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->horizontalHeaderItem(0)->text(), QStringLiteral("序号"));
+    QCOMPARE(child<QTableWidget>(d, "lv1")->horizontalHeaderItem(1)->text(), QStringLiteral("工种名称"));
+    QCOMPARE(child<QTableWidget>(d, "lv1")->columnWidth(0), 40);
     QCOMPARE(listRows(d), kListAtStart);
-    for (int r = 0; r < 3; ++r) QVERIFY(!d->lv1->item(r, 0)->icon().isNull());
+    for (int r = 0; r < 3; ++r) QVERIFY(!child<QTableWidget>(d, "lv1")->item(r, 0)->icon().isNull());
     QCOMPARE(selectedRow(d), -1);
-    QVERIFY(d->edt1->isHidden());
+    QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
 
     edit(d, {QStringLiteral("ren|0|甲"), QStringLiteral("del|1"), QStringLiteral("add|乙")});
     QCOMPARE(listRows(d),
              (QStringList{QStringLiteral("1|1|甲"), QStringLiteral("2|3|钳工"), QStringLiteral("3||乙")}));
-    if (how == QLatin1String("button")) QTest::mouseClick(d->btnCancel, Qt::LeftButton);
-    if (how == QLatin1String("esclist")) QTest::keyClick(d->lv1, Qt::Key_Escape);
+    if (how == QLatin1String("button")) QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    if (how == QLatin1String("esclist")) QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Escape);
     if (how == QLatin1String("escrename")) {
         rename(d, 0, QStringLiteral("丙"));
-        QTest::keyClick(d->edt1, Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Escape);
     }
     if (how == QLatin1String("close")) d->close();
 
@@ -160,13 +163,13 @@ void TestSetClassDialog::enterDoesNotConfirm() {
     JobTypeDialog* d = open(f);
     edit(d, {QStringLiteral("ren|0|甲")});
     clickRow(d, 1);
-    QTest::keyClick(d->lv1, Qt::Key_Return);
-    d->btnDel->setFocus();
-    QTest::keyClick(d->btnDel, Qt::Key_Return);
-    d->btnOK->setFocus();
-    QTest::keyClick(d->btnOK, Qt::Key_Enter);
+    QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Return);
+    child<QPushButton>(d, "btnDel")->setFocus();
+    QTest::keyClick(child<QPushButton>(d, "btnDel"), Qt::Key_Return);
+    child<QPushButton>(d, "btnOK")->setFocus();
+    QTest::keyClick(child<QPushButton>(d, "btnOK"), Qt::Key_Enter);
     QVERIFY(d->isVisible());
-    QCOMPARE(d->lv1->rowCount(), 3);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 3);
     QVERIFY(f.jobTypes().contains(QStringLiteral("1|车工")));
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
@@ -208,13 +211,13 @@ void TestSetClassDialog::okWrites() {
     MainFixture f(kSeed);
     JobTypeDialog* d = open(f);
     edit(d, steps);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
 
     QVERIFY(!d->isVisible());
     QVERIFY(f.w->isEnabled());
     QCOMPARE(f.jobTypes(), types);
     QCOMPARE(f.rows(QStringLiteral("SELECT class_worker FROM worker ORDER BY id")), classes);
-    QCOMPARE(f.page()->lvWorker->groupCaptions(), groups);
+    QCOMPARE(child<StaffList>(f.w.get(), "lvWorker")->groupCaptions(), groups);
     QCOMPARE(f.page()->workerCount(), 5);
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
@@ -247,13 +250,13 @@ void TestSetClassDialog::okStops() {
     edit(d, steps);
     const QStringList list = listRows(d);
     Prompts::queue(QMessageBox::Ok);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
 
     QCOMPARE(Prompts::shown(), QStringList{questionShown(message)});
     QVERIFY(d->isVisible());
     QVERIFY(!f.w->isEnabled());
     QCOMPARE(selectedRow(d), selected);
-    QCOMPARE(d->focusWidget(), d->lv1);
+    QCOMPARE(d->focusWidget(), child<QTableWidget>(d, "lv1"));
     QCOMPARE(listRows(d), list);
     QCOMPARE(f.jobTypes(), types);
     QCOMPARE(f.workers(), workers);
@@ -266,25 +269,25 @@ void TestSetClassDialog::deleteMovesSelection() {
     JobTypeDialog* d = open(f);
 
     // Nothing selected: nothing happens.
-    QTest::mouseClick(d->btnDel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnDel"), Qt::LeftButton);
     QCOMPARE(listRows(d), kListAtStart);
 
     edit(d, {QStringLiteral("add|丁")});
     clickRow(d, 1);
     QCOMPARE(d->pressedRow(), 1);
-    QTest::mouseClick(d->btnDel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnDel"), Qt::LeftButton);
     QCOMPARE(listRows(d),
              (QStringList{QStringLiteral("1|1|车工"), QStringLiteral("2|3|钳工"), QStringLiteral("3||丁")}));
     QCOMPARE(selectedRow(d), 1);
-    QCOMPARE(d->focusWidget(), d->lv1);
+    QCOMPARE(d->focusWidget(), child<QTableWidget>(d, "lv1"));
     // The pressed row went with the deletion, so renaming has nothing to work on.
     QCOMPARE(d->pressedRow(), -1);
     d->renamePressedRow();
-    QVERIFY(d->edt1->isHidden());
+    QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
 
     // The last row: the new last row is selected. A new row leaves no id behind.
     clickRow(d, 2);
-    QTest::mouseClick(d->btnDel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnDel"), Qt::LeftButton);
     QCOMPARE(selectedRow(d), 1);
     QCOMPARE(listRows(d), (QStringList{QStringLiteral("1|1|车工"), QStringLiteral("2|3|钳工")}));
     QCOMPARE(d->removed(), QVector<int>{2});
@@ -295,51 +298,55 @@ void TestSetClassDialog::renameBox() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     JobTypeDialog* d = open(f);
-    auto cellRect = [d](int row) { return d->lv1->visualRect(d->lv1->model()->index(row, 1)); };
+    auto cellRect = [d](int row) {
+        return child<QTableWidget>(d, "lv1")->visualRect(
+            child<QTableWidget>(d, "lv1")->model()->index(row, 1));
+    };
 
-    doubleClick(d->lv1->viewport(), nameCell(d, 0));
-    QVERIFY(d->edt1->isVisible());
-    QCOMPARE(d->edt1->geometry(), cellRect(0));
-    QCOMPARE(d->edt1->text(), QStringLiteral("车工"));
-    QCOMPARE(d->focusWidget(), d->edt1);
-    d->edt1->selectAll();
-    typeText(d->edt1, QStringLiteral("甲"));
-    QCOMPARE(d->lv1->item(0, 1)->text(), QStringLiteral("甲"));
+    doubleClick(child<QTableWidget>(d, "lv1")->viewport(), nameCell(d, 0));
+    QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
+    QCOMPARE(child<QLineEdit>(d, "edt1")->geometry(), cellRect(0));
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("车工"));
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
+    child<QLineEdit>(d, "edt1")->selectAll();
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("甲"));
+    QCOMPARE(child<QTableWidget>(d, "lv1")->item(0, 1)->text(), QStringLiteral("甲"));
 
-    QTest::keyClick(d->edt1, Qt::Key_Down);
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Down);
     QCOMPARE(d->pressedRow(), 1);
-    QCOMPARE(d->edt1->geometry(), cellRect(1));
-    QCOMPARE(d->edt1->text(), QStringLiteral("焊工"));
-    QTest::keyClick(d->edt1, Qt::Key_Up);
+    QCOMPARE(child<QLineEdit>(d, "edt1")->geometry(), cellRect(1));
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("焊工"));
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Up);
     QCOMPARE(d->pressedRow(), 0);
-    QCOMPARE(d->edt1->text(), QStringLiteral("甲"));
-    QTest::keyClick(d->edt1, Qt::Key_Up);  // the first row: stays
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("甲"));
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Up);  // the first row: stays
     QCOMPARE(d->pressedRow(), 0);
-    QVERIFY(d->edt1->isVisible());
+    QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
 
-    QTest::keyClick(d->edt1, Qt::Key_Return);
-    QTest::keyClick(d->edt1, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
     QCOMPARE(d->pressedRow(), 2);
-    QCOMPARE(d->edt1->geometry(), cellRect(2));
-    QVERIFY(d->edt1->isVisible());
-    QTest::keyClick(d->edt1, Qt::Key_Down);  // the last row: stays
+    QCOMPARE(child<QLineEdit>(d, "edt1")->geometry(), cellRect(2));
+    QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Down);  // the last row: stays
     QCOMPARE(d->pressedRow(), 2);
-    QTest::keyClick(d->edt1, Qt::Key_Return);  // the last row: only hides
-    QVERIFY(d->edt1->isHidden());
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);  // the last row: only hides
+    QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
     QCOMPARE(d->pressedRow(), 2);
     QVERIFY(d->isVisible());
 
     // Losing the focus hides the box; the text typed so far stays in the list.
-    doubleClick(d->lv1->viewport(), nameCell(d, 1));
-    typeText(d->edt1, QStringLiteral("乙"));
-    QTest::mouseClick(d->btnAdd, Qt::LeftButton);
-    QVERIFY(d->edt1->isHidden());
-    QCOMPARE(d->lv1->item(1, 1)->text(), QStringLiteral("乙"));
+    doubleClick(child<QTableWidget>(d, "lv1")->viewport(), nameCell(d, 1));
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("乙"));
+    QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
+    QCOMPARE(child<QTableWidget>(d, "lv1")->item(1, 1)->text(), QStringLiteral("乙"));
 
     // A double click on empty space has no row to rename.
-    doubleClick(d->lv1->viewport(), QPoint(5, d->lv1->viewport()->height() - 3));
+    doubleClick(child<QTableWidget>(d, "lv1")->viewport(),
+                QPoint(5, child<QTableWidget>(d, "lv1")->viewport()->height() - 3));
     QCOMPARE(d->pressedRow(), -1);
-    QVERIFY(d->edt1->isHidden());
+    QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -347,21 +354,21 @@ void TestSetClassDialog::popupRename() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     JobTypeDialog* d = open(f);
-    QCOMPARE(d->N1->text(), QStringLiteral("重命名(&R)"));
+    QCOMPARE(child<QAction>(d, "N1")->text(), QStringLiteral("重命名(&R)"));
 
-    d->pm1->popup(d->lv1->mapToGlobal(QPoint(10, 10)));
-    QVERIFY(!d->N1->isEnabled());
-    d->pm1->hide();
+    child<QMenu>(d, "pm1")->popup(child<QTableWidget>(d, "lv1")->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(!child<QAction>(d, "N1")->isEnabled());
+    child<QMenu>(d, "pm1")->hide();
 
-    QTest::mousePress(d->lv1->viewport(), Qt::RightButton, {}, nameCell(d, 2));
-    QTest::mouseRelease(d->lv1->viewport(), Qt::RightButton, {}, nameCell(d, 2));
-    d->pm1->popup(d->lv1->mapToGlobal(QPoint(10, 10)));
-    QVERIFY(d->N1->isEnabled());
-    d->pm1->hide();
-    d->N1->trigger();
-    QVERIFY(d->edt1->isVisible());
+    QTest::mousePress(child<QTableWidget>(d, "lv1")->viewport(), Qt::RightButton, {}, nameCell(d, 2));
+    QTest::mouseRelease(child<QTableWidget>(d, "lv1")->viewport(), Qt::RightButton, {}, nameCell(d, 2));
+    child<QMenu>(d, "pm1")->popup(child<QTableWidget>(d, "lv1")->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(child<QAction>(d, "N1")->isEnabled());
+    child<QMenu>(d, "pm1")->hide();
+    child<QAction>(d, "N1")->trigger();
+    QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
     QCOMPARE(d->pressedRow(), 2);
-    QCOMPARE(d->edt1->text(), QStringLiteral("钳工"));
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("钳工"));
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -377,7 +384,7 @@ void TestSetClassDialog::failureLeavesEverything() {
     edit(d, {QStringLiteral("del|1"), QStringLiteral("ren|0|甲"), QStringLiteral("add|坏")});
     const QStringList list = listRows(d);
     Prompts::queue(QMessageBox::Ok);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
 
     QCOMPARE(Prompts::shown().size(), 1);
     const QString box = Prompts::shown().first();
@@ -391,7 +398,7 @@ void TestSetClassDialog::failureLeavesEverything() {
 
     // Put right and confirmed again, the same pass goes through whole.
     rename(d, 2, QStringLiteral("好"));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(f.jobTypes(),
              (QStringList{QStringLiteral("1|甲"), QStringLiteral("2|好"), QStringLiteral("3|钳工")}));
@@ -407,17 +414,17 @@ void TestSetClassDialog::thousandIds() {
                         " INSERT INTO worker_class SELECT i, 'T' || i FROM n"),
          QStringLiteral("INSERT INTO worker VALUES (1, '张三', 500)")});
     JobTypeDialog* d = open(f);
-    QCOMPARE(d->lv1->rowCount(), 1000);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 1000);
 
     Prompts::queue(QMessageBox::Ok);
-    QTest::mouseClick(d->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
     QCOMPARE(Prompts::shown(), QStringList{questionShown(jobTypesFullMessage())});
-    QCOMPARE(d->lv1->rowCount(), 1000);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 1000);
 
     // A deleted job type frees its id for a new row of the same pass.
     edit(d, {QStringLiteral("del|499"), QStringLiteral("add|新")});
-    QCOMPARE(d->lv1->rowCount(), 1000);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 1000);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(
         f.db().scalar(QStringLiteral("SELECT class_name FROM worker_class WHERE class_id=500")).toString(),

@@ -76,7 +76,7 @@ private slots:
     void listsWorkersByJobType() {
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffList* list = w.staffPage()->lvWorker;
+        StaffList* list = child<StaffList>(&w, "lvWorker");
         // Groups in the order the job types were added, "未分类" last; a job type without workers keeps its
         // header; a job type id that names nothing counts as unclassified; equal names are both listed.
         QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]", "李娜", "张三"}));
@@ -100,19 +100,19 @@ private slots:
         ScriptedPrompts sp;
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
-        QCOMPARE(screen(w.staffPage()->lvWorker), QStringList{"[未分类]"});
+        QCOMPARE(screen(child<StaffList>(&w, "lvWorker")), QStringList{"[未分类]"});
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
     }
 
     void picturesFollowTheSelection() {
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffList* list = w.staffPage()->lvWorker;
+        StaffList* list = child<StaffList>(&w, "lvWorker");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(4)));
         for (int i = 0; i < list->workerCount(); ++i)
             QCOMPARE(list->workerItem(i)->data(StaffList::PictureRole).toInt(), i == 4 ? 2 : 0);
         // Select all through the popup item: every worker, no header.
-        w.staffPage()->N5->trigger();
+        child<QAction>(&w, "N5")->trigger();
         QCOMPARE(list->selectedWorkers().size(), 5);
         for (int i = 0; i < list->workerCount(); ++i) QCOMPARE(list->workerItem(i)->data(StaffList::PictureRole).toInt(), 2);
         for (int i = 0; i < list->count(); ++i)
@@ -122,15 +122,15 @@ private slots:
     void groupingTurnsOffAndOn() {
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffPage* page = w.staffPage();
-        StaffList* list = page->lvWorker;
-        QVERIFY(page->N10->isChecked());
+        StaffList* list = child<StaffList>(&w, "lvWorker");
+        QAction* grouping = child<QAction>(&w, "N10");
+        QVERIFY(grouping->isChecked());
         list->workerItem(3)->setSelected(true);
-        page->N10->trigger();
-        QVERIFY(!page->N10->isChecked());
+        grouping->trigger();
+        QVERIFY(!grouping->isChecked());
         QCOMPARE(screen(list), (QStringList{"王伟", "李娜", "王伟", "张三", "赵六"}));
-        page->N10->trigger();
-        QVERIFY(page->N10->isChecked());
+        grouping->trigger();
+        QVERIFY(grouping->isChecked());
         QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]", "李娜", "张三"}));
         QCOMPARE(selectedLoadIndexes(list), QList<int>{3});
     }
@@ -138,14 +138,14 @@ private slots:
     void popupEnablesDeleteAndEditOnlyWithASelection() {
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffPage* page = w.staffPage();
+        QMenu* menu = child<QMenu>(&w, "PopupMenu1");
         for (bool select : {false, true}) {
-            page->lvWorker->workerItem(0)->setSelected(select);
-            page->PopupMenu1->popup(QPoint(10, 10));
-            QCOMPARE(page->N2->isEnabled(), select);
-            QCOMPARE(page->N3->isEnabled(), select);
-            QVERIFY(page->N1->isEnabled());
-            page->PopupMenu1->close();
+            child<StaffList>(&w, "lvWorker")->workerItem(0)->setSelected(select);
+            menu->popup(QPoint(10, 10));
+            QCOMPARE(child<QAction>(menu, "N2")->isEnabled(), select);
+            QCOMPARE(child<QAction>(menu, "N3")->isEnabled(), select);
+            QVERIFY(child<QAction>(menu, "N1")->isEnabled());
+            menu->close();
         }
     }
 
@@ -184,15 +184,16 @@ private slots:
         MainWindow w(makeDb(dir, {{1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}}, workers));
         w.show();
         QApplication::setActiveWindow(&w);
-        StaffPage* page = w.staffPage();
-        if (selectedBefore >= 0) page->lvWorker->workerItem(selectedBefore)->setSelected(true);
-        page->edtSearch->setFocus();
-        page->edtSearch->setText(text);  // Chinese comes from an input method, not from key codes
+        StaffList* list = child<StaffList>(&w, "lvWorker");
+        QLineEdit* box = child<QLineEdit>(&w, "edtSearch");
+        if (selectedBefore >= 0) list->workerItem(selectedBefore)->setSelected(true);
+        box->setFocus();
+        box->setText(text);  // Chinese comes from an input method, not from key codes
         for (int expected : after) {
-            QTest::keyClick(page->edtSearch, Qt::Key_Return);
-            QCOMPARE(selectedLoadIndexes(page->lvWorker), expected < 0 ? QList<int>{} : QList<int>{expected});
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(selectedLoadIndexes(list), expected < 0 ? QList<int>{} : QList<int>{expected});
         }
-        QVERIFY(page->edtSearch->hasFocus());
+        QVERIFY(box->hasFocus());
     }
 
     void deleteAsksOnceAndDeletesTheSelection_data() {
@@ -209,9 +210,9 @@ private slots:
         StaffPage* page = w.staffPage();
         int loads = 0;
         w.db().setAfterConnect([&] { ++loads; });
-        for (int i : {0, 2, 3}) page->lvWorker->workerItem(i)->setSelected(true);
+        for (int i : {0, 2, 3}) child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);
         Prompts::queue(static_cast<QMessageBox::StandardButton>(answer));
-        QTest::mouseClick(page->btnDelWorker, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnDelWorker"), Qt::LeftButton);
         QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("删除员工|删除员工是不可复原的，是否继续？|%1|%2")
                                                    .arg(int(QMessageBox::Question))
                                                    .arg(int(QMessageBox::Ok | QMessageBox::Cancel))});
@@ -228,7 +229,7 @@ private slots:
 
     void deleteWithoutSelectionAsksNothing() {
         StaffFixture f;
-        QTest::mouseClick(f.w.staffPage()->btnDelWorker, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f.w, "btnDelWorker"), Qt::LeftButton);
         QVERIFY(Prompts::shown().isEmpty());
         QCOMPARE(f.w.staffPage()->workerCount(), 5);
     }
@@ -239,10 +240,11 @@ private slots:
         w.db().exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
         StaffPage* page = w.staffPage();
-        for (int i : {0, 3, 4}) page->lvWorker->workerItem(i)->setSelected(true);  // ids 1, 4, 5
+        for (int i : {0, 3, 4})
+            child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);  // ids 1, 4, 5
         Prompts::queue(QMessageBox::Ok);
         Prompts::queue(QMessageBox::Ok);
-        QTest::mouseClick(page->btnDelWorker, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnDelWorker"), Qt::LeftButton);
         QCOMPARE(Prompts::shown().size(), 2);
         QVERIFY2(Prompts::shown()[1].startsWith(QStringLiteral("Varelt工资|注入的错误|%1").arg(int(QMessageBox::Critical))),
                  qPrintable(Prompts::shown()[1]));
@@ -255,17 +257,18 @@ private slots:
         StaffFixture f;
         MainWindow& w = f.w;
         StaffPage* page = w.staffPage();
-        StaffList* list = page->lvWorker;
+        StaffList* list = child<StaffList>(&w, "lvWorker");
         // Keep the dialog out of it: this test is about when the page asks for one.
         QSignalSpy edits(page, &StaffPage::editWorkerRequested);
 
-        QTest::mouseClick(page->btnEdtWorker, Qt::LeftButton);  // nothing pressed since start
+        QTest::mouseClick(child<QPushButton>(&w, "btnEdtWorker"),
+                          Qt::LeftButton);  // nothing pressed since start
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, emptySpot(list));
         QCOMPARE(edits.size(), 0);
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(2)));
         QCOMPARE(page->editItem(), list->workerItem(2));
-        QTest::mouseClick(page->btnEdtWorker, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnEdtWorker"), Qt::LeftButton);
         QCOMPARE(edits.size(), 1);
 
         // A press on empty space forgets the worker; so does a reload.

@@ -16,23 +16,25 @@ const QStringList kSeed = {
 };
 
 int rowOf(WorkerDialog* d, const QString& caption) {
-    for (int r = 0; r < d->lv1->rowCount(); ++r)
-        if (d->lv1->item(r, 0)->text() == caption) return r;
+    for (int r = 0; r < child<QTableWidget>(d, "lv1")->rowCount(); ++r)
+        if (child<QTableWidget>(d, "lv1")->item(r, 0)->text() == caption) return r;
     return -1;
 }
 
 QPoint rowCentre(WorkerDialog* d, int row) {
-    return d->lv1->visualItemRect(d->lv1->item(row, 0)).center();
+    return child<QTableWidget>(d, "lv1")
+        ->visualItemRect(child<QTableWidget>(d, "lv1")->item(row, 0))
+        .center();
 }
 
 // Confirms the dialog the way the user chose; "dblclick" confirms on the row `row`.
 void confirm(WorkerDialog* d, const QString& how, int row) {
     if (how == QLatin1String("button"))
-        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
     else if (how == QLatin1String("enter"))
-        QTest::keyClick(d->edt1, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
     else
-        doubleClick(d->lv1->viewport(), rowCentre(d, row));
+        doubleClick(child<QTableWidget>(d, "lv1")->viewport(), rowCentre(d, row));
 }
 
 }  // namespace
@@ -92,18 +94,19 @@ void TestWorkerDialog::addWorker() {
     const QStringList before = f.workers();
     WorkerDialog* d = f.w->workerDialog();
 
-    QTest::mouseClick(f.page()->btnAddWorker, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
     QVERIFY(d->isVisible());
     QVERIFY(!d->isModal());
     QCOMPARE(d->windowTitle(), QStringLiteral("新增员工"));
-    QCOMPARE(d->btnOk->text(), QStringLiteral("新增"));
-    QCOMPARE(d->focusWidget(), d->edt1);
-    QVERIFY(d->lv1->selectedItems().isEmpty());
+    QCOMPARE(child<QPushButton>(d, "btnOk")->text(), QStringLiteral("新增"));
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
+    QVERIFY(child<QTableWidget>(d, "lv1")->selectedItems().isEmpty());
     QVERIFY(f.w->isEnabled());
 
-    typeText(d->edt1, name);
+    typeText(child<QLineEdit>(d, "edt1"), name);
     const int r = row.isEmpty() ? -1 : rowOf(d, row);
-    if (r >= 0) QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, r));
+    if (r >= 0)
+        QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {}, rowCentre(d, r));
     confirm(d, how, r);
 
     QVERIFY(!d->isVisible());
@@ -116,11 +119,11 @@ void TestWorkerDialog::addWorker() {
 
     // The new worker is listed and selected, alone, and the staff list has the focus back.
     const int id = stored.section('|', 0, 0).toInt();
-    const QVector<QListWidgetItem*> selected = f.page()->lvWorker->selectedWorkers();
+    const QVector<QListWidgetItem*> selected = child<StaffList>(f.w.get(), "lvWorker")->selectedWorkers();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->data(StaffList::IdRole).toString().toInt(), id);
     QCOMPARE(selected.first()->text(), name);
-    QCOMPARE(f.w->focusWidget(), f.page()->lvWorker);
+    QCOMPARE(f.w->focusWidget(), child<StaffList>(f.w.get(), "lvWorker"));
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -128,27 +131,28 @@ void TestWorkerDialog::emptyNameRefused() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     WorkerDialog* d = f.w->workerDialog();
-    QTest::mouseClick(f.page()->btnAddWorker, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
 
     // The job-type list: job types in the order they were added, then "不分类", all with a pencil.
-    QCOMPARE(d->lv1->rowCount(), 3);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 3);
     const QStringList captions = {QStringLiteral("车工"), QStringLiteral("焊工"), QStringLiteral("不分类")};
     const QStringList values = {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("0")};
     for (int r = 0; r < 3; ++r) {
-        QCOMPARE(d->lv1->item(r, 0)->text(), captions[r]);
-        QCOMPARE(d->lv1->item(r, 0)->data(WorkerDialog::ClassIdRole).toString(), values[r]);
-        QCOMPARE(d->lv1->item(r, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
+        QCOMPARE(child<QTableWidget>(d, "lv1")->item(r, 0)->text(), captions[r]);
+        QCOMPARE(child<QTableWidget>(d, "lv1")->item(r, 0)->data(WorkerDialog::ClassIdRole).toString(),
+                 values[r]);
+        QCOMPARE(child<QTableWidget>(d, "lv1")->item(r, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
     }
-    QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
-    QCOMPARE(d->lv1->item(0, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
-    QCOMPARE(d->lv1->item(1, 0)->data(WorkerDialog::PictureRole).toInt(), 2);
-    QCOMPARE(d->lv1->item(2, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
+    QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
+    QCOMPARE(child<QTableWidget>(d, "lv1")->item(0, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->item(1, 0)->data(WorkerDialog::PictureRole).toInt(), 2);
+    QCOMPARE(child<QTableWidget>(d, "lv1")->item(2, 0)->data(WorkerDialog::PictureRole).toInt(), 1);
 
     Prompts::queue(QMessageBox::Ok);
-    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
     QCOMPARE(Prompts::shown(), QStringList{questionShown(QStringLiteral("姓名无填写"))});
     QVERIFY(d->isVisible());
-    QCOMPARE(d->focusWidget(), d->edt1);
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
     QCOMPARE(f.workers().size(), 3);
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
@@ -183,23 +187,24 @@ void TestWorkerDialog::editWorker() {
     f.pressWorker(id);
     const QPoint pointer(300, 400);
     QCursor::setPos(pointer);
-    QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
     QVERIFY(d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("修改信息"));
-    QCOMPARE(d->btnOk->text(), QStringLiteral("确定"));
+    QCOMPARE(child<QPushButton>(d, "btnOk")->text(), QStringLiteral("确定"));
     QCOMPARE(d->editedId(), id);
-    QCOMPARE(d->focusWidget(), d->edt1);
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
     QCOMPARE(d->frameGeometry().topLeft(), QPoint(350, 295));
-    const QList<QTableWidgetItem*> sel = d->lv1->selectedItems();
+    const QList<QTableWidgetItem*> sel = child<QTableWidget>(d, "lv1")->selectedItems();
     QCOMPARE(sel.isEmpty() ? QString() : sel.first()->text(), preselected);
 
-    const QString oldName = d->edt1->text();
+    const QString oldName = child<QLineEdit>(d, "edt1")->text();
     QCOMPARE(oldName, f.workerItem(id)->text());
-    d->edt1->selectAll();
-    typeText(d->edt1, oldName + QStringLiteral("改"));
+    child<QLineEdit>(d, "edt1")->selectAll();
+    typeText(child<QLineEdit>(d, "edt1"), oldName + QStringLiteral("改"));
     if (!pick.isEmpty())
-        QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, rowOf(d, pick)));
-    QTest::keyClick(d->edt1, Qt::Key_Enter);
+        QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {},
+                          rowCentre(d, rowOf(d, pick)));
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Enter);
 
     QVERIFY(!d->isVisible());
     QVERIFY(f.workers().contains(stored));
@@ -207,12 +212,12 @@ void TestWorkerDialog::editWorker() {
     // Placed under its group after the reload.
     QListWidgetItem* item = f.workerItem(id);
     QCOMPARE(item->text(), stored.section('|', 1, 1));
-    StaffList* list = f.page()->lvWorker;
+    StaffList* list = child<StaffList>(f.w.get(), "lvWorker");
     QString header;
     for (int i = 0; i < list->count() && list->item(i) != item; ++i)
         if (StaffList::isHeader(list->item(i))) header = list->item(i)->text();
     QCOMPARE(header, group);
-    QCOMPARE(f.w->focusWidget(), f.page()->lvWorker);
+    QCOMPARE(f.w->focusWidget(), child<StaffList>(f.w.get(), "lvWorker"));
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -222,10 +227,10 @@ void TestWorkerDialog::editSecondWorkerAfterMainWindowClick() {
     WorkerDialog* d = f.w->workerDialog();
 
     f.pressWorker(1);
-    QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
     QVERIFY(d->isVisible());
     QVERIFY(waitActive(d));
-    QCOMPARE(d->edt1->text(), QStringLiteral("张三"));
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("张三"));
 
     // Activating the main window hides the dialog.
     f.w->activateWindow();
@@ -233,11 +238,11 @@ void TestWorkerDialog::editSecondWorkerAfterMainWindowClick() {
     QTRY_VERIFY(!d->isVisible());
 
     f.pressWorker(4);
-    QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
     QVERIFY(d->isVisible());
-    QCOMPARE(d->edt1->text(), QStringLiteral("王五"));
-    d->edt1->setText(QStringLiteral("王五二"));
-    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("王五"));
+    child<QLineEdit>(d, "edt1")->setText(QStringLiteral("王五二"));
+    QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
     QCOMPARE(f.workers(), (QStringList{QStringLiteral("1|张三|5"), QStringLiteral("2|李四|0"),
                                        QStringLiteral("4|王五二|2")}));
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -258,21 +263,21 @@ void TestWorkerDialog::cancelWays() {
     WorkerDialog* d = f.w->workerDialog();
     const QStringList before = f.workers();
     f.pressWorker(1);
-    QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
-    typeText(d->edt1, QStringLiteral("不要"));
-    QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
-    if (how == QLatin1String("button")) QTest::mouseClick(d->btnCancel, Qt::LeftButton);
-    if (how == QLatin1String("esc")) QTest::keyClick(d->edt1, Qt::Key_Escape);
-    if (how == QLatin1String("esclist")) QTest::keyClick(d->lv1, Qt::Key_Escape);
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("不要"));
+    QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
+    if (how == QLatin1String("button")) QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    if (how == QLatin1String("esc")) QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Escape);
+    if (how == QLatin1String("esclist")) QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Escape);
     if (how == QLatin1String("close")) d->close();
     QVERIFY(!d->isVisible());
     QCOMPARE(f.workers(), before);
-    QCOMPARE(f.w->focusWidget(), f.page()->lvWorker);
+    QCOMPARE(f.w->focusWidget(), child<StaffList>(f.w.get(), "lvWorker"));
 
     // Opening again starts afresh.
-    QTest::mouseClick(f.page()->btnAddWorker, Qt::LeftButton);
-    QCOMPARE(d->edt1->text(), QString());
-    QVERIFY(d->lv1->selectedItems().isEmpty());
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QString());
+    QVERIFY(child<QTableWidget>(d, "lv1")->selectedItems().isEmpty());
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -286,11 +291,11 @@ void TestWorkerDialog::failedWriteKeepsDialogAndData() {
                        " BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
     const QStringList before = f.workers();
     f.pressWorker(1);
-    QTest::mouseClick(f.page()->btnEdtWorker, Qt::LeftButton);
-    d->edt1->setText(QStringLiteral("新名字"));
-    QTest::mouseClick(d->lv1->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
+    child<QLineEdit>(d, "edt1")->setText(QStringLiteral("新名字"));
+    QTest::mouseClick(child<QTableWidget>(d, "lv1")->viewport(), Qt::LeftButton, {}, rowCentre(d, 1));
     Prompts::queue(QMessageBox::Ok);
-    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
 
     QCOMPARE(Prompts::shown().size(), 1);
     QVERIFY2(Prompts::shown().first().startsWith(QStringLiteral("Varelt工资|")),
@@ -298,7 +303,7 @@ void TestWorkerDialog::failedWriteKeepsDialogAndData() {
     QVERIFY2(Prompts::shown().first().contains(QStringLiteral("注入的错误")),
              qPrintable(Prompts::shown().first()));
     QVERIFY(d->isVisible());
-    QCOMPARE(d->edt1->text(), QStringLiteral("新名字"));
+    QCOMPARE(child<QLineEdit>(d, "edt1")->text(), QStringLiteral("新名字"));
     QCOMPARE(f.workers(), before);
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }

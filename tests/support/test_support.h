@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QTest>
 
 #include "support/temp_db.h"
 
@@ -28,3 +30,18 @@ bool showActive(QWidget* window);
 
 // Installs the application setup once (title, translations, fonts), as main() does.
 void setupTestApplication();
+
+// The control under parent (at any depth) whose objectName is this name, as the user sees it named in
+// the window. A missing control, or two with the name, fails the running test with that name, and the
+// answer is then nullptr.
+template <class T = QWidget>
+T* child(QObject* parent, const char* objectName) {
+    const QString name = QString::fromLatin1(objectName);
+    const QList<T*> found = parent ? parent->findChildren<T*>(name) : QList<T*>();
+    if (found.size() == 1) return found.front();
+    const QByteArray message = (found.isEmpty() ? QByteArrayLiteral("no control named ")
+                                                : QByteArrayLiteral("more than one control named ")) +
+                               objectName;
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+    return nullptr;
+}

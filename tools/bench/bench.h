@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -19,3 +20,11 @@ double timeIt(const std::function<void()>& body);
 // The copy was written just before the run: put it on disk first, or the first commit would pay for
 // writing out the whole copy. Returns path.
 QString onDisk(const QString& path);
+
+// The control under parent whose objectName is this name; a missing one ends the run with that name.
+template <class T = QWidget>
+T* control(QObject* parent, const char* objectName) {
+    T* found = parent->findChild<T*>(QString::fromLatin1(objectName));
+    if (!found) qFatal("no control named %s", objectName);
+    return found;
+}

@@ -29,7 +29,7 @@ struct Ready {
         QApplication::processEvents();
         w.showDailyPage();
         QApplication::processEvents();
-        DayList* days = w.dailyPage()->lv2;
+        DayList* days = control<DayList>(&w, "lv2");
         if (rows == 0) return;
         if (rows >= days->rowCount()) {
             days->selectAll();
@@ -40,7 +40,7 @@ struct Ready {
         }
         QApplication::processEvents();
     }
-    RewardPanel& panel() { return *w.dailyPage()->rewards; }
+    RewardPanel& panel() { return *control<RewardPanel>(&w, "pnlJK"); }
 };
 
 // 确定 in the dialog: the records written in one transaction, then the list read again.

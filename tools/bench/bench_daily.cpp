@@ -43,7 +43,7 @@ BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
     r.w.showDailyPage();
     QApplication::processEvents();
     return timeIt([&] {
-        r.page().dtp1->setDateTime(kDay.addDays(-1));
+        control<QDateTimeEdit>(&r.w, "dtp1")->setDateTime(kDay.addDays(-1));
         QApplication::processEvents();
     });
 });

@@ -38,18 +38,19 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     w.showDailyPage();
     QApplication::processEvents();
-    DayList* days = page->lv2;
+    DayList* days = control<DayList>(&w, "lv2");
     for (int r = 0; r < rows && r < days->rowCount(); ++r)
         days->selectionModel()->select(days->model()->index(r, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    RewardList* list = page->rewards->lv1;
+    auto* panel = control<RewardPanel>(&w, "pnlJK");
+    RewardList* list = control<RewardList>(panel, "lv1");
     if (list->rowCount() > 1) list->selectRow(1);
     QApplication::processEvents();
     if (!w.grab().save(args[1])) return 1;
 
-    page->rewards->editSelected();
+    panel->editSelected();
     QApplication::processEvents();
-    RewardDialog* dialog = page->rewards->dialog();
+    RewardDialog* dialog = panel->dialog();
     QPixmap both = w.grab();
     {
         QPainter p(&both);

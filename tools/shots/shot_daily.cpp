@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     if (!date.isEmpty()) page->setInitialDate(QDateTime(texts::fromEdDate(date), QTime(9, 0)));
     w.showDailyPage();
     QApplication::processEvents();
-    DayList* list = page->lv2;
+    DayList* list = control<DayList>(&w, "lv2");
     list->horizontalScrollBar()->setValue(scroll);
     QApplication::processEvents();
     const QRect r = list->visualRect(list->model()->index(row, 0));

@@ -40,12 +40,13 @@ int main(int argc, char* argv[]) {
 
     WorkerDialog* worker = w.workerDialog();
     w.staffPage()->addWorkerRequested();
-    worker->edt1->setText(QStringLiteral("新来的"));
-    if (worker->lv1->rowCount() > 1) worker->lv1->selectRow(1);
+    control<QLineEdit>(worker, "edt1")->setText(QStringLiteral("新来的"));
+    auto* jobTypes = control<QTableWidget>(worker, "lv1");
+    if (jobTypes->rowCount() > 1) jobTypes->selectRow(1);
     ok &= save(worker, out.filePath(QStringLiteral("worker_add.png")));
     worker->hide();
 
-    if (QListWidgetItem* item = w.staffPage()->lvWorker->workerItem(3)) {
+    if (QListWidgetItem* item = w.staffPage()->staffList()->workerItem(3)) {
         w.staffPage()->editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(), item->text(),
                                            item->data(StaffList::ClassNameRole).toString());
         ok &= save(worker, out.filePath(QStringLiteral("worker_edit.png")));
@@ -57,13 +58,15 @@ int main(int argc, char* argv[]) {
     setClass->addRow();
     ok &= save(setClass, out.filePath(QStringLiteral("set_class.png")));
     // The rename box over the second row's name cell, as a double click leaves it.
-    const QRect cell = setClass->lv1->visualRect(setClass->lv1->model()->index(1, 1));
+    auto* jobTypeTable = control<QTableWidget>(setClass, "lv1");
+    const QRect cell = jobTypeTable->visualRect(jobTypeTable->model()->index(1, 1));
     QMouseEvent press(QEvent::MouseButtonPress, cell.center(),
-                      setClass->lv1->viewport()->mapToGlobal(cell.center()), Qt::LeftButton, Qt::LeftButton,
+                      jobTypeTable->viewport()->mapToGlobal(cell.center()), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(setClass->lv1->viewport(), &press);
+    QApplication::sendEvent(jobTypeTable->viewport(), &press);
     setClass->renamePressedRow();
-    setClass->edt1->setText(setClass->edt1->text() + QStringLiteral("组"));
+    auto* renameBox = control<QLineEdit>(setClass, "edt1");
+    renameBox->setText(renameBox->text() + QStringLiteral("组"));
     ok &= save(setClass, out.filePath(QStringLiteral("set_class_rename.png")));
     setClass->cancel();
     ok &= save(&w, out.filePath(QStringLiteral("main_after.png")));

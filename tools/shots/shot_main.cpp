@@ -19,7 +19,10 @@ int main(int argc, char* argv[]) {
         if (args[i] == QLatin1String("--select") && i + 1 < args.size()) {
             const int n = args[++i].toInt();
             for (int k = 0; k < n && k < w.staffPage()->workerCount(); ++k)
-                w.staffPage()->lvWorker->workerItem(k * 3 % w.staffPage()->workerCount())->setSelected(true);
+                w.staffPage()
+                    ->staffList()
+                    ->workerItem(k * 3 % w.staffPage()->workerCount())
+                    ->setSelected(true);
         }
         if (args[i] == QLatin1String("--width") && i + 1 < args.size()) width = args[++i].toInt();
         if (args[i] == QLatin1String("--height") && i + 1 < args.size()) height = args[++i].toInt();

@@ -45,10 +45,11 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     w.showSettlePage();
     if (!node.isEmpty()) {
-        const auto found = page->tv2->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty()) page->tv2->setCurrentItem(found.last());
+        auto* tree = control<JobTypeTree>(&w, "tv2");
+        const auto found = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) tree->setCurrentItem(found.last());
     }
-    page->lv3->selectOnly(row);
+    control<ReportList>(&w, "lv3")->selectOnly(row);
     QApplication::processEvents();
     return w.grab().save(args[1]) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include "ui/app_setup.h"
@@ -29,3 +30,11 @@ private:
     QStringList args_;
     bool ready_ = false;
 };
+
+// The control under parent whose objectName is this name; a missing one ends the run with that name.
+template <class T = QWidget>
+T* control(QObject* parent, const char* objectName) {
+    T* found = parent->findChild<T*>(QString::fromLatin1(objectName));
+    if (!found) qFatal("no control named %s", objectName);
+    return found;
+}

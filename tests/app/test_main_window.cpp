@@ -54,6 +54,15 @@ public:
 
 QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
 
+// Fills the window's file with the day fixture, loads the staff list, sets the day picker to 2024-03-05
+// and shows the window active (still on the staff page).
+bool showOnDayFixture(MainWindow& w) {
+    fillDayFixture(w.db());
+    w.staffPage()->reload();
+    w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    return showActive(&w);
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -276,9 +285,7 @@ private slots:
         ScriptedPrompts sp;
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
-        fillDayFixture(w.db());
-        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        QVERIFY(showActive(&w));
+        QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
         QVERIFY(sheet.commit(0, sheet.shown(0), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
@@ -300,10 +307,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         MainWindow w(path);
-        fillDayFixture(w.db());
-        w.staffPage()->reload();
-        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        QVERIFY(showActive(&w));
+        QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 5);
 
@@ -351,9 +355,7 @@ private slots:
         ScriptedPrompts sp;
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
-        fillDayFixture(w.db());
-        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        QVERIFY(showActive(&w));
+        QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
         QVERIFY(sheet.commit(2, sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
@@ -408,10 +410,7 @@ private slots:
         ScriptedPrompts sp;
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
-        fillDayFixture(w.db());
-        w.staffPage()->reload();
-        w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        QVERIFY(showActive(&w));
+        QVERIFY(showOnDayFixture(w));
 
         // Turning the groups off and on keeps the pressed worker, so 修改信息 still opens him.
         auto* staff = w.findChild<StaffList*>(QStringLiteral("lvWorker"));

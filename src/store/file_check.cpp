@@ -25,9 +25,10 @@ QString withDetail(const QString& sentence, const QString& detail) {
     return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + engineDetail(detail);
 }
 
-// The small tables are read page by page even at start-up; salary, the big one, is left to the check
-// that runs after start-up.
-const char* const kSmallTables[] = {"worker", "worker_class", "JK", "temp_ffb"};
+// The tables that stay small whatever the years are read page by page even at start-up. salary and JK
+// grow with every day entered (JK alone takes 4 ms at ten years) and are left to the check that runs
+// after start-up.
+const char* const kSmallTables[] = {"worker", "worker_class", "temp_ffb"};
 
 QString damage(raw::Statement& check) {
     QStringList lines;

@@ -9,7 +9,7 @@ namespace filecheck {
 
 enum class Depth {
     Whole,   // every page of the file is read (PRAGMA quick_check): a second or so on ten years of data
-    Layout,  // the header, the schema and the small tables only, for a start-up that must be quick
+    Layout,  // the header, the schema and the roster's tables only, for a start-up that must be quick
 };
 
 // Empty when the file passes; otherwise what is wrong and what to do, in a sentence or two, followed by

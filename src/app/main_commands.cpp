@@ -58,9 +58,9 @@ void MainWindow::createCommands() {
         runCommand(this, [&] { go = mayLeaveDay(*dailyPage_, this); });
         return go;
     });
-    connect(btnBack, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
-    connect(btnRe, &QToolButton::clicked, maintenance_, &MaintenanceCommands::restore);
-    connect(btnZip, &QToolButton::clicked, maintenance_, &MaintenanceCommands::compact);
+    connect(backupButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
+    connect(restoreButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::restore);
+    connect(compactButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::compact);
     // The day was settled before the replacement; it belongs to the old file, so it is dropped here
     // and the staff page shows without a second question.
     connect(maintenance_, &MaintenanceCommands::restored, this, [this] {
@@ -79,7 +79,7 @@ void MainWindow::showPaySheet() {
         report::Document sheet;
         {
             BusyCursor busy;
-            ProgressRun progress(pb1);
+            ProgressRun progress(progressBar_);
             report::fillPaySheetTable(file_->db(), settlePage_->settlement().rows,
                                       [&progress](int, int) { progress.step(); });
             sheet = report::buildPaySheet(report::readPaySheetTable(file_->db(), first, last, AppClock::today()));

@@ -112,12 +112,12 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
 
-    pb1 = new QProgressBar(this);
-    pb1->setObjectName(QStringLiteral("pb1"));
-    pb1->setRange(0, 100);
-    pb1->setTextVisible(false);
-    pb1->setAccessibleName(QStringLiteral("进度"));
-    pb1->hide();
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("pb1"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QStringLiteral("进度"));
+    progressBar_->hide();
 
     showPage(Page::Staff);
 
@@ -145,17 +145,17 @@ QWidget* MainWindow::buildTopBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(2);
-    btn3 = topButton(bar, "btn3", QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"), QStringLiteral("help"));
-    btnClose = topButton(bar, "btnClose", QStringLiteral("关闭"), QStringLiteral("退出工资系统"), QStringLiteral("close"));
-    btnZip = topButton(bar, "btnZip", QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"), QStringLiteral("zip"));
-    btnBack = topButton(bar, "btnBack", QStringLiteral("备份"), QStringLiteral("备份数据库"), QStringLiteral("backup"));
-    btnRe = topButton(bar, "btnRe", QStringLiteral("恢复"), QStringLiteral("恢复数据库"), QStringLiteral("restore"));
-    row->addWidget(btn3);
-    row->addWidget(btnClose);
+    helpButton_ = topButton(bar, "btn3", QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"), QStringLiteral("help"));
+    closeButton_ = topButton(bar, "btnClose", QStringLiteral("关闭"), QStringLiteral("退出工资系统"), QStringLiteral("close"));
+    compactButton_ = topButton(bar, "btnZip", QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"), QStringLiteral("zip"));
+    backupButton_ = topButton(bar, "btnBack", QStringLiteral("备份"), QStringLiteral("备份数据库"), QStringLiteral("backup"));
+    restoreButton_ = topButton(bar, "btnRe", QStringLiteral("恢复"), QStringLiteral("恢复数据库"), QStringLiteral("restore"));
+    row->addWidget(helpButton_);
+    row->addWidget(closeButton_);
     row->addWidget(separator(bar));
-    row->addWidget(btnZip);
-    row->addWidget(btnBack);
-    row->addWidget(btnRe);
+    row->addWidget(compactButton_);
+    row->addWidget(backupButton_);
+    row->addWidget(restoreButton_);
     row->addWidget(separator(bar));
     row->addStretch(1);
     auto* logo = new QLabel(bar);
@@ -163,8 +163,8 @@ QWidget* MainWindow::buildTopBar() {
     logo->setPixmap(icons::topBar(QStringLiteral("logo")).pixmap(40, 40));
     logo->setAccessibleName(QStringLiteral("Varelt工资"));
     row->addWidget(logo);
-    connect(btnClose, &QToolButton::clicked, this, &MainWindow::close);
-    connect(btn3, &QToolButton::clicked, this, [this] { showHelp(this, data_location::helpFile()); });
+    connect(closeButton_, &QToolButton::clicked, this, &MainWindow::close);
+    connect(helpButton_, &QToolButton::clicked, this, [this] { showHelp(this, data_location::helpFile()); });
     return bar;
 }
 
@@ -201,24 +201,24 @@ QWidget* MainWindow::buildLeftBar() {
         buttons[i] = b;
     }
     col->addStretch(1);
-    SpeedButton1 = buttons[0];
-    SpeedButton2 = buttons[1];
-    SpeedButton3 = buttons[2];
-    SpeedButton1->setChecked(true);
+    staffPageButton_ = buttons[0];
+    dailyPageButton_ = buttons[1];
+    settlePageButton_ = buttons[2];
+    staffPageButton_->setChecked(true);
     // toggled, not clicked: a screen reader's toggle action switches the page too.
-    connect(SpeedButton1, &QToolButton::toggled, this, [this](bool on) {
+    connect(staffPageButton_, &QToolButton::toggled, this, [this](bool on) {
         if (on) showStaffPage();
     });
     // Pressed again while the staff page shows: it forgets its pressed worker and refreshes the status.
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    connect(staffPageButton_, &QToolButton::clicked, this, [this] {
         if (page_ != Page::Staff) return;
         forgetPressedRows();
         setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
     });
-    connect(SpeedButton2, &QToolButton::toggled, this, [this](bool on) {
+    connect(dailyPageButton_, &QToolButton::toggled, this, [this](bool on) {
         if (on) showDailyPage();
     });
-    connect(SpeedButton3, &QToolButton::toggled, this, [this](bool on) {
+    connect(settlePageButton_, &QToolButton::toggled, this, [this](bool on) {
         if (on) showSettlePage();
     });
     return bar;
@@ -235,7 +235,7 @@ void MainWindow::showPage(Page page) {
     dailyPage_->body()->setVisible(page == Page::Daily);
     settlePage_->toolbar()->setVisible(page == Page::Settle);
     settlePage_->body()->setVisible(page == Page::Settle);
-    QToolButton* down = page == Page::Staff ? SpeedButton1 : page == Page::Daily ? SpeedButton2 : SpeedButton3;
+    QToolButton* down = page == Page::Staff ? staffPageButton_ : page == Page::Daily ? dailyPageButton_ : settlePageButton_;
     down->setChecked(true);
 }
 
@@ -243,7 +243,7 @@ bool MainWindow::leaveDailyPage() {
     if (page_ != Page::Daily) return true;
     bool leave = false;
     runCommand(this, [&] { leave = mayLeaveDay(*dailyPage_, this); });
-    if (!leave) SpeedButton2->setChecked(true);
+    if (!leave) dailyPageButton_->setChecked(true);
     return leave;
 }
 
@@ -288,7 +288,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::placeProgressBar() { pb1->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
+void MainWindow::placeProgressBar() { progressBar_->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

@@ -34,7 +34,7 @@ public:
     PayrollFile& file() override { return *file_; }
     void setStatusText(const QString& text) override;
     QString statusText() const override;
-    QProgressBar* progressBar() override { return pb1; }
+    QProgressBar* progressBar() override { return progressBar_; }
     QWidget* mainWidget() override { return this; }
 
     Page currentPage() const { return page_; }
@@ -83,15 +83,15 @@ private:
     MaintenanceCommands* maintenance_ = nullptr;
     WorkerDialog* workerDialog_ = nullptr;
 
-    QToolButton* btn3 = nullptr;
-    QToolButton* btnClose = nullptr;
-    QToolButton* btnZip = nullptr;
-    QToolButton* btnBack = nullptr;
-    QToolButton* btnRe = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QToolButton* closeButton_ = nullptr;
+    QToolButton* compactButton_ = nullptr;
+    QToolButton* backupButton_ = nullptr;
+    QToolButton* restoreButton_ = nullptr;
+    QToolButton* staffPageButton_ = nullptr;
+    QToolButton* dailyPageButton_ = nullptr;
+    QToolButton* settlePageButton_ = nullptr;
     QButtonGroup* pageButtons_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QProgressBar* pb1 = nullptr;
+    QProgressBar* progressBar_ = nullptr;
 };

@@ -42,45 +42,45 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     setObjectName(QStringLiteral("FormJK"));
     setModal(false);
 
-    lblName = new QLabel(QStringLiteral("姓名:"), this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setTextFormat(Qt::PlainText);
-    lblType = new QLabel(QStringLiteral("类型:"), this);
-    lblType->setObjectName(QStringLiteral("lblType"));
+    namesLabel_ = new QLabel(QStringLiteral("姓名:"), this);
+    namesLabel_->setObjectName(QStringLiteral("lblName"));
+    namesLabel_->setTextFormat(Qt::PlainText);
+    kindLabel_ = new QLabel(QStringLiteral("类型:"), this);
+    kindLabel_->setObjectName(QStringLiteral("lblType"));
     auto* moneyLabel = new QLabel(QStringLiteral("金额:"), this);
-    edtMoney = new QLineEdit(this);
-    edtMoney->setObjectName(QStringLiteral("edtMoney"));
-    edtMoney->setAccessibleName(QStringLiteral("金额"));
-    edtMoney->setFixedWidth(110);
-    edtMoney->installEventFilter(this);
+    amountEdit_ = new QLineEdit(this);
+    amountEdit_->setObjectName(QStringLiteral("edtMoney"));
+    amountEdit_->setAccessibleName(QStringLiteral("金额"));
+    amountEdit_->setFixedWidth(110);
+    amountEdit_->installEventFilter(this);
     // An input method would hand text past the key rule.
-    edtMoney->setAttribute(Qt::WA_InputMethodEnabled, false);
-    moneyLabel->setBuddy(edtMoney);
+    amountEdit_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    moneyLabel->setBuddy(amountEdit_);
     auto* expnLabel = new QLabel(QStringLiteral("说明:"), this);
-    edtExpn = new QLineEdit(this);
-    edtExpn->setObjectName(QStringLiteral("edtExpn"));
-    edtExpn->setAccessibleName(QStringLiteral("说明"));
-    expnLabel->setBuddy(edtExpn);
+    explanationEdit_ = new QLineEdit(this);
+    explanationEdit_->setObjectName(QStringLiteral("edtExpn"));
+    explanationEdit_->setAccessibleName(QStringLiteral("说明"));
+    expnLabel->setBuddy(explanationEdit_);
 
-    btnOk = namedButton(this, "btnOk", QStringLiteral("确定"));
-    btn2 = namedButton(this, "btn2", QStringLiteral("取消"));
-    btnOk->setDefault(true);
-    btn2->setAutoDefault(false);
+    okButton_ = namedButton(this, "btnOk", QStringLiteral("确定"));
+    cancelButton_ = namedButton(this, "btn2", QStringLiteral("取消"));
+    okButton_->setDefault(true);
+    cancelButton_->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(8);
-    grid->addWidget(lblName, 0, 0, 1, 2);
-    grid->addWidget(lblType, 1, 0, 1, 2);
+    grid->addWidget(namesLabel_, 0, 0, 1, 2);
+    grid->addWidget(kindLabel_, 1, 0, 1, 2);
     grid->addWidget(moneyLabel, 2, 0);
-    grid->addWidget(edtMoney, 2, 1, Qt::AlignLeft);
+    grid->addWidget(amountEdit_, 2, 1, Qt::AlignLeft);
     grid->addWidget(expnLabel, 3, 0);
-    grid->addWidget(edtExpn, 3, 1);
+    grid->addWidget(explanationEdit_, 3, 1);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btn2);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(12);
@@ -89,8 +89,8 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     col->addLayout(buttons);
     setFixedSize(340, 190);
 
-    connect(btnOk, &QPushButton::clicked, this, &RewardDialog::store);
-    connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &RewardDialog::store);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, const QString& firstName,
@@ -101,11 +101,11 @@ void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, 
     date_ = date;
     jkid_ = 0;
     setWindowTitle(reward ? QStringLiteral("添加奖励") : QStringLiteral("添加扣罚"));
-    lblName->setText(QStringLiteral("姓名:") + firstName +
+    namesLabel_->setText(QStringLiteral("姓名:") + firstName +
                      (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
-    lblType->setText(reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
-    edtMoney->clear();
-    edtExpn->clear();
+    kindLabel_->setText(reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+    amountEdit_->clear();
+    explanationEdit_->clear();
     showCentred();
 }
 
@@ -115,10 +115,10 @@ void RewardDialog::openToEdit(const rewards::Record& record) {
     date_.clear();
     jkid_ = record.jkid;
     setWindowTitle(QStringLiteral("修改"));
-    lblName->setText(QStringLiteral("姓名:") + record.workerName);
-    lblType->setText(QStringLiteral("类型:") + RewardModel::cellText(record, RewardModel::ColKind));
-    edtMoney->setText(RewardModel::cellText(record, RewardModel::ColMoney));
-    edtExpn->setText(record.explanation);
+    namesLabel_->setText(QStringLiteral("姓名:") + record.workerName);
+    kindLabel_->setText(QStringLiteral("类型:") + RewardModel::cellText(record, RewardModel::ColKind));
+    amountEdit_->setText(RewardModel::cellText(record, RewardModel::ColMoney));
+    explanationEdit_->setText(record.explanation);
     showCentred();
 }
 
@@ -134,24 +134,24 @@ void RewardDialog::showCentred() {
     show();
     raise();
     activateWindow();
-    edtMoney->setFocus(Qt::OtherFocusReason);
+    amountEdit_->setFocus(Qt::OtherFocusReason);
     // Typing replaces the amount shown, as in any box entered anew.
-    edtMoney->selectAll();
+    amountEdit_->selectAll();
 }
 
 void RewardDialog::store() {
     const bool stored = runCommand(this, [this] {
         Database& db = shell_.db();
         if (mode_ == Mode::Edit) {
-            rewards::editRecord(db, jkid_, edtMoney->text(), edtExpn->text());
+            rewards::editRecord(db, jkid_, amountEdit_->text(), explanationEdit_->text());
         } else {
             const rewards::Kind kind =
                 mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
-            rewards::addRecords(db, workerIds_, kind, edtMoney->text(), date_, edtExpn->text());
+            rewards::addRecords(db, workerIds_, kind, amountEdit_->text(), date_, explanationEdit_->text());
         }
     });
     if (!stored) {
-        edtMoney->setFocus(Qt::OtherFocusReason);
+        amountEdit_->setFocus(Qt::OtherFocusReason);
         return;
     }
     shell_.file().announceRecordsChanged();
@@ -159,14 +159,14 @@ void RewardDialog::store() {
 }
 
 bool RewardDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtMoney && event->type() == QEvent::KeyPress) {
+    if (watched == amountEdit_ && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (typesCharacter(e)) {
             const int position =
-                edtMoney->hasSelectedText() ? edtMoney->selectionStart() : edtMoney->cursorPosition();
-            const int length = edtMoney->hasSelectedText() ? int(edtMoney->selectedText().size()) : 0;
+                amountEdit_->hasSelectedText() ? amountEdit_->selectionStart() : amountEdit_->cursorPosition();
+            const int length = amountEdit_->hasSelectedText() ? int(amountEdit_->selectedText().size()) : 0;
             for (QChar c : e->text()) {
-                if (!entry::numericKeyAccepted(edtMoney->text(), position, length, c)) return true;
+                if (!entry::numericKeyAccepted(amountEdit_->text(), position, length, c)) return true;
             }
         }
     }

@@ -21,13 +21,6 @@ public:
 
     RewardDialog(Shell& shell, QWidget* parent);
 
-    QLabel* lblName = nullptr;
-    QLabel* lblType = nullptr;
-    QLineEdit* edtMoney = nullptr;
-    QLineEdit* edtExpn = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btn2 = nullptr;
-
     // Adding for these workers on this day (yyyy-mm-dd); the name label shows the first name, followed
     // by "...等" when there are several.
     void openToAdd(rewards::Kind kind, const QVector<int>& workerIds, const QString& firstName,
@@ -48,6 +41,12 @@ private:
     void showCentred();
 
     Shell& shell_;
+    QLabel* namesLabel_ = nullptr;
+    QLabel* kindLabel_ = nullptr;
+    QLineEdit* amountEdit_ = nullptr;
+    QLineEdit* explanationEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     Mode mode_ = Mode::AddReward;
     QVector<int> workerIds_;
     QString date_;

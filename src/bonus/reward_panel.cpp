@@ -20,11 +20,11 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    lv1 = new RewardList(this);
-    lv1->setObjectName(QStringLiteral("lv1"));
-    lv1->setAccessibleName(QStringLiteral("奖扣记录列表"));
-    lv1->setMinimumHeight(40);
-    column->addWidget(lv1, 1);
+    list_ = new RewardList(this);
+    list_->setObjectName(QStringLiteral("lv1"));
+    list_->setAccessibleName(QStringLiteral("奖扣记录列表"));
+    list_->setMinimumHeight(40);
+    column->addWidget(list_, 1);
 
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("pnlJKButtons"));
@@ -32,34 +32,34 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
     strip_ = new QHBoxLayout(strip);
     strip_->setContentsMargins(4, 4, 8, 4);
     strip_->setSpacing(6);
-    btnAddJ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
-    btnAddK = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
-    btnEdJK = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
-    btnDelJK = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
-    for (QPushButton* b : {btnAddJ, btnAddK, btnEdJK, btnDelJK}) {
+    addRewardButton_ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
+    addPenaltyButton_ = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
+    editButton_ = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
+    deleteButton_ = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
+    for (QPushButton* b : {addRewardButton_, addPenaltyButton_, editButton_, deleteButton_}) {
         b->setEnabled(false);
         strip_->addWidget(b);
     }
     strip_->addStretch(1);
     column->addWidget(strip);
 
-    pm2 = new QMenu(lv1);
-    pm2->setObjectName(QStringLiteral("pm2"));
-    N17 = namedAction(pm2, "N17", QStringLiteral("全选"));
+    menu_ = new QMenu(list_);
+    menu_->setObjectName(QStringLiteral("pm2"));
+    selectAllAction_ = namedAction(menu_, "N17", QStringLiteral("全选"));
 
     dialog_ = new RewardDialog(shell_, shell_.mainWidget());
 
-    connect(btnAddJ, &QPushButton::clicked, this, &RewardPanel::addReward);
-    connect(btnAddK, &QPushButton::clicked, this, &RewardPanel::addPenalty);
-    connect(btnEdJK, &QPushButton::clicked, this, &RewardPanel::editSelected);
-    connect(btnDelJK, &QPushButton::clicked, this, &RewardPanel::deleteSelected);
-    connect(N17, &QAction::triggered, this, &RewardPanel::selectAll);
-    connect(pm2, &QMenu::aboutToShow, this, [this] { N17->setVisible(lv1->rowCount() > 0); });
-    connect(lv1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pm2->popup(lv1->viewport()->mapToGlobal(pos)); });
-    connect(lv1, &RewardList::rowsSelected, this, &RewardPanel::rowsSelected);
-    connect(lv1, &QAbstractItemView::doubleClicked, this, [this] {
-        if (lv1->selectedRowNumbers().size() == 1) editSelected();
+    connect(addRewardButton_, &QPushButton::clicked, this, &RewardPanel::addReward);
+    connect(addPenaltyButton_, &QPushButton::clicked, this, &RewardPanel::addPenalty);
+    connect(editButton_, &QPushButton::clicked, this, &RewardPanel::editSelected);
+    connect(deleteButton_, &QPushButton::clicked, this, &RewardPanel::deleteSelected);
+    connect(selectAllAction_, &QAction::triggered, this, &RewardPanel::selectAll);
+    connect(menu_, &QMenu::aboutToShow, this, [this] { selectAllAction_->setVisible(list_->rowCount() > 0); });
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->popup(list_->viewport()->mapToGlobal(pos)); });
+    connect(list_, &RewardList::rowsSelected, this, &RewardPanel::rowsSelected);
+    connect(list_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (list_->selectedRowNumbers().size() == 1) editSelected();
     });
     connect(&shell_.file(), &PayrollFile::recordsChanged, this,
             [this] { runCommand(shell_.mainWidget(), [this] { reload(); }); });
@@ -72,22 +72,22 @@ void RewardPanel::addToStrip(QWidget* widget) {
 void RewardPanel::showWorkers(const QVector<Worker>& workers, const QString& date) {
     workers_ = workers;
     date_ = date;
-    btnAddJ->setEnabled(!workers_.isEmpty());
-    btnAddK->setEnabled(!workers_.isEmpty());
+    addRewardButton_->setEnabled(!workers_.isEmpty());
+    addPenaltyButton_->setEnabled(!workers_.isEmpty());
     reload();
 }
 
 void RewardPanel::reload() {
     // Emptied first: a failed read leaves no rows of other workers on screen.
-    lv1->setRecords({}, workers_.size() >= 2);
+    list_->setRecords({}, workers_.size() >= 2);
     if (workers_.isEmpty()) return;
-    lv1->setRecords(rewards::loadRecords(shell_.db(), workers_), workers_.size() >= 2);
+    list_->setRecords(rewards::loadRecords(shell_.db(), workers_), workers_.size() >= 2);
 }
 
 void RewardPanel::rowsSelected() {
-    const int selected = int(lv1->selectedRowNumbers().size());
-    btnEdJK->setEnabled(selected == 1);
-    btnDelJK->setEnabled(selected >= 1);
+    const int selected = int(list_->selectedRowNumbers().size());
+    editButton_->setEnabled(selected == 1);
+    deleteButton_->setEnabled(selected >= 1);
 }
 
 void RewardPanel::openToAdd(bool reward) {
@@ -107,22 +107,22 @@ void RewardPanel::addPenalty() {
 }
 
 void RewardPanel::editSelected() {
-    const QVector<int> rows = lv1->selectedRowNumbers();
+    const QVector<int> rows = list_->selectedRowNumbers();
     if (rows.size() != 1) return;
-    dialog_->openToEdit(lv1->record(rows.first()));
+    dialog_->openToEdit(list_->record(rows.first()));
 }
 
 void RewardPanel::deleteSelected() {
-    const QVector<int> rows = lv1->selectedRowNumbers();
+    const QVector<int> rows = list_->selectedRowNumbers();
     if (rows.isEmpty()) return;
     runCommand(shell_.mainWidget(), [&] {
         QVector<int> keys;
-        for (int row : rows) keys.push_back(lv1->record(row).jkid);
+        for (int row : rows) keys.push_back(list_->record(row).jkid);
         rewards::deleteRecords(shell_.db(), keys);
         shell_.file().announceRecordsChanged();
     });
 }
 
 void RewardPanel::selectAll() {
-    lv1->selectAll();
+    list_->selectAll();
 }

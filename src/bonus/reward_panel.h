@@ -14,7 +14,7 @@ class RewardDialog;
 class RewardList;
 class Shell;
 
-// The reward/penalty records of the workers chosen on the day list: the list lv1 and, under it, the
+// The reward/penalty records of the workers chosen on the day list: the list (lv1) and, under it, the
 // button strip. The page that hosts it tells it which workers are chosen and the day; the panel reloads
 // whenever the payroll file announces changed records.
 class RewardPanel : public QWidget {
@@ -23,14 +23,6 @@ public:
     using Worker = rewards::Worker;
 
     RewardPanel(Shell& shell, QWidget* parent);
-
-    RewardList* lv1 = nullptr;
-    QPushButton* btnAddJ = nullptr;
-    QPushButton* btnAddK = nullptr;
-    QPushButton* btnEdJK = nullptr;
-    QPushButton* btnDelJK = nullptr;
-    QMenu* pm2 = nullptr;
-    QAction* N17 = nullptr;
 
     RewardDialog* dialog() const { return dialog_; }
 
@@ -55,6 +47,13 @@ private:
     void openToAdd(bool reward);
 
     Shell& shell_;
+    RewardList* list_ = nullptr;
+    QPushButton* addRewardButton_ = nullptr;
+    QPushButton* addPenaltyButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
     RewardDialog* dialog_ = nullptr;
     QHBoxLayout* strip_ = nullptr;
     QVector<Worker> workers_;

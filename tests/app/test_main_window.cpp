@@ -52,7 +52,6 @@ public:
     }
 };
 
-QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
 
 // Fills the window's file with the day fixture, loads the staff list, sets the day picker to 2024-03-05
 // and shows the window active (still on the staff page).
@@ -140,11 +139,11 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 1.4"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varelt工资"));
         QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
-        QVERIFY(button(w, "SpeedButton1")->isChecked());
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl1"))->isVisible());
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
+        QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
+        QVERIFY(child<QWidget>(&w, "pnl1")->isVisible());
+        QVERIFY(child<QWidget>(&w, "lvWorker")->isVisible());
         for (const char* hidden : {"pnl2", "pnl3", "pnl6", "pnlCountPage", "pb1"})
-            QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(hidden))->isVisible(), hidden);
+            QVERIFY2(!child<QWidget>(&w, hidden)->isVisible(), hidden);
         // Nothing left queued at start-up (the daily page's picker being set) may load another page.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -157,7 +156,7 @@ private slots:
                                         {"btnBack", "备份", "备份数据库"},
                                         {"btnRe", "恢复", "恢复数据库"}};
         for (const QStringList& b : top) {
-            QToolButton* tb = button(w, qPrintable(b[0]));
+            QToolButton* tb = child<QToolButton>(&w, qPrintable(b[0]));
             QVERIFY2(tb, qPrintable(b[0]));
             QCOMPARE(tb->text(), b[1]);
             QCOMPARE(tb->toolTip(), b[2]);
@@ -175,25 +174,25 @@ private slots:
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
-        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(w.currentPage(), MainWindow::Page::Settle);
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl6"))->isVisible());
-        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("lvWorker"))->isVisible());
+        QVERIFY(child<QWidget>(&w, "pnl6")->isVisible());
+        QVERIFY(!child<QWidget>(&w, "lvWorker")->isVisible());
         QCOMPARE(w.statusText(), QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
 
-        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(w.currentPage(), MainWindow::Page::Daily);
-        QVERIFY(button(w, "SpeedButton2")->isChecked());
-        QVERIFY(!button(w, "SpeedButton3")->isChecked());
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnl3"))->isVisible());
+        QVERIFY(child<QToolButton>(&w, "SpeedButton2")->isChecked());
+        QVERIFY(!child<QToolButton>(&w, "SpeedButton3")->isChecked());
+        QVERIFY(child<QWidget>(&w, "pnl3")->isVisible());
 
         // The staff button refreshes the status text even when the staff page already shows.
-        QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
         w.setStatusText(QStringLiteral("其他"));
-        QTest::mouseClick(button(w, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
-        QVERIFY(button(w, "SpeedButton1")->isChecked());
+        QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -206,7 +205,7 @@ private slots:
             w.resize(size);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            auto* pb = w.findChild<QProgressBar*>(QStringLiteral("pb1"));
+            auto* pb = child<QProgressBar>(&w, "pb1");
             QCOMPARE(pb->geometry(), QRect(0, w.statusBar()->geometry().top(), w.width() - 5, 22));
         }
     }
@@ -228,7 +227,7 @@ private slots:
         const QString box = Prompts::shown().first();
         QVERIFY2(box.startsWith(QStringLiteral("Varelt工资|数据库文件 db.mdb 无法使用")), qPrintable(box));
         QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
-        QCOMPARE(w.findChild<StaffList*>(QStringLiteral("lvWorker"))->workerCount(), 0);
+        QCOMPARE(child<StaffList>(&w, "lvWorker")->workerCount(), 0);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
@@ -260,7 +259,7 @@ private slots:
                                                          {"SpeedButton2", "日常录入"},
                                                          {"SpeedButton3", "结算打印"}};
         for (const auto& [name, expected] : names) {
-            QWidget* widget = w.findChild<QWidget*>(QString::fromLatin1(name));
+            QWidget* widget = child<QWidget>(&w, name);
             QVERIFY2(widget, name);
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
             QVERIFY(iface);
@@ -286,7 +285,7 @@ private slots:
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
-        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
         QVERIFY(sheet.commit(0, sheet.shown(0), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
                                                           QStringLiteral("5"), QStringLiteral("10")}));
@@ -308,7 +307,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         MainWindow w(path);
         QVERIFY(showOnDayFixture(w));
-        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 5);
 
         bool refused = false;
@@ -332,7 +331,7 @@ private slots:
         // The day page, which shows, reloads at once; the staff list too, though hidden.
         QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 6);
         QCOMPARE(w.staffPage()->workerCount(), 6);
-        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(w.settlePage()->settlement().rows.size(), 6);
     }
 
@@ -356,7 +355,7 @@ private slots:
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
-        QTest::mouseClick(button(w, "SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
         QVERIFY(sheet.commit(2, sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
                                                           QStringLiteral("123"), QStringLiteral("123")}));
@@ -366,7 +365,7 @@ private slots:
         Prompts::queue(QMessageBox::StandardButton(answer));
         if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);  // 保存完成, or the error box
 
-        QTest::mouseClick(button(w, "btnClose"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "btnClose"), Qt::LeftButton);
         QVERIFY(Prompts::shown().first().contains(QStringLiteral("当前日期工资未保存,是否保存?")));
         QCOMPARE(w.isVisible(), !closes);
         const QStringList day = savedDay(w.db(), QStringLiteral("2024-03-05"));
@@ -384,7 +383,7 @@ private slots:
         w.db().exec(QStringLiteral("INSERT INTO worker VALUES (1, ?, 0)"), {name});
         w.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, ?, '迟到')"), {texts::edDate(AppClock::today())});
         QVERIFY(showActive(&w));
-        QTest::mouseClick(button(w, "SpeedButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
         QVERIFY(!child<QPushButton>(&w, "btnPr2")->isEnabled());
         child<ReportList>(&w, "lv3")->selectOnly(0);
         QCOMPARE(child<QLabel>(&w, "lblMxName")->text(), name + QStringLiteral("明细表"));
@@ -413,36 +412,36 @@ private slots:
         QVERIFY(showOnDayFixture(w));
 
         // Turning the groups off and on keeps the pressed worker, so 修改信息 still opens him.
-        auto* staff = w.findChild<StaffList*>(QStringLiteral("lvWorker"));
+        auto* staff = child<StaffList>(&w, "lvWorker");
         QListWidgetItem* item = staff->workerItem(2);
         QTest::mouseClick(staff->viewport(), Qt::LeftButton, {}, staff->visualItemRect(item).center());
-        w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
-        w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnEdtWorker")), Qt::LeftButton);
-        auto* dialog = w.findChild<QDialog*>(QStringLiteral("FmWorker"));
+        child<QAction>(&w, "N10")->trigger();
+        child<QAction>(&w, "N10")->trigger();
+        QTest::mouseClick(child<QPushButton>(&w, "btnEdtWorker"), Qt::LeftButton);
+        auto* dialog = child<QDialog>(&w, "FmWorker");
         QTRY_VERIFY(dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("edt1"))->text(), QStringLiteral("张伟"));
+        QCOMPARE(child<QLineEdit>(dialog, "edt1")->text(), QStringLiteral("张伟"));
         dialog->reject();
         QVERIFY(waitActive(&w));
 
         // A screen reader's toggle action on a page button switches the page.
-        QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(button(w, "SpeedButton2"));
+        QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(child<QToolButton>(&w, "SpeedButton2"));
         QVERIFY(pageButton && pageButton->actionInterface());
         pageButton->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(w.currentPage(), MainWindow::Page::Daily);
 
         // A press right of the last column still acts on its row: it is selected and can get a record.
-        auto* day = w.findChild<DayList*>(QStringLiteral("lv2"));
+        auto* day = child<DayList>(&w, "lv2");
         const QRect row = day->visualRect(day->model()->index(1, DayList::ColSalaryDay));
         QVERIFY(row.right() + 20 < day->viewport()->width());
         QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, QPoint(row.right() + 15, row.center().y()));
         QCOMPARE(day->selectedRowNumbers(), QVector<int>{1});
-        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnAddJ"))->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "btnAddJ")->isEnabled());
 
         // A box laid over a cell has its text selected: typing replaces the value, as in an edit box.
         const QRect work = day->visualRect(day->model()->index(0, DayList::ColSalaryUnt));
         QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, work.center());
-        auto* price = w.findChild<QLineEdit*>(QStringLiteral("edtSa"));
+        auto* price = child<QLineEdit>(&w, "edtSa");
         QTRY_VERIFY(price->hasFocus());
         QCOMPARE(price->text(), QStringLiteral("2"));
         QTest::keyClick(price, '5');

@@ -53,7 +53,7 @@ struct Window {
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get())) qWarning("window not active");
-        QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(w.get(), "SpeedButton2"), Qt::LeftButton);
     }
 
     // A click on a day-list row; with Ctrl it is added to the selection.
@@ -185,22 +185,22 @@ private slots:
             emit t.list->customContextMenuRequested(QPoint(10, 10));
             bool shown = false;
             [&] {
-                QTRY_VERIFY(t.panel->pm2->isVisible());
+                QTRY_VERIFY(child<QMenu>(t.panel, "pm2")->isVisible());
                 shown = true;
             }();
-            const bool visible = t.panel->N17->isVisible();
-            t.panel->pm2->hide();
+            const bool visible = child<QAction>(t.panel, "N17")->isVisible();
+            child<QMenu>(t.panel, "pm2")->hide();
             return shown && visible;
         };
         t.clickDay(2);  // 张伟 has no records
         QVERIFY(!offered());
         t.clickDay(0);
         QVERIFY(offered());
-        t.panel->N17->trigger();
+        child<QAction>(t.panel, "N17")->trigger();
         QCOMPARE(t.list->selectedRowNumbers(), (QVector<int>{0, 1}));
         QVERIFY(t.buttons(true, true, false, true));
         t.clickDay(1);  // one record: select all selects the one row, which may be edited
-        t.panel->N17->trigger();
+        child<QAction>(t.panel, "N17")->trigger();
         QVERIFY(t.buttons(true, true, true, true));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
@@ -215,21 +215,21 @@ private slots:
         QVERIFY(t.dialogUp());
         QCOMPARE(t.dialog->objectName(), QStringLiteral("FormJK"));
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("添加扣罚"));
-        QCOMPARE(t.dialog->lblName->text(), QStringLiteral("姓名:李萍...等"));
-        QCOMPARE(t.dialog->lblType->text(), QStringLiteral("扣罚"));
-        QCOMPARE(t.dialog->edtMoney->text(), QString());
-        QVERIFY(t.dialog->btnOk->isDefault());
-        QTRY_COMPARE(QApplication::focusWidget(), t.dialog->edtMoney);
+        QCOMPARE(child<QLabel>(t.dialog, "lblName")->text(), QStringLiteral("姓名:李萍...等"));
+        QCOMPARE(child<QLabel>(t.dialog, "lblType")->text(), QStringLiteral("扣罚"));
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QString());
+        QVERIFY(child<QPushButton>(t.dialog, "btnOk")->isDefault());
+        QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(t.dialog, "edtMoney"));
 
         // The key rule of the row editor: no letters, no sign, one point.
-        typeInto(t.dialog->edtMoney, QStringLiteral("a-5.0.5"));
-        QCOMPARE(t.dialog->edtMoney->text(), QStringLiteral("5.05"));
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_A, Qt::ControlModifier);
-        typeInto(t.dialog->edtMoney, QStringLiteral("50"));
-        QCOMPARE(t.dialog->edtMoney->text(), QStringLiteral("50"));
-        QTest::mouseClick(t.dialog->edtExpn, Qt::LeftButton);
-        typeInto(t.dialog->edtExpn, QStringLiteral("迟到"));
-        QTest::keyClick(t.dialog->edtExpn, Qt::Key_Return);  // Enter presses 确定
+        typeInto(child<QLineEdit>(t.dialog, "edtMoney"), QStringLiteral("a-5.0.5"));
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QStringLiteral("5.05"));
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_A, Qt::ControlModifier);
+        typeInto(child<QLineEdit>(t.dialog, "edtMoney"), QStringLiteral("50"));
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QStringLiteral("50"));
+        QTest::mouseClick(child<QLineEdit>(t.dialog, "edtExpn"), Qt::LeftButton);
+        typeInto(child<QLineEdit>(t.dialog, "edtExpn"), QStringLiteral("迟到"));
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtExpn"), Qt::Key_Return);  // Enter presses 确定
 
         QVERIFY(t.dialogDown());
         QCOMPARE(t.stored(),
@@ -249,16 +249,16 @@ private slots:
         t.clickDay(2);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAddJ"), Qt::LeftButton);
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("添加奖励"));
-        QCOMPARE(t.dialog->lblName->text(), QStringLiteral("姓名:张伟"));
-        QCOMPARE(t.dialog->lblType->text(), QStringLiteral("奖励"));
+        QCOMPARE(child<QLabel>(t.dialog, "lblName")->text(), QStringLiteral("姓名:张伟"));
+        QCOMPARE(child<QLabel>(t.dialog, "lblType")->text(), QStringLiteral("奖励"));
         Prompts::queue(QMessageBox::Ok);
-        QTest::mouseClick(t.dialog->btnOk, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.dialog, "btnOk"), Qt::LeftButton);
         QVERIFY(errorShown(QStringLiteral("请输入金额。")));
         QVERIFY(t.dialogUp());
         QCOMPARE(t.stored().size(), 3);
         // Esc closes without storing.
-        typeInto(t.dialog->edtMoney, QStringLiteral("8"));
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_Escape);
+        typeInto(child<QLineEdit>(t.dialog, "edtMoney"), QStringLiteral("8"));
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_Escape);
         QVERIFY(t.dialogDown());
         QCOMPARE(t.stored().size(), 3);
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -271,27 +271,27 @@ private slots:
         t.doubleClickRecord(0);
         QVERIFY(t.dialogUp());
         QCOMPARE(t.dialog->windowTitle(), QStringLiteral("修改"));
-        QCOMPARE(t.dialog->lblName->text(), QStringLiteral("姓名:王芳"));
-        QCOMPARE(t.dialog->lblType->text(), QStringLiteral("类型:扣罚"));
-        QCOMPARE(t.dialog->edtMoney->text(), QStringLiteral("-20"));
-        QCOMPARE(t.dialog->edtExpn->text(), QStringLiteral("迟到"));
-        QTRY_COMPARE(QApplication::focusWidget(), t.dialog->edtMoney);
+        QCOMPARE(child<QLabel>(t.dialog, "lblName")->text(), QStringLiteral("姓名:王芳"));
+        QCOMPARE(child<QLabel>(t.dialog, "lblType")->text(), QStringLiteral("类型:扣罚"));
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QStringLiteral("-20"));
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtExpn")->text(), QStringLiteral("迟到"));
+        QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(t.dialog, "edtMoney"));
 
         // Removing the digits leaves the sign alone: refused, nothing changes.
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_End);
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_Backspace);
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_Backspace);
-        QCOMPARE(t.dialog->edtMoney->text(), QStringLiteral("-"));
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_End);
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_Backspace);
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_Backspace);
+        QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QStringLiteral("-"));
         Prompts::queue(QMessageBox::Ok);
-        QTest::mouseClick(t.dialog->btnOk, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(t.dialog, "btnOk"), Qt::LeftButton);
         QVERIFY(errorShown(QStringLiteral("金额“-”不是数字，请输入数字金额。")));
         QVERIFY(t.dialogUp());
         QCOMPARE(t.stored().at(1), QStringLiteral("2|2|-20|2024-03-05|迟到"));
 
         // Replacing the whole text by 60 turns the penalty into a reward.
-        QTest::keyClick(t.dialog->edtMoney, Qt::Key_A, Qt::ControlModifier);
-        typeInto(t.dialog->edtMoney, QStringLiteral("60"));
-        QTest::mouseClick(t.dialog->btnOk, Qt::LeftButton);
+        QTest::keyClick(child<QLineEdit>(t.dialog, "edtMoney"), Qt::Key_A, Qt::ControlModifier);
+        typeInto(child<QLineEdit>(t.dialog, "edtMoney"), QStringLiteral("60"));
+        QTest::mouseClick(child<QPushButton>(t.dialog, "btnOk"), Qt::LeftButton);
         QVERIFY(t.dialogDown());
         QCOMPARE(t.stored().at(1), QStringLiteral("2|2|60|2024-03-05|迟到"));
         QCOMPARE(t.rows(), QStringList{"王芳|奖励|2024/3/5|60|迟到"});
@@ -322,19 +322,19 @@ private slots:
     void settlementShowsTheNewRecord() {
         ScriptedPrompts sp;
         Window t;
-        QTest::mouseClick(t.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(t.w.get(), "SpeedButton3"), Qt::LeftButton);
         ReportList* totals = child<ReportList>(t.w.get(), "lv3");
         int row = 0;
         while (row < totals->rowCount() && totals->text(row, 1) != QStringLiteral("张伟")) ++row;
         QVERIFY(row < totals->rowCount());
         QCOMPARE(totals->text(row, 4), QString());  // no reward in March yet
-        QTest::mouseClick(t.w->findChild<QWidget*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(t.w.get(), "SpeedButton2"), Qt::LeftButton);
         t.clickDay(2);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAddJ"), Qt::LeftButton);
-        typeInto(t.dialog->edtMoney, QStringLiteral("12.5"));
-        QTest::mouseClick(t.dialog->btnOk, Qt::LeftButton);
+        typeInto(child<QLineEdit>(t.dialog, "edtMoney"), QStringLiteral("12.5"));
+        QTest::mouseClick(child<QPushButton>(t.dialog, "btnOk"), Qt::LeftButton);
         QVERIFY(t.dialogDown());
-        QTest::mouseClick(t.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(t.w.get(), "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(totals->text(row, 1), QStringLiteral("张伟"));
         QCOMPARE(totals->text(row, 4), QStringLiteral("12.5"));
         QCOMPARE(totals->text(row, 6), QStringLiteral("12.5"));
@@ -347,9 +347,9 @@ private slots:
         t.clickDay(1);
         QCOMPARE(QAccessible::queryAccessibleInterface(t.list)->text(QAccessible::Name),
                  QStringLiteral("奖扣记录列表"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(t.dialog->edtMoney)->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtMoney"))->text(QAccessible::Name),
                  QStringLiteral("金额"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(t.dialog->edtExpn)->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtExpn"))->text(QAccessible::Name),
                  QStringLiteral("说明"));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(t.list);
         QStringList spoken;

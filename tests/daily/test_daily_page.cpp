@@ -52,10 +52,9 @@ struct Window {
         editor = page->editor();
         page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         if (!showActive(w.get())) qWarning("window not active");
-        QTest::mouseClick(button("SpeedButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(w.get(), "SpeedButton2"), Qt::LeftButton);
     }
 
-    QWidget* button(const char* name) const { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
     QRect cell(int row, int column) const { return list->visualRect(list->model()->index(row, column)); }
     void clickCell(int row, int column) const {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(row, column).center());
@@ -259,12 +258,12 @@ private slots:
         t.type(QStringLiteral("7"));  // still in its box when the page button is pressed
         Prompts::queue(QMessageBox::StandardButton(answer));
         if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);
-        QTest::mouseClick(t.button("SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(t.w.get(), "SpeedButton1"), Qt::LeftButton);
         QVERIFY(wasAsked(QStringLiteral("当前日期工资未保存,是否保存?")));
         const bool saved = savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text");
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(t.w->currentPage(), MainWindow::Page::Daily);
-            QVERIFY(qobject_cast<QToolButton*>(t.button("SpeedButton2"))->isChecked());
+            QVERIFY(child<QToolButton>(t.w.get(), "SpeedButton2")->isChecked());
             QCOMPARE(t.page->sheet().DayWorkNum[2], QStringLiteral("7"));
             QVERIFY(!saved);
         } else {
@@ -272,11 +271,11 @@ private slots:
             QCOMPARE(saved, answer == QMessageBox::Yes);
             QCOMPARE(wasAsked(QStringLiteral("保存完成")), answer == QMessageBox::Yes);
             // Coming back reloads the day; leaving an unchanged day asks nothing.
-            QTest::mouseClick(t.button("SpeedButton2"), Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(t.w.get(), "SpeedButton2"), Qt::LeftButton);
             QCOMPARE(t.text(2, DayList::ColWorkNum),
                      answer == QMessageBox::Yes ? QStringLiteral("7") : QString());
             const int boxes = int(Prompts::shown().size());
-            QTest::mouseClick(t.button("SpeedButton3"), Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(t.w.get(), "SpeedButton3"), Qt::LeftButton);
             QCOMPARE(int(Prompts::shown().size()), boxes);
             QCOMPARE(t.w->currentPage(), MainWindow::Page::Settle);
         }

@@ -63,23 +63,21 @@ std::vector<ExportFormat> fakeFormats(WriterLog& log, bool withPdf = true) {
 }
 
 QToolButton* button(const PreviewDialog& d, const char* name) {
-    auto* b = d.findChild<QToolButton*>(QLatin1String(name));
-    if (!b) qFatal("no button %s", name);
-    return b;
+    return child<QToolButton>(&d, name);
 }
 
 QString pageText(const PreviewDialog& d) {
-    return d.findChild<QLabel*>(QStringLiteral("lblPage"))->text();
+    return child<QLabel>(&d, "lblPage")->text();
 }
 QString findCount(const PreviewDialog& d) {
-    return d.findChild<QLabel*>(QStringLiteral("lblFindCount"))->text();
+    return child<QLabel>(&d, "lblFindCount")->text();
 }
 QComboBox* zoomBox(const PreviewDialog& d) {
-    return d.findChild<QComboBox*>(QStringLiteral("cbbZoom"));
+    return child<QComboBox>(&d, "cbbZoom");
 }
 
 void typeFind(PreviewDialog& d, const QString& text) {
-    auto* box = d.findChild<QLineEdit*>(QStringLiteral("edtFind"));
+    auto* box = child<QLineEdit>(&d, "edtFind");
     box->setText(text);
     QTest::keyClick(box, Qt::Key_Return);
 }
@@ -158,7 +156,7 @@ private slots:
 
     void noToolButtonIsForgotten() {
         Shown s(3);
-        const auto buttons = s.dialog.findChild<QToolBar*>(QStringLiteral("tbPreview"))
+        const auto buttons = child<QToolBar>(&s.dialog, "tbPreview")
                                  ->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
         int checked = 0;
         for (QToolButton* b : buttons) {
@@ -267,7 +265,7 @@ private slots:
 
     void toolsMenuOffersFullScreenAndTheFits() {
         Shown s(3);
-        auto* menu = s.dialog.findChild<QMenu*>(QStringLiteral("pmTools"));
+        auto* menu = child<QMenu>(&s.dialog, "pmTools");
         QStringList names;
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) names << a->objectName();
@@ -337,7 +335,7 @@ private slots:
         typeFind(d, QStringLiteral("稀有R"));
         QCOMPARE(d.currentPage(), 28);
         d.goToPage(20);
-        auto* box = d.findChild<QLineEdit*>(QStringLiteral("edtFind"));
+        auto* box = child<QLineEdit>(&d, "edtFind");
         box->setText(QStringLiteral("稀有"));
         QTest::mouseClick(button(d, "btnFindPrev"), Qt::LeftButton);
         QCOMPARE(d.currentPage(), 16);
@@ -360,7 +358,7 @@ private slots:
 
     void exportMenuListsTheFormatsInOrder() {
         Shown s(3);
-        auto* menu = s.dialog.findChild<QMenu*>(QStringLiteral("pmExport"));
+        auto* menu = child<QMenu>(&s.dialog, "pmExport");
         QStringList captions;
         for (QAction* a : menu->actions()) captions << a->text();
         QCOMPARE(captions, (QStringList{"电子表格", "HTML", "JPEG", "PDF"}));
@@ -390,7 +388,7 @@ private slots:
         Shown s(3);
         const QString dir = QStringLiteral("/tmp/preview-out/");
         Prompts::queueFileName(dir + chosen);
-        s.dialog.findChild<QMenu*>(QStringLiteral("pmExport"))->actions().at(format)->trigger();
+        child<QMenu>(&s.dialog, "pmExport")->actions().at(format)->trigger();
         QCOMPARE(s.log.paths, QStringList{dir + written});
         QCOMPARE(s.log.pages, 3);
         QCOMPARE(s.log.progressMaximum, 3);  // the progress window follows the writer's count

@@ -50,7 +50,7 @@ struct Page {
         p = w->settlePage();
         p->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
         QVERIFY(showActive(w.get()));
-        QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(w.get(), "SpeedButton3"), Qt::LeftButton);
     }
 
     QStringList names() const {
@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(child<ReportList>(page.w.get(), "lv4")->rowCount(), 0);
 
         // Every visit starts again from all workers.
-        QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
-        QTest::mouseClick(page.w->findChild<QWidget*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(page.w.get(), "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(page.w.get(), "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(child<JobTypeTree>(page.w.get(), "tv2")->currentItem()->text(0), QStringLiteral("全部工种"));
         QCOMPARE(page.names().size(), 4);
 

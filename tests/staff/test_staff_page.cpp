@@ -281,7 +281,7 @@ private slots:
 
         // A page switch forgets it too.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->workerItem(1)));
-        QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(page->editItem(), nullptr);
         QCOMPARE(edits.size(), 1);
     }

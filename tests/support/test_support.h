@@ -35,7 +35,7 @@ void setupTestApplication();
 // the window. A missing control, or two with the name, fails the running test with that name, and the
 // answer is then nullptr.
 template <class T = QWidget>
-T* child(QObject* parent, const char* objectName) {
+T* child(const QObject* parent, const char* objectName) {
     const QString name = QString::fromLatin1(objectName);
     const QList<T*> found = parent ? parent->findChildren<T*>(name) : QList<T*>();
     if (found.size() == 1) return found.front();

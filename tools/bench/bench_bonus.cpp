@@ -48,10 +48,10 @@ BenchRegistrar addForAll("bonus: add a penalty for 500 selected workers", [](con
     Ready r(db, 500);
     r.panel().addPenalty();
     RewardDialog* dialog = r.panel().dialog();
-    dialog->edtMoney->setText(QStringLiteral("50"));
-    dialog->edtExpn->setText(QStringLiteral("迟到"));
+    control<QLineEdit>(dialog, "edtMoney")->setText(QStringLiteral("50"));
+    control<QLineEdit>(dialog, "edtExpn")->setText(QStringLiteral("迟到"));
     const double seconds = timeIt([&] { dialog->store(); });
-    if (dialog->isVisible() || r.panel().lv1->rowCount() == 0) qFatal("the penalty was not stored");
+    if (dialog->isVisible() || control<RewardList>(&r.panel(), "lv1")->rowCount() == 0) qFatal("the penalty was not stored");
     return seconds;
 });
 

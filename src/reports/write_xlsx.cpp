@@ -41,7 +41,8 @@ QByteArray cellUtf8(const QString& text) {
     return clean.toUtf8();
 }
 
-// What makes two cells look alike; a spreadsheet of thousands of cells shares a handful of formats.
+// A first, quick test that two cells look alike; a spreadsheet of thousands of cells shares a handful of
+// formats.
 struct FormatKey {
     const TextItem* t;
     bool operator==(const FormatKey& o) const {
@@ -60,41 +61,79 @@ size_t qHash(const FormatKey& k, size_t seed = 0) {
                       t.number.has_value(), t.numberFormat);
 }
 
+// What libxlsxwriter is told about a cell's look. Two formats it cannot tell apart must be one object: it
+// caches the style index only on the first of equal formats and hashes the others again at every cell.
+struct SheetLook {
+    QByteArray family;
+    double points = 0;
+    bool bold = false;
+    QRgb color = 0;
+    lxw_format_alignments horizontal = LXW_ALIGN_LEFT;
+    lxw_format_alignments vertical = LXW_ALIGN_VERTICAL_TOP;
+    bool framed = false;
+    QRgb background = 0;
+    bool filled = false;
+    QByteArray numberFormat;
+
+    explicit SheetLook(const TextItem& t)
+        : family((t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8()),
+          points(t.font.pixelSize * 72.0 / kUnitsPerInch),
+          bold(t.font.bold),
+          color(t.color.rgb()),
+          horizontal((t.alignment & Qt::AlignRight)     ? LXW_ALIGN_RIGHT
+                     : (t.alignment & Qt::AlignHCenter) ? LXW_ALIGN_CENTER
+                                                        : LXW_ALIGN_LEFT),
+          vertical((t.alignment & Qt::AlignBottom)    ? LXW_ALIGN_VERTICAL_BOTTOM
+                   : (t.alignment & Qt::AlignVCenter) ? LXW_ALIGN_VERTICAL_CENTER
+                                                      : LXW_ALIGN_VERTICAL_TOP),
+          framed(t.framed),
+          background(t.background.isValid() ? t.background.rgb() : 0),
+          filled(t.background.isValid()),
+          numberFormat(t.number ? t.numberFormat.toUtf8() : QByteArray()) {}
+
+    bool operator==(const SheetLook&) const = default;
+};
+size_t qHash(const SheetLook& k, size_t seed = 0) {
+    return qHashMulti(seed, k.family, k.points, k.bold, k.color, int(k.horizontal), int(k.vertical), k.framed,
+                      k.background, k.filled, k.numberFormat);
+}
+
 class Formats {
 public:
     explicit Formats(lxw_workbook* wb) : wb_(wb) {}
 
     lxw_format* of(const TextItem& t) {
-        auto it = formats_.constFind(FormatKey{&t});
-        if (it != formats_.constEnd()) return *it;
-        lxw_format* f = workbook_add_format(wb_);
-        const QByteArray family =
-            (t.font.sheetFamily.isEmpty() ? t.font.family : t.font.sheetFamily).toUtf8();
-        format_set_font_name(f, family.constData());
-        format_set_font_size(f, t.font.pixelSize * 72.0 / kUnitsPerInch);
-        if (t.font.bold) format_set_bold(f);
-        if (t.color != Qt::black) format_set_font_color(f, colorOf(t.color));
-        format_set_align(f, (t.alignment & Qt::AlignRight)     ? LXW_ALIGN_RIGHT
-                            : (t.alignment & Qt::AlignHCenter) ? LXW_ALIGN_CENTER
-                                                               : LXW_ALIGN_LEFT);
-        format_set_align(f, (t.alignment & Qt::AlignBottom)    ? LXW_ALIGN_VERTICAL_BOTTOM
-                            : (t.alignment & Qt::AlignVCenter) ? LXW_ALIGN_VERTICAL_CENTER
-                                                               : LXW_ALIGN_VERTICAL_TOP);
-        format_set_text_wrap(f);
-        if (t.framed) format_set_border(f, LXW_BORDER_THIN);
-        if (t.background.isValid()) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, colorOf(t.background));
-        }
-        if (t.number && !t.numberFormat.isEmpty())
-            format_set_num_format(f, t.numberFormat.toUtf8().constData());
-        formats_.insert(FormatKey{&t}, f);
+        auto it = byItem_.constFind(FormatKey{&t});
+        if (it != byItem_.constEnd()) return *it;
+        const SheetLook look(t);
+        lxw_format*& f = byLook_[look];
+        if (!f) f = create(look);
+        byItem_.insert(FormatKey{&t}, f);
         return f;
     }
 
 private:
+    lxw_format* create(const SheetLook& look) {
+        lxw_format* f = workbook_add_format(wb_);
+        format_set_font_name(f, look.family.constData());
+        format_set_font_size(f, look.points);
+        if (look.bold) format_set_bold(f);
+        if (QColor(look.color) != Qt::black) format_set_font_color(f, colorOf(QColor(look.color)));
+        format_set_align(f, look.horizontal);
+        format_set_align(f, look.vertical);
+        format_set_text_wrap(f);
+        if (look.framed) format_set_border(f, LXW_BORDER_THIN);
+        if (look.filled) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, colorOf(QColor(look.background)));
+        }
+        if (!look.numberFormat.isEmpty()) format_set_num_format(f, look.numberFormat.constData());
+        return f;
+    }
+
     lxw_workbook* wb_;
-    QHash<FormatKey, lxw_format*> formats_;  // keys point into the document, which outlives the writer
+    QHash<FormatKey, lxw_format*> byItem_;  // keys point into the document, which outlives the writer
+    QHash<SheetLook, lxw_format*> byLook_;
 };
 
 // Writes every page's texts into their cells and sets up printing like the paper.

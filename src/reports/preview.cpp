@@ -93,6 +93,16 @@ QString withSuffix(const QString& path, const ExportFormat& format) {
     return format.suffix.isEmpty() ? path : path + QLatin1Char('.') + format.suffix;
 }
 
+// The sheet's title as a file name: a worker's name may hold characters no file name can, or a path.
+QString suggestedFileName(const QString& title, const ExportFormat& format) {
+    QString name = title.isEmpty() ? QStringLiteral("报表") : title;
+    for (QChar& ch : name)
+        if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch)) ch = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("报表");
+    return format.suffix.isEmpty() ? name : name + QLatin1Char('.') + format.suffix;
+}
+
 }  // namespace
 
 PreviewHooks& PreviewDialog::hooks() {
@@ -519,7 +529,7 @@ void PreviewDialog::quickPdf() {
 }
 
 void PreviewDialog::writeFile(const ExportFormat& format) {
-    QString path = Prompts::saveFileName(this, format.filter);
+    QString path = Prompts::saveFileName(this, format.filter, suggestedFileName(doc_.title, format));
     if (path.isEmpty()) return;
     path = withSuffix(path, format);
     QString reason;

@@ -61,10 +61,11 @@ void Prompts::error(QWidget* parent, const QString& text) {
     ask(parent, QApplication::applicationName(), text, QMessageBox::Critical, QMessageBox::Ok);
 }
 
-static QString fileName(QWidget* parent, const QString& filter, bool save) {
+static QString fileName(QWidget* parent, const QString& filter, bool save, const QString& suggestedName = {}) {
     Script& s = script();
     if (s.on) {
-        s.shown << QStringLiteral("%1|%2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), filter);
+        s.shown << QStringLiteral("%1|%2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), filter) +
+                       (suggestedName.isEmpty() ? QString() : QLatin1Char('|') + suggestedName);
         if (s.fileNames.isEmpty()) {
             s.problems << QStringLiteral("unanswered file dialog: %1").arg(filter);
             return {};
@@ -72,13 +73,15 @@ static QString fileName(QWidget* parent, const QString& filter, bool save) {
         return s.fileNames.dequeue();
     }
     // The program asks itself before overwriting, so the dialog does not.
-    return save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
+    return save ? QFileDialog::getSaveFileName(parent, QString(), suggestedName, filter, nullptr,
                                                QFileDialog::DontConfirmOverwrite)
                 : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
 QString Prompts::openFileName(QWidget* parent, const QString& filter) { return fileName(parent, filter, false); }
-QString Prompts::saveFileName(QWidget* parent, const QString& filter) { return fileName(parent, filter, true); }
+QString Prompts::saveFileName(QWidget* parent, const QString& filter, const QString& suggestedName) {
+    return fileName(parent, filter, true, suggestedName);
+}
 
 void Prompts::setScripted(bool on) { script().on = on; }
 bool Prompts::scripted() { return script().on; }

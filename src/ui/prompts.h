@@ -26,16 +26,17 @@ public:
     // The standard error box: the application title as caption, the error icon, one OK button.
     static void error(QWidget* parent, const QString& text);
 
-    // File dialogs; an empty text means cancelled.
+    // File dialogs; an empty text means cancelled. suggestedName is put in the save dialog's name box.
     static QString openFileName(QWidget* parent, const QString& filter);
-    static QString saveFileName(QWidget* parent, const QString& filter);
+    static QString saveFileName(QWidget* parent, const QString& filter, const QString& suggestedName = {});
 
     // --- scripted mode, for tests ---
     static void setScripted(bool on);
     static bool scripted();
     static void queue(Button answer);
     static void queueFileName(const QString& path);
-    // Each box shown, as "caption|text|icon|buttons", for tests that check what the user was asked.
+    // Each box shown, as "caption|text|icon|buttons", for tests that check what the user was asked; a file
+    // dialog as "open|filter" or "save|filter", followed by "|name" when a name was suggested.
     static QStringList shown();
     // The default button of each message box in shown(), NoButton where none was set.
     static QList<Button> shownDefaults();

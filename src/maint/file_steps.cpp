@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -131,10 +132,14 @@ void copyDurably(const QString& from, const QString& to) {
     const off_t size = st.st_size;
     off_t done = 0;
     // The kernel copies without bringing the data into the program; where it cannot (another file
-    // system type, an old kernel), plain reads and writes do.
+    // system type, an old kernel), plain reads and writes do. Each piece copied is sent on to the disk
+    // at once, so the disk writes while the next piece is copied and the flush below has little left.
+    constexpr size_t kPiece = 8 << 20;
     while (done < size) {
-        const ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, size_t(size - done), 0);
+        const ssize_t n =
+            ::copy_file_range(in.get(), nullptr, out.get(), nullptr, std::min(kPiece, size_t(size - done)), 0);
         if (n > 0) {
+            ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE);  // a hint: fsync below is what counts
             done += n;
             continue;
         }

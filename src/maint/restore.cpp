@@ -25,17 +25,22 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
     try {
         const QString problem = restoreProblem(source);
         if (!problem.isEmpty()) throw DbError(problem);
-        // The chosen file is copied beside db.mdb first and the copy is checked as a file is at start-up:
-        // the check sees exactly the bytes that will become db.mdb, and a refused file has cost nothing
-        // but the copy, which goes again.
+        // The chosen file is checked as a file is at start-up, so a file that is refused is never copied.
+        // The copy beside db.mdb is checked once more: that check sees exactly the bytes that will become
+        // db.mdb. A refused copy goes again.
         filesteps::TempFile incoming(filesteps::tempNameBeside(db));
         maintenance_internal::runAside([&] {
+            auto refuseIfBad = [&](const QString& path) {
+                const QString check = filecheck::problem(path);
+                if (!check.isEmpty())
+                    throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2")
+                                      .arg(QDir::toNativeSeparators(source), check));
+            };
+            refuseIfBad(source);
             filesteps::copyDurably(source, incoming.path());
             filesteps::copyPermissions(db, incoming.path());
             step(MaintenanceStep::Written);
-            const QString check = filecheck::problem(incoming.path());
-            if (!check.isEmpty())
-                throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2").arg(QDir::toNativeSeparators(source), check));
+            refuseIfBad(incoming.path());
         });
         // The store is still open on the current file: an unsaved day is saved into it here, or the
         // restore is called off.

@@ -315,6 +315,8 @@ private slots:
         // "missing": nothing is written.
         const QByteArray before = f.bytes();
         bool asked = false;
+        bool copied = false;  // a refused file is never copied beside db.mdb
+        m.setStepHook([&](MaintenanceStep s) { copied = copied || s == MaintenanceStep::Written; });
         QString message;
         try {
             m.restore(source, [&] { return asked = true; });
@@ -324,6 +326,7 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
         if (!reason.isEmpty()) QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY(!asked);
+        QVERIFY(!copied);
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
         QVERIFY(!QFileInfo::exists(m.keptCopyPath()));

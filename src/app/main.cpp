@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 #include "ui/app_setup.h"
 #include "app/main_window.h"
 #include "app_version.h"
@@ -19,6 +21,9 @@ QIcon appIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Where a limit on file size is set, a write past it must fail like a full disk, with the program's
+    // message and the file left as it was, rather than end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     setupApplication(app);
     QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));

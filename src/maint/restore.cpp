@@ -25,26 +25,25 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
     try {
         const QString problem = restoreProblem(source);
         if (!problem.isEmpty()) throw DbError(problem);
+        auto refuseIfBad = [&](const QString& path) {
+            const QString check = filecheck::problem(path);
+            if (!check.isEmpty())
+                throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2").arg(QDir::toNativeSeparators(source), check));
+        };
         // The chosen file is checked as a file is at start-up, so a file that is refused is never copied.
+        maintenance_internal::runAside([&] { refuseIfBad(source); });
+        // The store is still open on the current file: an unsaved day is saved into it here, or the
+        // restore is called off. Asked before the copy, so no copy waits on disk for the answer.
+        if (mayReplace && !mayReplace()) return false;
         // The copy beside db.mdb is checked once more: that check sees exactly the bytes that will become
         // db.mdb. A refused copy goes again.
         filesteps::TempFile incoming(filesteps::tempNameBeside(db));
         maintenance_internal::runAside([&] {
-            auto refuseIfBad = [&](const QString& path) {
-                const QString check = filecheck::problem(path);
-                if (!check.isEmpty())
-                    throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2")
-                                      .arg(QDir::toNativeSeparators(source), check));
-            };
-            refuseIfBad(source);
             filesteps::copyDurably(source, incoming.path());
             filesteps::copyPermissions(db, incoming.path());
             step(MaintenanceStep::Written);
             refuseIfBad(incoming.path());
         });
-        // The store is still open on the current file: an unsaved day is saved into it here, or the
-        // restore is called off.
-        if (mayReplace && !mayReplace()) return false;
 
         file_.withFileClosed([&] {
             maintenance_internal::settleJournal(db);

@@ -259,12 +259,15 @@ private slots:
         const QByteArray changed = f.bytes();
         QSignalSpy replaced(f.file.get(), &PayrollFile::fileReplaced);
         QStringList seenBefore;
+        QStringList strayWhileAsked{QStringLiteral("not asked")};
 
         QVERIFY(m.restore(source, [&] {
             seenBefore = f.workers();  // the store is still open on the current file here
+            strayWhileAsked = f.strays({QStringLiteral("march.gzbk")});  // no copy waits for the answer
             return true;
         }));
         QCOMPARE(seenBefore.first(), QStringLiteral("改过"));
+        QCOMPARE(strayWhileAsked, QStringList());
         QCOMPARE(f.bytes(), bytesOf(source));
         QCOMPARE(f.workers().first(), QStringLiteral("张三"));
         QCOMPARE(f.salaryRows(), 1800);

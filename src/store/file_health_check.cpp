@@ -1,9 +1,11 @@
 #include "store/file_health_check.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <QUrl>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 struct FileHealthCheck::Run {
     QMutex mutex;  // guards handle against an interrupt while it closes
+    QWaitCondition woken;
     sqlite3* handle = nullptr;
     std::atomic<bool> stopped = false;
 
@@ -21,6 +24,15 @@ struct FileHealthCheck::Run {
         stopped = true;
         QMutexLocker lock(&mutex);
         if (handle) sqlite3_interrupt(handle);
+        woken.wakeAll();
+    }
+
+    // Waits for ms, or less when interrupted; false when interrupted.
+    bool wait(int ms) {
+        QMutexLocker lock(&mutex);
+        const QDeadlineTimer deadline(ms);
+        while (!stopped && !deadline.hasExpired()) woken.wait(&mutex, deadline);
+        return !stopped;
     }
 };
 
@@ -68,11 +80,12 @@ void FileHealthCheck::stop() {
     run_.reset();
 }
 
-void FileHealthCheck::start(const QString& path) {
+void FileHealthCheck::start(const QString& path, int delayMs) {
     stop();
     auto run = std::make_shared<Run>();
     run_ = run;
-    thread_ = QThread::create([this, run, path] {
+    thread_ = QThread::create([this, run, path, delayMs] {
+        if (delayMs > 0 && !run->wait(delayMs)) return;
         Finding found;
         // A lock-free read may meet a save half-way. A save changes the header's change counter, so a
         // pass during which the counter moved is run again; damage seen on a still file is confirmed

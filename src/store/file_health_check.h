@@ -21,8 +21,9 @@ public:
     // Stops a running check and waits for its thread.
     ~FileHealthCheck() override;
 
-    // Starts checking the file at path and returns at once; a check already running is stopped first.
-    void start(const QString& path);
+    // Starts checking the file at path after delayMs and returns at once; a check already running is
+    // stopped first. The check counts as running from here on, the wait included.
+    void start(const QString& path, int delayMs = 0);
     // Interrupts a running check and waits until it has let go of the file; no signal follows. Backup,
     // restore and compaction call this before they work on the file.
     void stop();

@@ -23,7 +23,7 @@ QString PayrollFile::writeWarning() const {
 
 void PayrollFile::open() {
     db_->open();
-    healthCheck_->start(db_->path());
+    healthCheck_->start(db_->path(), checkDelayMs_);
     emit fileReplaced();
 }
 
@@ -42,7 +42,7 @@ void PayrollFile::withFileClosed(const std::function<void()>& work) {
     // A file that cannot be opened again is reported by resume() itself; the pages then keep what they
     // show, since reloading them would only repeat the same error.
     db_->resume();
-    healthCheck_->start(db_->path());
+    healthCheck_->start(db_->path(), checkDelayMs_);
     emit fileReplaced();
     if (failure) std::rethrow_exception(failure);
 }

@@ -23,8 +23,13 @@ public:
     const QString& path() const;
 
     // Opens the file; throws DbError when it cannot be used. Announces fileReplaced on success, and
-    // starts reading the whole file for damage in the background (damageFound).
+    // starts reading the whole file for damage in the background (damageFound), after the check delay.
     void open();
+
+    // How long after an open the background check waits before it reads the file: the window paints
+    // and answers its first clicks without sharing the processor with it. Tests that watch the check
+    // set 0.
+    void setCheckDelay(int milliseconds) { checkDelayMs_ = milliseconds; }
 
     // What to tell the bookkeeper at once when the open file or its folder cannot be written; empty
     // when it can.
@@ -51,6 +56,7 @@ signals:
 private:
     std::unique_ptr<Database> db_;
     FileHealthCheck* healthCheck_;
+    int checkDelayMs_ = 2000;
 
 public:
     // The whole-file check that runs in the background after every open.

@@ -72,6 +72,7 @@ private slots:
                       "INSERT INTO salary SELECT 20100101, i % 500, '件', 2.5, 4, 10, "
                       "date('2010-01-01', '+' || (i / 500) || ' days') FROM n")});
         PayrollFile file(path);
+        file.setCheckDelay(0);
         QSignalSpy damage(&file, &PayrollFile::damageFound);
         file.open();
         Database& db = file.db();
@@ -103,12 +104,20 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         fixture::makeGoodFile(path);
-        PayrollFile file(path);
-        file.open();
-        bool checkRanDuringWork = true;
-        // withFileClosed stops the check before the work touches the file.
-        file.withFileClosed([&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
-        QVERIFY(!checkRanDuringWork);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            PayrollFile file(path);
+            // A check still waiting to begin stops at once too.
+            file.setCheckDelay(60000);
+            file.open();
+            QVERIFY(file.findChild<FileHealthCheck*>()->isRunning());
+            bool checkRanDuringWork = true;
+            // withFileClosed stops the check before the work touches the file.
+            file.withFileClosed([&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
+            QVERIFY(!checkRanDuringWork);
+        }
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 

@@ -2,7 +2,6 @@
 // the bare scan of the same wage rows. Each action runs once untimed first, so all of them are timed with
 // the same warm file cache.
 #include <QApplication>
-#include <QThread>
 #include <QDateEdit>
 
 #include <algorithm>
@@ -79,7 +78,7 @@ double pageLoad(const QString& path, Span span) {
     page->enterPage();
     QApplication::processEvents();
     // The page's own time, not the time it shares the processor with the background file check.
-    while (w.file().healthCheck().isRunning()) QThread::msleep(20);
+    w.file().healthCheck().stop();
     return warmTimed([&] {
         page->reloadSettlement();
         QApplication::processEvents();

@@ -40,6 +40,7 @@ void saveOneDay(Database& db) {
 
 BenchRegistrar openWithCheck("store: open (start-up checks), check started", [](const QString& path) {
     PayrollFile file(path);
+    file.setCheckDelay(0);
     const double seconds = timeIt([&] { file.open(); });
     // Let the check end before the file's folder goes.
     auto* check = file.findChild<FileHealthCheck*>();
@@ -73,6 +74,7 @@ BenchRegistrar saveAlone("store: save a day of 500 rows, no check", [](const QSt
 
 BenchRegistrar saveDuringCheck("store: save a day of 500 rows during the check", [](const QString& path) {
     PayrollFile file(path);
+    file.setCheckDelay(0);
     file.open();
     auto* check = file.findChild<FileHealthCheck*>();
     Finished finished(check);

@@ -6,8 +6,9 @@
 
 #include "store/texts.h"
 #include "ui/colors.h"
-#include "ui/row_delegate.h"
 #include "ui/icons.h"
+#include "ui/row_delegate.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -95,26 +96,9 @@ QVariant RewardModel::headerData(int section, Qt::Orientation orientation, int r
 RewardList::RewardList(QWidget* parent) : QTableView(parent), model_(new RewardModel(this)) {
     setModel(model_);
     setItemDelegate(new ReportRowDelegate(this));
-    setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideRight);
-    setIconSize(QSize(16, kRowHeight));
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUpReportView(this, QAbstractItemView::ExtendedSelection, kRowHeight);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(kRowHeight);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(16);
-    header->setStretchLastSection(true);
+    horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < 4; ++c) setColumnWidth(c, kWidths[c]);
     setColumnHidden(RewardModel::ColName, true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &RewardList::followSelection);

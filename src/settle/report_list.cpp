@@ -7,6 +7,7 @@
 
 #include "ui/colors.h"
 #include "ui/row_delegate.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -47,31 +48,14 @@ protected:
 ReportList::ReportList(const QVector<Column>& columns, QWidget* parent)
     : QTableWidget(0, int(columns.size()), parent), columns_(columns) {
     setItemDelegate(new RowDelegate(this));
-    setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideRight);
-    setIconSize(QSize(16, 20));
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(20);
-    verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(16);
+    setUpReportView(this, QAbstractItemView::SingleSelection, 20);
     for (int c = 0; c < columns_.size(); ++c) {
         auto* item = new QTableWidgetItem(columns_[c].caption);
         item->setTextAlignment(columns_[c].alignment | Qt::AlignVCenter);
         setHorizontalHeaderItem(c, item);
         if (columns_[c].width > 0) setColumnWidth(c, columns_[c].width);
     }
-    header->setStretchLastSection(!columns_.isEmpty() && columns_.last().width == 0);
+    horizontalHeader()->setStretchLastSection(!columns_.isEmpty() && columns_.last().width == 0);
 }
 
 void ReportList::addRow(const QIcon& icon, const QString& caption, const QStringList& cells) {

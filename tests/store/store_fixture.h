@@ -4,6 +4,7 @@
 // the test program run as a child process that holds a lock, dies in a save or reads as another user.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -35,4 +36,17 @@ bool runningAsRoot();
 // A journal beside path, left by a process killed half-way through a save that changed every salary row.
 void leaveInterruptedSave(const QString& path);
 
+// Makes a test file at a path: the column type of the table tests that try one file per row.
+using Maker = std::function<void(const QString& path)>;
+
+// A good file, then these statements run on it (none: the good file as it is).
+inline Maker goodFileThen(const QStringList& statements) {
+    return [statements](const QString& path) {
+        makeGoodFile(path);
+        if (!statements.isEmpty()) runSql(path, statements);
+    };
+}
+
 }  // namespace fixture
+
+Q_DECLARE_METATYPE(fixture::Maker)

@@ -9,19 +9,8 @@
 #include "store/file_check.h"
 #include "store_fixture.h"
 
-using Maker = std::function<void(const QString& path)>;
-Q_DECLARE_METATYPE(Maker)
-
-namespace {
-
-Maker goodFileThen(const QStringList& statements) {
-    return [statements](const QString& path) {
-        fixture::makeGoodFile(path);
-        if (!statements.isEmpty()) fixture::runSql(path, statements);
-    };
-}
-
-}  // namespace
+using fixture::goodFileThen;
+using fixture::Maker;
 
 class TestFileCheck : public QObject {
     Q_OBJECT

@@ -16,17 +16,10 @@
 #include "store_fixture.h"
 #include "support/temp_db.h"
 
-using Maker = std::function<void(const QString& path)>;
-Q_DECLARE_METATYPE(Maker)
+using fixture::goodFileThen;
+using fixture::Maker;
 
 namespace {
-
-Maker goodFileThen(const QStringList& statements) {
-    return [statements](const QString& path) {
-        fixture::makeGoodFile(path);
-        fixture::runSql(path, statements);
-    };
-}
 
 QString openError(Database& db) {
     try {

@@ -16,15 +16,6 @@
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
 
-namespace {
-
-bool save(QWidget* w, const QString& path) {
-    QApplication::processEvents();
-    return w->grab().save(path);
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
     ShotSession session(argc, argv);
     if (!session.ready()) return 2;
@@ -43,20 +34,20 @@ int main(int argc, char* argv[]) {
     control<QLineEdit>(worker, "edt1")->setText(QStringLiteral("新来的"));
     auto* jobTypes = control<QTableWidget>(worker, "lv1");
     if (jobTypes->rowCount() > 1) jobTypes->selectRow(1);
-    ok &= save(worker, out.filePath(QStringLiteral("worker_add.png")));
+    ok &= saveShot(worker, out.filePath(QStringLiteral("worker_add.png")));
     worker->hide();
 
     if (QListWidgetItem* item = w.staffPage()->staffList()->workerItem(3)) {
         w.staffPage()->editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(), item->text(),
                                            item->data(StaffList::ClassNameRole).toString());
-        ok &= save(worker, out.filePath(QStringLiteral("worker_edit.png")));
+        ok &= saveShot(worker, out.filePath(QStringLiteral("worker_edit.png")));
         worker->hide();
     }
 
     JobTypeDialog* setClass = w.jobTypeDialog();
     w.staffPage()->setClassRequested();
     setClass->addRow();
-    ok &= save(setClass, out.filePath(QStringLiteral("set_class.png")));
+    ok &= saveShot(setClass, out.filePath(QStringLiteral("set_class.png")));
     // The rename box over the second row's name cell, as a double click leaves it.
     auto* jobTypeTable = control<QTableWidget>(setClass, "lv1");
     const QRect cell = jobTypeTable->visualRect(jobTypeTable->model()->index(1, 1));
@@ -67,8 +58,8 @@ int main(int argc, char* argv[]) {
     setClass->renamePressedRow();
     auto* renameBox = control<QLineEdit>(setClass, "edt1");
     renameBox->setText(renameBox->text() + QStringLiteral("组"));
-    ok &= save(setClass, out.filePath(QStringLiteral("set_class_rename.png")));
+    ok &= saveShot(setClass, out.filePath(QStringLiteral("set_class_rename.png")));
     setClass->cancel();
-    ok &= save(&w, out.filePath(QStringLiteral("main_after.png")));
+    ok &= saveShot(&w, out.filePath(QStringLiteral("main_after.png")));
     return ok ? 0 : 1;
 }

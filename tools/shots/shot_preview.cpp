@@ -11,16 +11,8 @@
 
 #include "preview_sample.h"
 #include "reports/preview.h"
+#include "shot_support.h"
 #include "ui/app_setup.h"
-
-namespace {
-
-bool save(QWidget* w, const QString& path) {
-    QApplication::processEvents();
-    return w->grab().save(path);
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -36,13 +28,13 @@ int main(int argc, char* argv[]) {
     preview.setWindowState(Qt::WindowNoState);
     preview.resize(1280, 800);
     preview.show();
-    bool ok = save(&preview, out.filePath(QStringLiteral("preview.png")));
+    bool ok = saveShot(&preview, out.filePath(QStringLiteral("preview.png")));
 
     preview.fitPage();
     auto* find = preview.findChild<QLineEdit*>(QStringLiteral("edtFind"));
     find->setText(QStringLiteral("王小二"));
     preview.find(+1);
-    ok &= save(&preview, out.filePath(QStringLiteral("preview_find.png")));
+    ok &= saveShot(&preview, out.filePath(QStringLiteral("preview_find.png")));
 
     preview.setZoomPercent(100);
     preview.firstPage();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "ui/app_setup.h"
 
@@ -37,4 +38,10 @@ T* control(QObject* parent, const char* objectName) {
     T* found = parent->findChild<T*>(QString::fromLatin1(objectName));
     if (!found) qFatal("no control named %s", objectName);
     return found;
+}
+
+// Writes the window as it now stands to a picture, after pending paints have run.
+inline bool saveShot(QWidget* w, const QString& path) {
+    QApplication::processEvents();
+    return w->grab().save(path);
 }

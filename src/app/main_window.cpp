@@ -145,11 +145,16 @@ QWidget* MainWindow::buildTopBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(2);
-    helpButton_ = topButton(bar, "btn3", QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"), QStringLiteral("help"));
-    closeButton_ = topButton(bar, "btnClose", QStringLiteral("关闭"), QStringLiteral("退出工资系统"), QStringLiteral("close"));
-    compactButton_ = topButton(bar, "btnZip", QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"), QStringLiteral("zip"));
-    backupButton_ = topButton(bar, "btnBack", QStringLiteral("备份"), QStringLiteral("备份数据库"), QStringLiteral("backup"));
-    restoreButton_ = topButton(bar, "btnRe", QStringLiteral("恢复"), QStringLiteral("恢复数据库"), QStringLiteral("restore"));
+    helpButton_ = topButton(bar, "btn3", QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"),
+                            QStringLiteral("help"));
+    closeButton_ = topButton(bar, "btnClose", QStringLiteral("关闭"), QStringLiteral("退出工资系统"),
+                             QStringLiteral("close"));
+    compactButton_ = topButton(bar, "btnZip", QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"),
+                               QStringLiteral("zip"));
+    backupButton_ = topButton(bar, "btnBack", QStringLiteral("备份"), QStringLiteral("备份数据库"),
+                              QStringLiteral("backup"));
+    restoreButton_ = topButton(bar, "btnRe", QStringLiteral("恢复"), QStringLiteral("恢复数据库"),
+                               QStringLiteral("restore"));
     row->addWidget(helpButton_);
     row->addWidget(closeButton_);
     row->addWidget(separator(bar));
@@ -235,7 +240,9 @@ void MainWindow::showPage(Page page) {
     dailyPage_->body()->setVisible(page == Page::Daily);
     settlePage_->toolbar()->setVisible(page == Page::Settle);
     settlePage_->body()->setVisible(page == Page::Settle);
-    QToolButton* down = page == Page::Staff ? staffPageButton_ : page == Page::Daily ? dailyPageButton_ : settlePageButton_;
+    QToolButton* down = page == Page::Staff   ? staffPageButton_
+                        : page == Page::Daily ? dailyPageButton_
+                                              : settlePageButton_;
     down->setChecked(true);
 }
 
@@ -288,7 +295,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::placeProgressBar() { progressBar_->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22); }
+void MainWindow::placeProgressBar() {
+    progressBar_->setGeometry(0, statusBar()->geometry().top(), width() - 5, 22);
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

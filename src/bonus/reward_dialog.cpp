@@ -102,7 +102,7 @@ void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, 
     jkid_ = 0;
     setWindowTitle(reward ? QStringLiteral("添加奖励") : QStringLiteral("添加扣罚"));
     namesLabel_->setText(QStringLiteral("姓名:") + firstName +
-                     (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
+                         (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
     kindLabel_->setText(reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
     amountEdit_->clear();
     explanationEdit_->clear();
@@ -162,8 +162,8 @@ bool RewardDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == amountEdit_ && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (typesCharacter(e)) {
-            const int position =
-                amountEdit_->hasSelectedText() ? amountEdit_->selectionStart() : amountEdit_->cursorPosition();
+            const int position = amountEdit_->hasSelectedText() ? amountEdit_->selectionStart()
+                                                                : amountEdit_->cursorPosition();
             const int length = amountEdit_->hasSelectedText() ? int(amountEdit_->selectedText().size()) : 0;
             for (QChar c : e->text()) {
                 if (!entry::numericKeyAccepted(amountEdit_->text(), position, length, c)) return true;

@@ -54,7 +54,8 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
     connect(editButton_, &QPushButton::clicked, this, &RewardPanel::editSelected);
     connect(deleteButton_, &QPushButton::clicked, this, &RewardPanel::deleteSelected);
     connect(selectAllAction_, &QAction::triggered, this, &RewardPanel::selectAll);
-    connect(menu_, &QMenu::aboutToShow, this, [this] { selectAllAction_->setVisible(list_->rowCount() > 0); });
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { selectAllAction_->setVisible(list_->rowCount() > 0); });
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(list_->viewport()->mapToGlobal(pos)); });
     connect(list_, &RewardList::rowsSelected, this, &RewardPanel::rowsSelected);

@@ -136,10 +136,11 @@ void copyDurably(const QString& from, const QString& to) {
     // at once, so the disk writes while the next piece is copied and the flush below has little left.
     constexpr size_t kPiece = 8 << 20;
     while (done < size) {
-        const ssize_t n =
-            ::copy_file_range(in.get(), nullptr, out.get(), nullptr, std::min(kPiece, size_t(size - done)), 0);
+        const ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr,
+                                            std::min(kPiece, size_t(size - done)), 0);
         if (n > 0) {
-            ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE);  // a hint: fsync below is what counts
+            // A hint only: the fsync below is what makes the copy durable.
+            ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE);
             done += n;
             continue;
         }

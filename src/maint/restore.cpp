@@ -28,7 +28,8 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
         auto refuseIfBad = [&](const QString& path) {
             const QString check = filecheck::problem(path);
             if (!check.isEmpty())
-                throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2").arg(QDir::toNativeSeparators(source), check));
+                throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2")
+                                  .arg(QDir::toNativeSeparators(source), check));
         };
         // The chosen file is checked as a file is at start-up, so a file that is refused is never copied.
         maintenance_internal::runAside([&] { refuseIfBad(source); });

@@ -1,12 +1,12 @@
 #include "store/file_health_check.h"
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <atomic>
 

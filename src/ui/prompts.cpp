@@ -61,10 +61,12 @@ void Prompts::error(QWidget* parent, const QString& text) {
     ask(parent, QApplication::applicationName(), text, QMessageBox::Critical, QMessageBox::Ok);
 }
 
-static QString fileName(QWidget* parent, const QString& filter, bool save, const QString& suggestedName = {}) {
+static QString fileName(QWidget* parent, const QString& filter, bool save,
+                        const QString& suggestedName = {}) {
     Script& s = script();
     if (s.on) {
-        s.shown << QStringLiteral("%1|%2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), filter) +
+        s.shown << QStringLiteral("%1|%2").arg(save ? QStringLiteral("save") : QStringLiteral("open"),
+                                               filter) +
                        (suggestedName.isEmpty() ? QString() : QLatin1Char('|') + suggestedName);
         if (s.fileNames.isEmpty()) {
             s.problems << QStringLiteral("unanswered file dialog: %1").arg(filter);

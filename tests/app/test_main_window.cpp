@@ -52,7 +52,6 @@ public:
     }
 };
 
-
 // Fills the window's file with the day fixture, loads the staff list, sets the day picker to 2024-03-05
 // and shows the window active (still on the staff page).
 bool showOnDayFixture(MainWindow& w) {
@@ -425,7 +424,8 @@ private slots:
         QVERIFY(waitActive(&w));
 
         // A screen reader's toggle action on a page button switches the page.
-        QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(child<QToolButton>(&w, "SpeedButton2"));
+        QAccessibleInterface* pageButton =
+            QAccessible::queryAccessibleInterface(child<QToolButton>(&w, "SpeedButton2"));
         QVERIFY(pageButton && pageButton->actionInterface());
         pageButton->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(w.currentPage(), MainWindow::Page::Daily);

@@ -347,9 +347,11 @@ private slots:
         t.clickDay(1);
         QCOMPARE(QAccessible::queryAccessibleInterface(t.list)->text(QAccessible::Name),
                  QStringLiteral("奖扣记录列表"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtMoney"))->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtMoney"))
+                     ->text(QAccessible::Name),
                  QStringLiteral("金额"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtExpn"))->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(t.dialog, "edtExpn"))
+                     ->text(QAccessible::Name),
                  QStringLiteral("说明"));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(t.list);
         QStringList spoken;

@@ -432,7 +432,8 @@ private slots:
             QTest::mouseClick(button(s.dialog, "btnQuickPdf"), Qt::LeftButton);
             QCOMPARE(s.log.paths, QStringList{QStringLiteral("/tmp/快.pdf")});
             // The sheet's title is offered as the name.
-            QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("save|PDF 文件 (*.pdf)|测试工资发放表.pdf")});
+            QCOMPARE(Prompts::shown(),
+                     QStringList{QStringLiteral("save|PDF 文件 (*.pdf)|测试工资发放表.pdf")});
         }
         {
             // A worker's name in the title never becomes a folder or a hidden file.
@@ -444,7 +445,8 @@ private slots:
             Prompts::queueFileName(QStringLiteral("/tmp/快"));
             dialog.show();
             QTest::mouseClick(button(dialog, "btnQuickPdf"), Qt::LeftButton);
-            QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("save|PDF 文件 (*.pdf)|_张_三_明细表.pdf")});
+            QCOMPARE(Prompts::shown(),
+                     QStringList{QStringLiteral("save|PDF 文件 (*.pdf)|_张_三_明细表.pdf")});
         }
         Shown none(3, {}, false);
         QVERIFY(!button(none.dialog, "btnQuickPdf")->isEnabled());

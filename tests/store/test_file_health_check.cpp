@@ -114,7 +114,8 @@ private slots:
             QVERIFY(file.findChild<FileHealthCheck*>()->isRunning());
             bool checkRanDuringWork = true;
             // withFileClosed stops the check before the work touches the file.
-            file.withFileClosed([&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
+            file.withFileClosed(
+                [&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
             QVERIFY(!checkRanDuringWork);
         }
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));

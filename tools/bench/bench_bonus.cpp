@@ -51,7 +51,8 @@ BenchRegistrar addForAll("bonus: add a penalty for 500 selected workers", [](con
     control<QLineEdit>(dialog, "edtMoney")->setText(QStringLiteral("50"));
     control<QLineEdit>(dialog, "edtExpn")->setText(QStringLiteral("迟到"));
     const double seconds = timeIt([&] { dialog->store(); });
-    if (dialog->isVisible() || control<RewardList>(&r.panel(), "lv1")->rowCount() == 0) qFatal("the penalty was not stored");
+    if (dialog->isVisible() || control<RewardList>(&r.panel(), "lv1")->rowCount() == 0)
+        qFatal("the penalty was not stored");
     return seconds;
 });
 

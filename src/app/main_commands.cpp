@@ -15,7 +15,6 @@
 #include "store/payroll_file.h"
 #include "ui/busy.h"
 #include "ui/command.h"
-#include "ui/day_guard.h"
 #include "ui/prompts.h"
 
 // The commands the main window composes from several parts: the two sheets (settlement page and the
@@ -55,7 +54,7 @@ void MainWindow::createCommands() {
     maintenance_ = new MaintenanceCommands(*file_, this, [this] {
         if (page_ != Page::Daily) return true;
         bool go = false;
-        runCommand(this, [&] { go = mayLeaveDay(*dailyPage_, this); });
+        runCommand(this, [&] { go = dailyPage_->mayLeave(this); });
         return go;
     });
     connect(backupButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
@@ -73,29 +72,27 @@ void MainWindow::createCommands() {
             [this](const QString& description) { Prompts::error(this, description); });
 }
 
-void MainWindow::showPaySheet() {
-    runCommand(this, [this] {
-        const QDate first = settlePage_->firstDate(), last = settlePage_->lastDate();
+void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {
+    runCommand(this, [&] {
         report::Document sheet;
         {
             BusyCursor busy;
             ProgressRun progress(progressBar_);
-            report::fillPaySheetTable(file_->db(), settlePage_->settlement().rows,
-                                      [&progress](int, int) { progress.step(); });
-            sheet = report::buildPaySheet(report::readPaySheetTable(file_->db(), first, last, AppClock::today()));
+            report::fillPaySheetTable(file_->db(), request.rows, [&progress](int, int) { progress.step(); });
+            sheet = report::buildPaySheet(
+                report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today()));
         }
         report::PreviewDialog::run(this, std::move(sheet), sheetExports());
     });
 }
 
-void MainWindow::showDetailSheet() {
-    runCommand(this, [this] {
+void MainWindow::showDetailSheet(const settle::DetailSheetRequest& request) {
+    runCommand(this, [&] {
         report::Document sheet;
         {
             BusyCursor busy;
-            sheet =
-                report::buildDetailSheet({settlePage_->detailWorker(), settlePage_->firstDate(),
-                                          settlePage_->lastDate(), AppClock::today(), settlePage_->detail()});
+            sheet = report::buildDetailSheet(
+                {request.workerName, request.first, request.last, AppClock::today(), request.rows});
         }
         report::PreviewDialog::run(this, std::move(sheet), sheetExports());
     });

@@ -187,6 +187,7 @@ bool DaySheet::save() {
     // touched costs pages in the per-worker indexes, and a day is mostly saved again with few changes.
     db_.transaction([&] {
         QVector<qint64> stale;
+        QList<int> touched;  // the workers whose rows of the day change
         QSet<int> unchanged;
         QHash<int, qint64> rewrite;
         {
@@ -199,6 +200,7 @@ bool DaySheet::save() {
                 const auto want = wanted.constFind(id);
                 if (want == wanted.constEnd() || unchanged.contains(id) || rewrite.contains(id)) {
                     stale.push_back(rowid);  // no entry any more, or a second row of the worker
+                    touched.push_back(id);
                     continue;
                 }
                 // Numbers compare as the day list shows them: a stored 1.7000000000000002 that the sheet
@@ -224,11 +226,15 @@ bool DaySheet::save() {
         Statement insert = db_.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (int id : order) {
             if (unchanged.contains(id)) continue;
+            touched.push_back(id);
             const Row& r = wanted[id];
             if (rewrite.contains(id))
                 update.run({r.ord, r.unt, r.salaryUnt, r.workNum, r.salaryDay, rewrite[id]});
             else
                 insert.run({r.ord, id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, edDate_});
+        }
+        if (!touched.isEmpty()) {
+            db_.note(RecordsChange::of(touched, edDate_));
         }
     });
     DayModified = false;

@@ -12,14 +12,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "staff/job_types.h"
+#include "staff/workers.h"
+#include "store/payroll_file.h"
 #include "ui/colors.h"
 #include "ui/command.h"
 #include "ui/icons.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
-#include "staff/job_types.h"
-#include "staff/workers.h"
-#include "store/payroll_file.h"
 
 namespace {
 
@@ -193,10 +193,10 @@ void WorkerDialog::save() {
             updateWorker(shell_.db(), editedId_, name,
                          classId < 0 ? std::nullopt : std::optional<int>(classId));
     });
-    // A failed write keeps the dialog open with what was typed; a failed reload must not, or a second
-    // OK would add the same worker twice.
+    // A failed write keeps the dialog open with what was typed. The pages reload as the write commits and
+    // report their own failures, so a failed reload never keeps it open: a second OK would add the same
+    // worker twice.
     if (!written) return;
-    shell_.file().announceRosterChanged();
     if (adding_) emit workerAdded(newId);
     accept();
 }

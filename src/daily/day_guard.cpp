@@ -1,4 +1,4 @@
-#include "ui/day_guard.h"
+#include "daily/day_guard.h"
 
 #include "ui/prompts.h"
 
@@ -10,12 +10,12 @@ bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question) {
     page.closeRowEditor();
     if (!page.dayModified()) return true;
     switch (Prompts::question(parent, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        page.saveDay();
-        return true;
-    case QMessageBox::No:
-        return true;
-    default:
-        return false;
+        case QMessageBox::Yes:
+            page.saveDay();
+            return true;
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;
     }
 }

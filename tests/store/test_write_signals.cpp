@@ -40,6 +40,11 @@ struct Fixture {
               "'2024-03-05')",
               "INSERT INTO JK VALUES (1, 1, 50, '2024-03-05', '全勤'), (2, 3, -20, '2024-04-01', '迟到')"})
             db().exec(QString::fromUtf8(sql));
+        // The day as the day page saves it, so that saving it again unchanged writes nothing.
+        DaySheet day(db());
+        day.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+        day.DayModified = true;
+        day.save();
         // A copy of this file to restore from, taken before anything listens.
         QFile::copy(file.path(), sourcePath());
         QObject::connect(&file, &PayrollFile::rosterChanged, [this](const RosterChange& c) {

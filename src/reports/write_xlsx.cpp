@@ -187,6 +187,9 @@ void fillSheet(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const P
         worksheet_set_v_pagebreaks(ws, columnBreaks.data());
     }
     if (grid.printAcross) worksheet_print_across(ws);
+    worksheet_fit_to_pages(ws, uint16_t(columnBreaks.empty() ? 1 : columnBreaks.size()), 0);
+    worksheet_print_area(ws, 0, 0, lxw_row_t(grid.rowHeights.size() - 1),
+                         lxw_col_t(grid.columnWidths.size() - 1));
 }
 
 }  // namespace

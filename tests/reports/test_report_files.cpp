@@ -102,7 +102,9 @@ private slots:
         QCOMPARE(steps, QList<int>({1, 2, 3}));
         const QString info = run(QStringLiteral("pdfinfo"), {path}).out;
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
-        QVERIFY2(info.contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Page size:\\s+595[.0-9]* x 84[12][.0-9]* pts \\(A4\\)"))),
+                 qPrintable(info));
 
         // The three fonts embedded, and no other (a Japanese fallback would show here).
         const QStringList fonts = run(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n')).mid(2);
@@ -111,7 +113,7 @@ private slots:
             const QStringList f = line.simplified().split(QLatin1Char(' '));
             if (f.size() < 5) continue;
             QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
-            embedded << f[0];
+            embedded << f[0].section(QLatin1Char('+'), -1);  // without the subset's tag
         }
         embedded.sort();
         QCOMPARE(embedded,
@@ -141,6 +143,51 @@ private slots:
                 }
         QVERIFY(hostileLines >= 2);
         QVERIFY(page1.contains(QStringLiteral("90010.50")));  // the net total, without grouping
+    }
+
+    // The text layer holds the characters that were drawn: a reader searching the PDF for a name, a header
+    // or a title finds it as stored (look-alike radicals, ligatures and digits included).
+    void pdfTextLayer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ideographs with radical look-alikes") << QStringLiteral("高涛");
+        QTest::newRow("digits only") << QStringLiteral("2024");
+        QTest::newRow("latin") << QStringLiteral("Li Lei 3");
+    }
+    void pdfTextLayer() {
+        QFETCH(QString, name);
+        PaySheetData pay{QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}, {}};
+        const QStringList names{name, QStringLiteral("小马"), QStringLiteral("长风"),
+                                QStringLiteral("门卫见工")};
+        for (const QString& n : names)
+            pay.rows.push_back({n, QStringLiteral("车工"), cell(QStringLiteral("1")),
+                                cell(QStringLiteral("2")), cell(QString()), cell(QString()),
+                                cell(QStringLiteral("2"))});
+        pay.totals = sumTotals(pay.rows);
+        DetailSheetData detail{name, QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}};
+        detail.rows.push_back({QStringLiteral("2024-03-02"), QStringLiteral("计件"), 12.5, 35, QString()});
+        const Document sheets[] = {buildPaySheet(pay), buildDetailSheet(detail)};
+        QStringList texts[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString path = dir_.filePath(QStringLiteral("text%1.pdf").arg(k));
+            QCOMPARE(writePdf(sheets[k], path), QString());
+            const Run r =
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+            QCOMPARE(r.exitCode, 0);
+            texts[k] = r.out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        }
+        for (const QString& n : names)
+            for (const QString& word : n.split(QLatin1Char(' ')))
+                QVERIFY2(texts[0].contains(word),
+                         qPrintable(word + QStringLiteral(" in ") + texts[0].join(' ')));
+        for (const QString& word :
+             {QStringLiteral("2024.3.1——2024.3.31工资发放表"), QStringLiteral("工种"),
+              QStringLiteral("实发工资"), QStringLiteral("车工"), QStringLiteral("第1页")})
+            QVERIFY2(texts[0].contains(word), qPrintable(word + QStringLiteral(" in ") + texts[0].join(' ')));
+        const QString detailText = texts[1].join(QString());
+        QVERIFY2(
+            detailText.contains(detailSheetTitle(detail.first, detail.last, name).remove(QLatin1Char(' '))),
+            qPrintable(detailText));
+        QVERIFY2(detailText.contains(QStringLiteral("工作量")), qPrintable(detailText));
     }
 
     void xlsx() {

@@ -46,7 +46,7 @@ std::vector<std::vector<int>> columnGroups(const std::vector<double>& widths) {
 }  // namespace
 
 QString detailSheetTitle(const QDate& first, const QDate& last, const QString& workerName) {
-    return periodText(first, last) + workerName + QStringLiteral("明细表");
+    return periodText(first, last) + withoutControls(workerName) + QStringLiteral("明细表");
 }
 
 QStringList detailHeaders() {
@@ -72,7 +72,10 @@ Document buildDetailSheet(const DetailSheetData& data) {
     // The texts of every row, literally as the list shows them.
     std::vector<QStringList> texts;
     texts.reserve(size_t(data.rows.size()));
-    for (const settle::DetailRow& r : data.rows) texts.push_back(QStringList{r.dateText()} + r.cells());
+    for (const settle::DetailRow& r : data.rows) {
+        texts.push_back(QStringList{r.dateText()} + r.cells());
+        for (QString& t : texts.back()) t = withoutControls(t);
+    }
     const QStringList headers = detailHeaders();
 
     // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth. Every text is

@@ -142,16 +142,16 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
     const int centred = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     auto amount = [&](const PayCell& c) -> RowCell {
         if (c.text.isEmpty()) return {QString(), sans, right, std::nullopt, QString()};
-        if (!c.number) return {c.text, sans, right, std::nullopt, QString()};
+        if (!c.number) return {withoutControls(c.text), sans, right, std::nullopt, QString()};
         return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100,
                 QStringLiteral("#,##0.00")};
     };
     return {
         {QString::number(line), serif, centred, double(line), QString()},
-        {r.name, serif, centred, std::nullopt, QString()},
-        {r.jobType, serif, centred, std::nullopt, QString()},
+        {withoutControls(r.name), serif, centred, std::nullopt, QString()},
+        {withoutControls(r.jobType), serif, centred, std::nullopt, QString()},
         // The workload is printed as the list showed it; the spreadsheet still gets the number.
-        {r.workload.text, sans, right, r.workload.number, QString()},
+        {withoutControls(r.workload.text), sans, right, r.workload.number, QString()},
         amount(r.baseWage),
         amount(r.rewards),
         amount(r.penalties),

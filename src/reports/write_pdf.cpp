@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "reports/text_layout.h"
 #include "reports/writers.h"
 
 namespace report {
@@ -99,7 +100,8 @@ private:
             current_->bold == f.bold)
             return;
         Owned<PangoFontDescription, pango_font_description_free> d(pango_font_description_new());
-        const QByteArray family = f.family.toUtf8();
+        // A Latin font has no ideographs (the footer's 第…页 is in Arial): the Chinese fallback as on screen.
+        const QByteArray family = (f.family + QStringLiteral(",Noto Sans CJK SC")).toUtf8();
         pango_font_description_set_family(d.get(), family.constData());
         pango_font_description_set_weight(d.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_absolute_size(d.get(), f.pixelSize * PANGO_SCALE);

@@ -8,7 +8,6 @@
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
 #include "reports/preview.h"
-#include "reports/writers.h"
 #include "settle/settle_page.h"
 #include "store/clock.h"
 #include "store/database.h"
@@ -19,31 +18,6 @@
 
 // The commands the main window composes from several parts: the two sheets (settlement page and the
 // report layer) and the file maintenance of the top bar.
-
-namespace {
-
-std::vector<report::ExportFormat> sheetExports() {
-    return {
-        {QStringLiteral("电子表格"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeXlsx(d, path, p);
-         }},
-        {QStringLiteral("HTML"), QStringLiteral("网页 (*.html *.htm)"), QStringLiteral("html"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeHtml(d, path, p);
-         }},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeJpeg(d, path, nullptr, p);
-         }},
-        {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writePdf(d, path, p);
-         }},
-    };
-}
-
-}  // namespace
 
 void MainWindow::createCommands() {
     connect(settlePage_, &SettlePage::paySheetRequested, this, &MainWindow::showPaySheet);
@@ -82,7 +56,7 @@ void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {
             sheet = report::buildPaySheet(
                 report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today()));
         }
-        report::PreviewDialog::run(this, std::move(sheet), sheetExports());
+        report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });
 }
 
@@ -94,6 +68,6 @@ void MainWindow::showDetailSheet(const settle::DetailSheetRequest& request) {
             sheet = report::buildDetailSheet(
                 {request.workerName, request.first, request.last, AppClock::today(), request.rows});
         }
-        report::PreviewDialog::run(this, std::move(sheet), sheetExports());
+        report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });
 }

@@ -203,13 +203,16 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     col->addWidget(head);
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    detailList_ = new ReportList({{QStringLiteral("日期"), 100, left},
-                                  {QStringLiteral("类型"), 75, left},
+    // Narrow enough that on a 1024 x 768 screen the explanation still shows beside the others.
+    detailList_ = new ReportList({{QStringLiteral("日期"), 94, left},
+                                  {QStringLiteral("类型"), 50, left},
                                   {QStringLiteral("工作量"), 50, right},
                                   {QStringLiteral("金额"), 60, right},
                                   {QStringLiteral("说明"), 0, left}},
                                  area);
     detailList_->setObjectName(QStringLiteral("lv4"));
+    // The explanation takes what is left, however little: no scroll bar for a few pixels.
+    detailList_->horizontalHeader()->setMinimumSectionSize(40);
     detailList_->setAccessibleName(QStringLiteral("个人明细表"));
     col->addWidget(detailList_, 1);
     return area;

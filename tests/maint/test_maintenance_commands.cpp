@@ -22,13 +22,16 @@ const QString kDayQuestion = QStringLiteral("当前日期工资未保存,是否�
 QString box(const QString& caption, const QString& text, QMessageBox::Icon icon, Prompts::Buttons buttons) {
     return QStringLiteral("%1|%2|%3|%4").arg(caption, text).arg(int(icon)).arg(int(buttons));
 }
-QString question(const QString& text) { return box(QString(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No); }
+QString question(const QString& text) {
+    return box(QString(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+}
 QString notice(const QString& text) {
     return box(QApplication::applicationName(), text, QMessageBox::NoIcon, QMessageBox::Ok);
 }
 bool errorShown() {
     for (const QString& s : Prompts::shown())
-        if (s.endsWith(QStringLiteral("|%1|%2").arg(int(QMessageBox::Critical)).arg(int(QMessageBox::Ok)))) return true;
+        if (s.endsWith(QStringLiteral("|%1|%2").arg(int(QMessageBox::Critical)).arg(int(QMessageBox::Ok))))
+            return true;
     return false;
 }
 
@@ -41,15 +44,17 @@ struct UnsavedDay {
     bool operator()() {
         ++asked;
         if (!modified) return true;
-        switch (Prompts::question(parent, kDayQuestion, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes:
-            folder.file->db().exec(QStringLiteral("INSERT INTO salary VALUES (20300101, 1, '件', 1, 1, 99, '2030-01-01')"));
-            modified = false;
-            return true;
-        case QMessageBox::No:
-            return true;
-        default:
-            return false;
+        switch (Prompts::question(parent, kDayQuestion,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+            case QMessageBox::Yes:
+                folder.file->db().exec(
+                    QStringLiteral("INSERT INTO salary VALUES (20300101, 1, '件', 1, 1, 99, '2030-01-01')"));
+                modified = false;
+                return true;
+            case QMessageBox::No:
+                return true;
+            default:
+                return false;
         }
     }
 };
@@ -75,7 +80,8 @@ private slots:
         Prompts::queue(QMessageBox::Ok);
         QVERIFY(c.backup());
         QCOMPARE(bytesOf(f.path(QStringLiteral("payroll.gzbk"))), f.bytes());
-        QCOMPARE(Prompts::shown(), (QStringList{QStringLiteral("save|*.gzbk"), notice(QStringLiteral("备份完成"))}));
+        QCOMPARE(Prompts::shown(),
+                 (QStringList{QStringLiteral("save|*.gzbk"), notice(QStringLiteral("备份完成"))}));
         QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
@@ -114,7 +120,8 @@ private slots:
         QVERIFY(!c.backup());
         Prompts::queueFileName(QString());
         QVERIFY(!c.restore());
-        QCOMPARE(Prompts::shown(), (QStringList{QStringLiteral("save|*.gzbk"), QStringLiteral("open|*.gzbk")}));
+        QCOMPARE(Prompts::shown(),
+                 (QStringList{QStringLiteral("save|*.gzbk"), QStringLiteral("open|*.gzbk")}));
         QCOMPARE(replaced.count(), 0);
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.strays(), QStringList());
@@ -155,7 +162,8 @@ private slots:
         const QStringList shown = Prompts::shown();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[1], question(QStringLiteral("确实要恢复回以往数据吗")));
-        QVERIFY2(shown[2].startsWith(QApplication::applicationName() + QStringLiteral("|恢复完成\n")), qPrintable(shown[2]));
+        QVERIFY2(shown[2].startsWith(QApplication::applicationName() + QStringLiteral("|恢复完成\n")),
+                 qPrintable(shown[2]));
         QVERIFY(shown[2].contains(QDir::toNativeSeparators(c.model().keptCopyPath())));
         QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
@@ -231,7 +239,14 @@ private slots:
             QCOMPARE(f.bytes(), before);
             QVERIFY(!QFileInfo::exists(c.model().keptCopyPath()));
         } else {
-            QCOMPARE(f.bytes(), bytesOf(source));
+            // The chosen file's data, its indexes made anew.
+            const QString sums = QStringLiteral("SELECT count(*) || '|' || total(salary_day) FROM salary");
+            PayrollFile chosen(source);
+            chosen.db().setReadOnlyBecauseOpenElsewhere();
+            chosen.open();
+            QCOMPARE(f.file->db().scalar(sums), chosen.db().scalar(sums));
+            QCOMPARE(f.workers().size(),
+                     int(chosen.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt()));
             PayrollFile kept(c.model().keptCopyPath());
             kept.open();
             QCOMPARE(kept.db().scalar(savedDay).toInt(), answer == QMessageBox::Yes ? 1 : 0);
@@ -276,7 +291,8 @@ private slots:
         connect(&look, &QTimer::timeout, this, [&] {
             auto* progress = window_.findChild<QProgressDialog*>(QStringLiteral("compactProgress"));
             progressShown = progress && progress->isVisible();
-            busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            busyCursor =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             looked = true;
         });
         c.model().setStepHook([&](MaintenanceStep s) {

@@ -3,10 +3,13 @@
 
 #include <csignal>
 
-#include "ui/app_setup.h"
 #include "app/main_window.h"
 #include "app_version.h"
 #include "store/data_location.h"
+#include "store/instance_lock.h"
+#include "store/leftovers.h"
+#include "ui/app_setup.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -30,7 +33,20 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("varelt-payroll"));
-    MainWindow window(data_location::databasePath());
+    const QString path = data_location::databasePath();
+    // Held until the program ends; the system lets go of it however the program ends.
+    const InstanceLock lock(path);
+    bool openElsewhere = false;
+    if (lock.state() == InstanceLock::State::HeldByOther) {
+        if (Prompts::question(nullptr, InstanceLock::secondCopyQuestion(path),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return 0;
+        openElsewhere = true;
+    } else if (lock.state() == InstanceLock::State::Held) {
+        // Only the one copy that holds the lock may be sure no restore or compaction is running.
+        leftovers::removeInterruptedWork(path);
+    }
+    MainWindow window(path, nullptr, openElsewhere);
     window.show();
     return QApplication::exec();
 }

@@ -59,8 +59,9 @@ QFrame* separator(QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
+MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewhere)
     : QMainWindow(parent), file_(std::make_unique<PayrollFile>(dbPath)) {
+    if (openElsewhere) file_->db().setReadOnlyBecauseOpenElsewhere();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
     resize(916, 604);

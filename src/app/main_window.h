@@ -31,7 +31,8 @@ public:
 
     // dbPath: the absolute path of db.mdb. Opening it loads the pages; a failure shows the error box
     // and the window opens with an empty staff page.
-    explicit MainWindow(const QString& dbPath, QWidget* parent = nullptr);
+    // openElsewhere: another copy of the program has the file open; it is opened read-only.
+    explicit MainWindow(const QString& dbPath, QWidget* parent = nullptr, bool openElsewhere = false);
     ~MainWindow() override;
 
     // Shell

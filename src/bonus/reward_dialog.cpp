@@ -99,7 +99,7 @@ void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, 
     mode_ = reward ? Mode::AddReward : Mode::AddPenalty;
     workerIds_ = workerIds;
     date_ = date;
-    jkid_ = 0;
+    shown_ = {};
     setWindowTitle(reward ? QStringLiteral("添加奖励") : QStringLiteral("添加扣罚"));
     namesLabel_->setText(QStringLiteral("姓名:") + firstName +
                          (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
@@ -113,7 +113,7 @@ void RewardDialog::openToEdit(const rewards::Record& record) {
     mode_ = Mode::Edit;
     workerIds_.clear();
     date_.clear();
-    jkid_ = record.jkid;
+    shown_ = record;
     setWindowTitle(QStringLiteral("修改"));
     namesLabel_->setText(QStringLiteral("姓名:") + record.workerName);
     kindLabel_->setText(QStringLiteral("类型:") + RewardModel::cellText(record, RewardModel::ColKind));
@@ -143,7 +143,7 @@ void RewardDialog::store() {
     const bool stored = runCommand(this, [this] {
         Database& db = shell_.db();
         if (mode_ == Mode::Edit) {
-            rewards::editRecord(db, jkid_, amountEdit_->text(), explanationEdit_->text());
+            rewards::editRecord(db, shown_, amountEdit_->text(), explanationEdit_->text());
         } else {
             const rewards::Kind kind =
                 mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;

@@ -50,5 +50,5 @@ private:
     Mode mode_ = Mode::AddReward;
     QVector<int> workerIds_;
     QString date_;
-    int jkid_ = 0;
+    rewards::Record shown_;  // the record being edited, as the list showed it
 };

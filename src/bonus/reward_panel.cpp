@@ -117,9 +117,9 @@ void RewardPanel::deleteSelected() {
     const QVector<int> rows = list_->selectedRowNumbers();
     if (rows.isEmpty()) return;
     runCommand(shell_.mainWidget(), [&] {
-        QVector<int> keys;
-        for (int row : rows) keys.push_back(list_->record(row).jkid);
-        rewards::deleteRecords(shell_.db(), keys);
+        QVector<rewards::Record> shown;
+        for (int row : rows) shown.push_back(list_->record(row));
+        rewards::deleteRecords(shell_.db(), shown);
     });
 }
 

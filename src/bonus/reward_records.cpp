@@ -128,20 +128,46 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
     return keys;
 }
 
-void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation) {
+namespace {
+
+// The records of shown that the file no longer holds as shown, named for the message.
+QStringList changedSinceShown(Database& db, const QVector<Record>& shown) {
+    QStringList changed;
+    for (const Record& r : shown) {
+        Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {r.jkid});
+        const bool same = q.next() && q.integer(0) == r.workerId && q.text(2) == r.date &&
+                          q.text(3) == r.explanation &&
+                          (q.isNull(1) ? !r.money : r.money && q.number(1) == *r.money);
+        if (!same)
+            changed << QStringLiteral("%1 %2 的%3")
+                           .arg(r.workerName, texts::shortDate(texts::fromEdDate(r.date)),
+                                r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+    }
+    return changed;
+}
+
+}  // namespace
+
+void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation) {
     double money = amountOrRefuse(amountText);
     if (money == 0) money = 0;
     db.transaction([&] {
-        const RecordsChange change = recordsOf(db, {jkid});
+        if (const QStringList changed = changedSinceShown(db, {shown}); !changed.isEmpty())
+            throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
+        const RecordsChange change = recordsOf(db, {shown.jkid});
         db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
-                {money, notNull(explanation), jkid});
+                {money, notNull(explanation), shown.jkid});
         if (!change.workers.isEmpty()) db.note(change);
     });
 }
 
-void deleteRecords(Database& db, const QVector<int>& jkids) {
-    if (jkids.isEmpty()) return;
+void deleteRecords(Database& db, const QVector<Record>& shown) {
+    if (shown.isEmpty()) return;
+    QVector<int> jkids;
+    for (const Record& r : shown) jkids.push_back(r.jkid);
     db.transaction([&] {
+        if (const QStringList changed = changedSinceShown(db, shown); !changed.isEmpty())
+            throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
         const RecordsChange change = recordsOf(db, jkids);
         db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
                 {jsonIds(jkids)});

@@ -56,9 +56,11 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
 // Replaces amount and explanation of one record; the amount is stored as typed, sign included, so a
 // penalty edited to a positive amount becomes a reward. Refuses an amount that is no number. The
 // worker and the date never change. Throws DbError.
-void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation);
+// shown is the record as the list showed it: when the file no longer holds it so (another window or
+// program changed or deleted it), nothing is written and changedElsewhere is thrown.
+void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation);
 
-// Deletes the records with these keys, all or none. Throws DbError.
-void deleteRecords(Database& db, const QVector<int>& jkids);
+// Deletes these records, as shown, all or none; refuses like editRecord. Throws DbError.
+void deleteRecords(Database& db, const QVector<Record>& shown);
 
 }  // namespace rewards

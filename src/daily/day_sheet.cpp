@@ -55,9 +55,10 @@ void DaySheet::loadDay(const QDateTime& picker) {
     QStringList names, classes;
     QVector<int> classIds;
     {
-        Query q = db_.query(QStringLiteral(
-            "SELECT worker.id, name_worker, class_name, class_id FROM worker"
-            " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id ORDER BY worker.rowid"));
+        Query q = db_.query(
+            QStringLiteral("SELECT worker.id, name_worker, class_name, class_id FROM worker"
+                           " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
+                           " WHERE worker.id NOT IN (SELECT id FROM worker_left) ORDER BY worker.rowid"));
         while (q.next()) {
             ids.push_back(q.integer(0));
             names << q.text(1);

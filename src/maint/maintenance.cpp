@@ -11,9 +11,11 @@
 
 #include <sqlite3.h>
 
-#include "maint/file_steps.h"
 #include "maint/maintenance_internal.h"
 #include "store/database.h"
+#include "store/engine_errors.h"
+#include "store/file_steps.h"
+#include "store/leftovers.h"
 #include "store/payroll_file.h"
 
 namespace {
@@ -51,12 +53,17 @@ public:
     RawFile(const QString& path, int flags) {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
             throw DbError(QStringLiteral("无法打开 %1：%2").arg(shown(path), error()));
+        sqlite3_extended_result_codes(h_, 1);
     }
     ~RawFile() { sqlite3_close_v2(h_); }
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
 
-    QString error() const { return h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("内存不足"); }
+    // The engine's refusal in the sentences the start-up and the save use, its words on a detail line.
+    QString error() const {
+        return h_ ? explainEngineError(sqlite3_extended_errcode(h_), QString::fromUtf8(sqlite3_errmsg(h_)))
+                  : QStringLiteral("内存不足");
+    }
 
     // Runs one statement with an optional text argument; returns the first column of the first row.
     QString run(const char* sql, const QString& argument = QString()) {
@@ -98,6 +105,8 @@ void maintenance_internal::settleJournal(const QString& db) {
     } catch (const DbError&) {
         // Reported below, by the journal that is still there.
     }
+    // A journal the engine ignores (its header is zero) is no save in progress.
+    leftovers::removeIgnoredJournal(db);
     if (nonEmpty(journal) || nonEmpty(wal))
         throw DbError(
             QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
@@ -116,18 +125,25 @@ QString quickCheckProblem(const QString& path) {
 
 }  // namespace
 
+// The page check does not compare an index with its table, and the settlement sums through its
+// covering indexes: an index that disagrees with its table would show sums no row holds. A file about
+// to become db.mdb has every index rebuilt from its tables first.
+void maintenance_internal::rebuildIndexes(const QString& path) {
+    RawFile raw(path, SQLITE_OPEN_READWRITE);
+    raw.run("PRAGMA synchronous=FULL");
+    raw.run("REINDEX");
+}
+
+namespace {}  // namespace
+
 Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
 QString Maintenance::dbPath() const {
-    return file_.path();
+    return leftovers::realPath(file_.path());
 }
 
 QString Maintenance::siblingPath(const QString& name) const {
     return QFileInfo(dbPath()).absoluteDir().filePath(name);
-}
-
-QString Maintenance::keptCopyPath() const {
-    return siblingPath(QStringLiteral("db-before-restore.gzbk"));
 }
 
 QString Maintenance::compactTempPath() const {
@@ -185,6 +201,9 @@ void Maintenance::compact() {
                 const QString problem = quickCheckProblem(out);
                 if (!problem.isEmpty())
                     throw DbError(QStringLiteral("压缩后的文件检查不合格：%1").arg(problem));
+                // The copy takes the indexes over page by page as they are; they are made again from
+                // the tables.
+                maintenance_internal::rebuildIndexes(out);
                 filesteps::copyPermissions(db, out);
                 // The engine does not flush what VACUUM INTO writes.
                 filesteps::syncFile(out);

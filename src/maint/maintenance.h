@@ -32,16 +32,22 @@ public:
     // empty otherwise.
     QString restoreProblem(const QString& source) const;
 
-    // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up;
-    // the file it replaces is kept as keptCopyPath(). mayReplace runs once the copy has passed and before
+    // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up and
+    // whose indexes were rebuilt from its tables; the file it replaces is kept under a dated name
+    // (keptCopyPath()). mayReplace runs once the copy has passed and before
     // anything is touched, while the store is still open on the current file (the unsaved day is saved
     // into it there); when it returns false nothing changes and restore returns false.
     bool restore(const QString& source, const std::function<bool()>& mayReplace = {});
 
-    // Where restore keeps the file it replaced: one copy beside db.mdb, overwritten by each restore.
-    QString keptCopyPath() const;
+    // Where the last restore kept the file it replaced: db-before-restore-yyyyMMdd-HHmmss.gzbk beside
+    // db.mdb, a new name for each restore so none overwrites an earlier one. Empty before any restore.
+    QString keptCopyPath() const { return keptCopy_; }
 
-    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb, checked, then renamed onto db.mdb). The engine
+    // When db.mdb is a link, backup, restore and compaction work on the file it leads to: the new file
+    // takes that file's place in its own folder, and the link stays.
+    //
+    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb, checked, indexes rebuilt, then renamed onto
+    // db.mdb). The engine
     // works in a worker thread while this thread keeps handling paint and timer events.
     void compact();
 
@@ -50,6 +56,9 @@ public:
     // Runs at each step; a test throws from it to fail the operation there. It may run on a worker thread.
     void setStepHook(std::function<void(MaintenanceStep)> hook) { hook_ = std::move(hook); }
 
+    // Told, on the calling thread, what a restore or compaction is doing now, for its progress box.
+    void setProgressHook(std::function<void(const QString&)> hook) { progress_ = std::move(hook); }
+
 private:
     void step(MaintenanceStep s) const {
         if (hook_) hook_(s);
@@ -57,6 +66,12 @@ private:
     QString dbPath() const;
     QString siblingPath(const QString& name) const;
 
+    void say(const QString& what) const {
+        if (progress_) progress_(what);
+    }
+
     PayrollFile& file_;
     std::function<void(MaintenanceStep)> hook_;
+    std::function<void(const QString&)> progress_;
+    QString keptCopy_;
 };

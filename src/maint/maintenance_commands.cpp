@@ -13,9 +13,25 @@
 
 namespace {
 const QString kFilter = QStringLiteral("*.gzbk");
-}
 
-MaintenanceCommands::MaintenanceCommands(PayrollFile& file, QWidget* parent, std::function<bool()> mayLeaveUnsavedDay)
+// The box that says what a long file operation is doing while input waits: the engine works on a
+// worker thread and the window keeps painting.
+std::unique_ptr<QProgressDialog> progressBox(QWidget* parent, const QString& objectName,
+                                             const QString& text) {
+    auto progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, parent);
+    progress->setObjectName(objectName);
+    progress->setWindowTitle(QApplication::applicationName());
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setCancelButton(nullptr);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    return progress;
+}
+}  // namespace
+
+MaintenanceCommands::MaintenanceCommands(PayrollFile& file, QWidget* parent,
+                                         std::function<bool()> mayLeaveUnsavedDay)
     : QObject(parent), model_(file), parent_(parent), mayLeaveUnsavedDay_(std::move(mayLeaveUnsavedDay)) {}
 
 bool MaintenanceCommands::backup() {
@@ -37,25 +53,34 @@ bool MaintenanceCommands::backup() {
 bool MaintenanceCommands::restore() {
     const QString source = Prompts::openFileName(parent_, kFilter);
     if (source.isEmpty()) return false;
-    if (Prompts::question(parent_, QStringLiteral("确实要恢复回以往数据吗"), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (Prompts::question(parent_, QStringLiteral("确实要恢复回以往数据吗"),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     bool replaced = false;
     const bool done = runCommand(parent_, [&] {
         std::optional<BusyCursor> busy(std::in_place);
+        const std::unique_ptr<QProgressDialog> progress =
+            progressBox(parent_, QStringLiteral("restoreProgress"), QStringLiteral("正在恢复数据，请稍候……"));
+        model_.setProgressHook([&](const QString& what) {
+            progress->setLabelText(what);
+            progress->show();
+        });
         // The unsaved day belongs to the file now open: it is saved or dropped before that file goes,
         // and only once the chosen file has passed its checks.
         replaced = model_.restore(source, [&] {
             busy.reset();
+            progress->hide();
             const bool mayGo = !mayLeaveUnsavedDay_ || mayLeaveUnsavedDay_();
             busy.emplace();
             return mayGo;
         });
+        model_.setProgressHook({});
     });
     if (!done || !replaced) return false;
     emit restored();
-    Prompts::notice(parent_, QStringLiteral("恢复完成\n恢复前的数据已保存为 %1，如需找回，可再用“恢复”选择这个文件。")
-                                 .arg(QDir::toNativeSeparators(model_.keptCopyPath())));
+    Prompts::notice(parent_,
+                    QStringLiteral("恢复完成\n恢复前的数据已保存为 %1，如需找回，可再用“恢复”选择这个文件。")
+                        .arg(QDir::toNativeSeparators(model_.keptCopyPath())));
     return true;
 }
 
@@ -64,15 +89,9 @@ bool MaintenanceCommands::compact() {
         BusyCursor busy;
         // The engine rewrites the file on a worker thread; meanwhile the window keeps painting and this
         // box says why nothing else can be done.
-        QProgressDialog progress(QStringLiteral("正在压缩优化数据库，请稍候……"), QString(), 0, 0, parent_);
-        progress.setObjectName(QStringLiteral("compactProgress"));
-        progress.setWindowTitle(QApplication::applicationName());
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setCancelButton(nullptr);
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.show();
+        const std::unique_ptr<QProgressDialog> progress = progressBox(
+            parent_, QStringLiteral("compactProgress"), QStringLiteral("正在压缩优化数据库，请稍候……"));
+        progress->show();
         model_.compact();
     });
     if (done) Prompts::notice(parent_, QStringLiteral("数据压缩优化完成"));

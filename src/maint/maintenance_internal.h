@@ -12,6 +12,9 @@ namespace maintenance_internal {
 // An exception of work travels on here.
 void runAside(const std::function<void()>& work);
 
+// Rebuilds every index of the closed file at path from its tables (REINDEX); throws a DbError.
+void rebuildIndexes(const QString& path);
+
 // Plays a journal left beside db back into db; throws when one remains (see maintenance.cpp).
 void settleJournal(const QString& db);
 

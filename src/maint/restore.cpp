@@ -2,12 +2,29 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "maint/file_steps.h"
 #include "maint/maintenance.h"
 #include "maint/maintenance_internal.h"
 #include "store/database.h"
 #include "store/file_check.h"
+#include "store/file_steps.h"
 #include "store/payroll_file.h"
+
+namespace {
+
+// The checks advise a restore, which is what the user is doing: for a chosen backup, the advice is to
+// choose another one. The sentences that say what is wrong, and the engine's detail line, stay.
+QString asBackupProblem(const QString& problem) {
+    const qsizetype detailAt = problem.indexOf(QLatin1Char('\n'));
+    const QString first = detailAt < 0 ? problem : problem.left(detailAt);
+    const QString detail = detailAt < 0 ? QString() : problem.mid(detailAt);
+    QStringList kept;
+    for (const QString& sentence : first.split(QStringLiteral("。"), Qt::SkipEmptyParts))
+        if (!sentence.contains(QStringLiteral("恢复"))) kept << sentence + QStringLiteral("。");
+    if (!first.contains(QStringLiteral("另选"))) kept << QStringLiteral("请另选一个备份文件。");
+    return kept.join(QString()) + detail;
+}
+
+}  // namespace
 
 QString Maintenance::restoreProblem(const QString& source) const {
     const QFileInfo info(source);
@@ -30,9 +47,10 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
             const QString check = filecheck::problem(path);
             if (!check.isEmpty())
                 throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2")
-                                  .arg(QDir::toNativeSeparators(source), check));
+                                  .arg(QDir::toNativeSeparators(source), asBackupProblem(check)));
         };
         // The chosen file is checked as a file is at start-up, so a file that is refused is never copied.
+        say(QStringLiteral("正在检查所选的备份文件……"));
         maintenance_internal::runAside([&] { refuseIfBad(source); });
         // The store is still open on the current file: an unsaved day is saved into it here, or the
         // restore is called off. Asked before the copy, so no copy waits on disk for the answer.
@@ -40,22 +58,34 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
         // The copy beside db.mdb is checked once more: that check sees exactly the bytes that will become
         // db.mdb. A refused copy goes again.
         filesteps::TempFile incoming(filesteps::tempNameBeside(db));
+        say(QStringLiteral("正在复制所选的备份文件……"));
         maintenance_internal::runAside([&] {
             filesteps::copyDurably(source, incoming.path());
             filesteps::copyPermissions(db, incoming.path());
-            step(MaintenanceStep::Written);
-            refuseIfBad(incoming.path());
         });
+        say(QStringLiteral("正在重建索引……"));
+        maintenance_internal::runAside([&] {
+            maintenance_internal::rebuildIndexes(incoming.path());
+            filesteps::syncFile(incoming.path());
+            step(MaintenanceStep::Written);
+        });
+        say(QStringLiteral("正在检查复制好的文件……"));
+        maintenance_internal::runAside([&] { refuseIfBad(incoming.path()); });
 
+        say(QStringLiteral("正在替换数据文件……"));
         file_.withFileClosed([&] {
             maintenance_internal::settleJournal(db);
-            // The file being replaced stays on disk under a second name; a link costs no copying.
-            filesteps::TempFile kept(filesteps::tempNameBeside(keptCopyPath()));
+            // The file being replaced stays on disk under a name of its own; a hard link to it costs no
+            // copying, and once the new file has taken the name db.mdb it is the only name of the old one.
+            const QString keptName = filesteps::datedNameBeside(db, QStringLiteral("db-before-restore"),
+                                                                QStringLiteral(".gzbk"), false);
+            filesteps::TempFile kept(filesteps::tempNameBeside(keptName));
             filesteps::linkOrCopy(db, kept.path());
             step(MaintenanceStep::BeforeReplace);
             maintenance_internal::settleJournal(db);
-            filesteps::replace(kept.path(), keptCopyPath());
+            filesteps::replace(kept.path(), keptName);
             kept.release();
+            keptCopy_ = keptName;
             filesteps::replace(incoming.path(), db);
             incoming.release();
             replaced = true;

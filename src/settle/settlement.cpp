@@ -56,7 +56,11 @@ QString shownDate(const QString& stored) {
 }  // namespace
 
 QStringList SettlementRow::cells() const {
-    return {name,           cellOf(workload), cellOf(baseWage), cellOf(rewards), cellOf(penalties),
+    return {name,
+            cellOf(workload),
+            cellOf(baseWage),
+            cellOf(rewards),
+            cellOf(penalties),
             netPay != 0 ? texts::generalNumber(netPay) : QString()};
 }
 
@@ -104,7 +108,9 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 
     Settlement result;
     {
-        Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day)"
+        // A former worker (worker_left) is listed only for a period in which he has rows.
+        Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day),"
+                                          " count(s.id), w.id IN (SELECT id FROM worker_left)"
                                           " FROM worker w LEFT JOIN salary s"
                                           " ON s.id = w.id AND s.day >= ? AND s.day <= ?") +
                                (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
@@ -112,6 +118,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
                            binds);
         while (q.next()) {
             const int id = q.integer(0);
+            if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id)) continue;
             const Sums b = bonus.value(id);
             result.rows.push_back(makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties));
             // Per worker, so that a long period shows its progress.

@@ -127,7 +127,8 @@ void JobTypeDialog::openDialog() {
 }
 
 void JobTypeDialog::loadList() {
-    for (const JobTypeRow& r : loadJobTypes(shell_.db())) appendRow(r.name, r.id);
+    shown_ = loadJobTypes(shell_.db());
+    for (const JobTypeRow& r : std::as_const(shown_)) appendRow(r.name, r.id);
 }
 
 void JobTypeDialog::appendRow(const QString& name, int id) {
@@ -196,7 +197,7 @@ void JobTypeDialog::save() {
     }
     // Everything is written in one transaction, so a failure leaves the database and this list as
     // they were and the user can put it right and press OK again.
-    if (!runCommand(this, [&] { saveJobTypes(shell_.db(), list, removed_); })) return;
+    if (!runCommand(this, [&] { saveJobTypes(shell_.db(), list, removed_, shown_); })) return;
     accept();
 }
 

@@ -61,5 +61,7 @@ private:
     QMenu* listMenu_ = nullptr;
     QAction* renameAction_ = nullptr;
     QVector<int> removed_;
+    // The stored job types as loaded: the save refuses a rename or removal of one changed since.
+    QVector<JobTypeRow> shown_;
     QPersistentModelIndex pressed_;
 };

@@ -1,6 +1,8 @@
 #include "staff/job_types.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include "store/database.h"
 
@@ -46,9 +48,29 @@ int freeJobTypeIds(const QVector<JobTypeRow>& rows) {
     return kMaxJobTypeId - used;
 }
 
-QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed) {
+QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed,
+                          const QVector<JobTypeRow>& shown) {
+    QHash<int, QString> shownName;
+    for (const JobTypeRow& r : shown) shownName.insert(r.id, r.name);
+    auto unchanged = [&](const JobTypeRow& r) {
+        return !shown.isEmpty() && shownName.contains(r.id) && shownName.value(r.id) == r.name;
+    };
     QVector<int> given;
     db.transaction([&] {
+        if (!shown.isEmpty()) {
+            QHash<int, QString> stored;
+            Query q = db.query(QStringLiteral("SELECT class_id, class_name FROM worker_class"));
+            while (q.next()) stored.insert(q.integer(0), q.text(1));
+            QStringList changed;
+            auto check = [&](int id) {
+                if (!stored.contains(id) || stored.value(id) != shownName.value(id))
+                    changed << shownName.value(id);
+            };
+            for (int id : removed) check(id);
+            for (const JobTypeRow& r : rows)
+                if (r.id != 0 && !unchanged(r)) check(r.id);
+            if (!changed.isEmpty()) throw changedElsewhere(QStringLiteral("工种"), changed);
+        }
         // The ids are handed out before the first write, so running out refuses the whole pass
         // instead of leaving it half done.
         QSet<int> taken;
@@ -79,6 +101,8 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
         int next = 0;
         for (const JobTypeRow& r : rows) {
             if (r.id != 0) {
+                // A name left as shown is not written again, so it cannot undo another window's rename.
+                if (unchanged(r)) continue;
                 db.exec(QStringLiteral("UPDATE worker_class SET class_name=? WHERE class_id=%1").arg(r.id),
                         {r.name});
             } else {

@@ -42,4 +42,9 @@ QString jobTypesFullMessage();
 // workers, rewrites the name of every existing row and inserts the new rows with the smallest free ids
 // (ids removed in this pass are given out again). Either all of it is written or, on any failure, none.
 // Returns the ids given to the new rows, in list order. Throws DbError, also when the ids run out.
-QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed);
+// shown: the stored job types as the dialog loaded them. A stored row is written only when its name
+// differs from the shown one; when a job type that is renamed or removed here no longer has its shown
+// name in the file (another window or program changed or deleted it), nothing is written and
+// changedElsewhere is thrown. Empty shown: no check, every stored row is written.
+QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed,
+                          const QVector<JobTypeRow>& shown = {});

@@ -1,6 +1,8 @@
 #include "staff/roster.h"
 
+#include "store/clock.h"
 #include "store/database.h"
+#include "store/texts.h"
 
 int Roster::groupOf(const RosterEntry& worker) const {
     for (int i = 0; i < jobTypes.size(); ++i)
@@ -14,16 +16,59 @@ Roster loadRoster(Database& db) {
         Query q = db.query(QStringLiteral("SELECT class_id, class_name FROM worker_class ORDER BY rowid"));
         while (q.next()) r.jobTypes.push_back({q.integer(0), q.text(1)});
     }
-    Query q = db.query(QStringLiteral(
-        "SELECT worker.id, name_worker, class_worker, class_name FROM worker"
-        " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id ORDER BY worker.rowid"));
+    Query q = db.query(
+        QStringLiteral("SELECT worker.id, name_worker, class_worker, class_name FROM worker"
+                       " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
+                       " WHERE worker.id NOT IN (SELECT id FROM worker_left) ORDER BY worker.rowid"));
     while (q.next()) r.workers.push_back({q.integer(0), q.text(1), q.integer(2), q.text(3)});
     return r;
 }
 
-void deleteWorkers(Database& db, const QVector<int>& ids) {
+WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids) {
+    WorkerHoldings h;
+    for (int id : ids) {
+        // Each through the per-worker indexes: a few lookups whatever the years.
+        Query wages =
+            db.query(QStringLiteral("SELECT count(*), total(salary_day) FROM salary WHERE id = ?"), {id});
+        if (wages.next()) {
+            h.wageDays += wages.integer(0);
+            h.wageTotal += wages.number(1);
+        }
+        h.records += db.scalar(QStringLiteral("SELECT count(*) FROM JK WHERE id = ?"), {id}).toInt();
+    }
+    return h;
+}
+
+QString deleteQuestion(int workerCount, const WorkerHoldings& holdings) {
+    if (holdings.isEmpty()) return QStringLiteral("删除员工是不可复原的，是否继续？");
+    const QString who =
+        workerCount == 1 ? QStringLiteral("该员工") : QStringLiteral("选中的 %1 名员工").arg(workerCount);
+    return QStringLiteral(
+               "%1在数据中有 %2 天工资记录（合计 ¥%3）和 %4 条奖罚记录。\n"
+               "删除后不再出现在员工列表和当天录入中；这些记录保留，"
+               "仍计入所在时期的结算、工资表和个人明细表。是否继续？")
+        .arg(who)
+        .arg(holdings.wageDays)
+        .arg(texts::money(holdings.wageTotal))
+        .arg(holdings.records);
+}
+
+void deleteWorkers(Database& db, const QVector<ShownWorker>& shown) {
     db.transaction([&] {
-        for (int id : ids) db.exec(QStringLiteral("DELETE FROM worker WHERE id=%1").arg(id));
+        QStringList changed;
+        for (const ShownWorker& w : shown)
+            if (!isAsShown(db, w)) changed << w.name;
+        if (!changed.isEmpty()) throw changedElsewhere(QStringLiteral("员工"), changed);
+        for (const ShownWorker& w : shown) {
+            if (holdingsOf(db, {w.id}).isEmpty()) {
+                db.exec(QStringLiteral("DELETE FROM worker WHERE id = ?"), {w.id});
+            } else {
+                db.exec(QStringLiteral("INSERT OR IGNORE INTO worker_left (id, left_day) VALUES (?, ?)"),
+                        {w.id, texts::edDate(AppClock::today())});
+            }
+        }
+        QVector<int> ids;
+        for (const ShownWorker& w : shown) ids.push_back(w.id);
         db.note(RosterChange{ascendingIds(ids)});
     });
 }

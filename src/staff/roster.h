@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include "staff/workers.h"
+
 class Database;
 
 struct JobType {
@@ -27,8 +29,25 @@ struct Roster {
     int groupOf(const RosterEntry& worker) const;
 };
 
+// The current workers; those who left (worker_left) are not among them.
 Roster loadRoster(Database& db);
 
-// Deletes the workers with these ids, all of them or, when a statement fails, none.
-// Their salary and reward/penalty rows stay under their ids.
-void deleteWorkers(Database& db, const QVector<int>& ids);
+// What the file holds of some workers: wage rows (one per worker and day) with their sum, and
+// reward/penalty records.
+struct WorkerHoldings {
+    int wageDays = 0;
+    double wageTotal = 0;
+    int records = 0;
+    bool isEmpty() const { return wageDays == 0 && records == 0; }
+};
+WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids);
+
+// The delete question for these workers: what the file holds of them and what becomes of it.
+QString deleteQuestion(int workerCount, const WorkerHoldings& holdings);
+
+// Deletes these workers, all of them or, when a statement fails or one of them is no longer as shown
+// (changedElsewhere), none. A worker with wage rows or records is kept as a former worker (离职): he
+// leaves the roster, the day sheet and the search, and stays in the settlement and the sheets of every
+// period in which he has rows, under his name and job type; his id is never given out again. A worker
+// with no rows is removed.
+void deleteWorkers(Database& db, const QVector<ShownWorker>& shown);

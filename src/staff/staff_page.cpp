@@ -122,13 +122,20 @@ void StaffPage::editWorker() {
 void StaffPage::deleteSelectedWorkers() {
     const QVector<QListWidgetItem*> selected = staffList_->selectedWorkers();
     if (selected.isEmpty()) return;
+    QVector<ShownWorker> shown;
+    QVector<int> ids;
+    for (QListWidgetItem* item : selected) {
+        shown.push_back({item->data(StaffList::IdRole).toString().toInt(), item->text(),
+                         item->data(StaffList::ClassNameRole).toString()});
+        ids.push_back(shown.back().id);
+    }
+    WorkerHoldings holdings;
+    if (!runCommand(shell_.mainWidget(), [&] { holdings = holdingsOf(shell_.db(), ids); })) return;
     if (Prompts::ask(shell_.mainWidget(), QStringLiteral("删除员工"),
-                     QStringLiteral("删除员工是不可复原的，是否继续？"), QMessageBox::Question,
+                     deleteQuestion(int(ids.size()), holdings), QMessageBox::Question,
                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    QVector<int> ids;
-    for (QListWidgetItem* item : selected) ids.push_back(item->data(StaffList::IdRole).toString().toInt());
-    runCommand(shell_.mainWidget(), [&] { deleteWorkers(shell_.db(), ids); });
+    runCommand(shell_.mainWidget(), [&] { deleteWorkers(shell_.db(), shown); });
     staffList_->setFocus();
 }
 

@@ -145,6 +145,8 @@ void WorkerDialog::openForEditing(int id, const QString& name, const QString& cl
     adding_ = false;
     nameBox_->setText(name);
     editedId_ = id;
+    shownName_ = name;
+    shownClassName_ = className;
     if (!className.isEmpty()) {
         for (int r = 0; r < jobTypeList_->rowCount(); ++r) {
             if (jobTypeList_->item(r, 0)->text() == className) {
@@ -190,7 +192,7 @@ void WorkerDialog::save() {
         if (adding_)
             newId = addWorker(shell_.db(), name, classId < 0 ? 0 : classId);
         else
-            updateWorker(shell_.db(), editedId_, name,
+            updateWorker(shell_.db(), {editedId_, shownName_, shownClassName_}, name,
                          classId < 0 ? std::nullopt : std::optional<int>(classId));
     });
     // A failed write keeps the dialog open with what was typed. The pages reload as the write commits and

@@ -54,4 +54,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     bool adding_ = true;
     int editedId_ = 0;
+    // The worker as the staff list showed him: the save refuses when the file no longer holds that.
+    QString shownName_;
+    QString shownClassName_;
 };

@@ -30,8 +30,19 @@ int addWorker(Database& db, const QString& name, int classId) {
     return id;
 }
 
-void updateWorker(Database& db, int id, const QString& name, std::optional<int> classId) {
+bool isAsShown(Database& db, const ShownWorker& shown) {
+    Query q =
+        db.query(QStringLiteral("SELECT name_worker, coalesce(class_name, '') FROM worker"
+                                " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
+                                " WHERE worker.id = ? AND worker.id NOT IN (SELECT id FROM worker_left)"),
+                 {shown.id});
+    return q.next() && q.text(0) == shown.name && q.text(1) == shown.className;
+}
+
+void updateWorker(Database& db, const ShownWorker& shown, const QString& name, std::optional<int> classId) {
+    const int id = shown.id;
     db.transaction([&] {
+        if (!isAsShown(db, shown)) throw changedElsewhere(QStringLiteral("员工"), {shown.name});
         db.exec(QStringLiteral("UPDATE worker SET name_worker=? WHERE id=%1").arg(id), {name});
         if (classId)
             db.exec(QStringLiteral("UPDATE worker SET class_worker=%1 WHERE id=%2").arg(*classId).arg(id));

@@ -15,5 +15,17 @@ int unusedWorkerId(Database& db);
 // workers goes through here.
 int addWorker(Database& db, const QString& name, int classId);
 
-// Sets the worker's name and, when given, its job type, both or neither.
-void updateWorker(Database& db, int id, const QString& name, std::optional<int> classId);
+// A worker as the user saw him when he chose to change or delete him.
+struct ShownWorker {
+    int id = 0;
+    QString name;
+    QString className;  // empty: unclassified
+};
+
+// Whether the file still holds the worker as shown (same name, same job type name, not departed).
+// Reads inside the caller's transaction.
+bool isAsShown(Database& db, const ShownWorker& shown);
+
+// Sets the worker's name and, when given, its job type, both or neither. Refuses (changedElsewhere) and
+// writes nothing when the worker is no longer as shown.
+void updateWorker(Database& db, const ShownWorker& shown, const QString& name, std::optional<int> classId);

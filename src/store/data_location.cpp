@@ -19,7 +19,7 @@ bool isSystemFolder(const QString& dir) {
 }  // namespace
 
 QString folderFor(const Facts& facts) {
-    if (facts.programDirWritable && !isSystemFolder(facts.programDir))
+    if ((facts.programDirWritable || facts.dbBesideProgram) && !isSystemFolder(facts.programDir))
         return QDir::cleanPath(facts.programDir);
     // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
     QString base = facts.xdgDataHome;
@@ -33,6 +33,10 @@ Facts forThisProgram() {
     facts.programDirWritable = QFileInfo(facts.programDir).isWritable();
     facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     facts.home = QDir::homePath();
+    // A link or anything else under that name counts too: the start-up says what is wrong with it rather
+    // than silently using another file.
+    const QFileInfo beside(facts.programDir + QStringLiteral("/db.mdb"));
+    facts.dbBesideProgram = beside.exists() || beside.isSymLink();
     return facts;
 }
 

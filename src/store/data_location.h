@@ -3,17 +3,20 @@
 #include <QString>
 
 // Where the program keeps its files. A copy run from a folder the user can write (the build folder, a USB
-// stick) keeps db.mdb beside itself, so a portable copy carries its data along. An installed copy lives
-// in a folder the user cannot write, or under /usr where nothing may be written even by root; it keeps
-// db.mdb in the user's data folder instead.
+// stick) keeps db.mdb beside itself, so a portable copy carries its data along. A db.mdb already beside
+// the program is always the one used, also when that folder has become read-only (a CD, a stick with
+// its write lock on): the data is shown read-only with a warning instead of an empty file elsewhere.
+// An installed copy lives in a folder the user cannot write, or under /usr where nothing may be written
+// even by root; it keeps db.mdb in the user's data folder instead.
 namespace data_location {
 
 // What the rule looks at; gathered from the system by forThisProgram().
 struct Facts {
     QString programDir;  // the folder of the running program file
     bool programDirWritable = false;
-    QString xdgDataHome;  // $XDG_DATA_HOME as set, possibly empty or relative
-    QString home;         // the user's home folder
+    QString xdgDataHome;           // $XDG_DATA_HOME as set, possibly empty or relative
+    QString home;                  // the user's home folder
+    bool dbBesideProgram = false;  // a db.mdb (of any kind) is already there
 };
 
 // The folder that holds db.mdb, without a trailing separator. Pure: creates nothing.

@@ -14,6 +14,8 @@
 
 #include "store/engine_errors.h"
 #include "store/file_check.h"
+#include "store/file_steps.h"
+#include "store/leftovers.h"
 #include "store/raw_sqlite.h"
 #include "store/schema.h"
 
@@ -56,6 +58,12 @@ QString nextConnectionName() {
 }
 
 }  // namespace
+
+DbError changedElsewhere(const QString& what, const QStringList& names) {
+    return DbError(QStringLiteral("以下%1已被其他窗口或其他电脑上的程序修改或删除：%2。"
+                                  "这次的修改没有保存。请重新打开后再改。")
+                       .arg(what, names.join(QStringLiteral("、"))));
+}
 
 int Query::column(const QString& name) const {
     int i = q_.record().indexOf(name);
@@ -103,8 +111,13 @@ void Database::open() {
         }
         if (QString problem = filecheck::problem(path_, filecheck::Depth::Layout); !problem.isEmpty())
             throw refuse(problem);
-        writable_ = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+        // The engine keeps its journal beside the file a link leads to: that folder must take it.
+        const QFileInfo real(leftovers::realPath(path_));
+        writable_ = !openElsewhere_ && real.isWritable() && QFileInfo(real.absolutePath()).isWritable();
+        // A journal the engine ignores would make every backup refuse the file as busy.
+        if (writable_) leftovers::removeIgnoredJournal(path_);
     } else {
+        if (openElsewhere_) throw refuse(QStringLiteral("文件不存在，只读方式无法新建。"));
         writable_ = true;
     }
 
@@ -123,16 +136,63 @@ void Database::open() {
 
     try {
         configure();
-        if (!existed) schema::create(db);
+        if (!existed) {
+            schema::create(db);
+        } else if (!schema::missingTables(db).isEmpty()) {
+            if (writable_) {
+                upgradeCopy_ = keepCopyBeforeUpgrade(db);
+            } else {
+                schema::standInForMissing(db);
+            }
+        }
         if (writable_) schema::ensureIndexes(db);
     } catch (const DbError& e) {
         db.close();
+        // A new file whose tables could not all be made is not left behind half-made.
+        if (!existed) {
+            QFile::remove(path_);
+            QFile::remove(filecheck::journalPath(path_));
+        }
         throw refuse(e.message());
     }
 }
 
+QString Database::keepCopyBeforeUpgrade(QSqlDatabase& db) {
+    // The copy is read with no lock of ours held: closing a second handle on the file would drop the
+    // engine's locks on it. A commit of another writer during the copy moves data_version, and then the
+    // copy is made again; once the upgrade's transaction holds the write lock, nobody else can commit.
+    auto dataVersion = [&] {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+            throw DbError(engineMessage(q.lastError()));
+        return q.value(0).toLongLong();
+    };
+    const QString real = leftovers::realPath(path_);
+    const QString kept =
+        filesteps::datedNameBeside(real, QStringLiteral("db-before-upgrade"), QStringLiteral(".gzbk"));
+    for (int attempt = 0;; ++attempt) {
+        const qint64 before = dataVersion();
+        filesteps::TempFile temp(filesteps::tempNameBeside(kept));
+        filesteps::copyDurably(real, temp.path());
+        const bool done = schema::upgrade(db, [&] {
+            if (dataVersion() != before && attempt < 3) return false;
+            filesteps::replace(temp.path(), kept);
+            temp.release();
+            return true;
+        });
+        if (done) break;
+    }
+    return kept;
+}
+
 QString Database::writeWarning() const {
     if (writable_) return {};
+    if (openElsewhere_)
+        return QStringLiteral(
+                   "数据文件 %1 "
+                   "已在本程序的另一个窗口中打开，这个窗口只能查看和打印：保存、添加、修改和删除都会失败。"
+                   "要录入，请回到另一个窗口。\n文件位置：%2")
+            .arg(QFileInfo(path_).fileName(), QDir::toNativeSeparators(path_));
     return QStringLiteral(
                "数据文件 %1 或它所在的文件夹不能写入：现在只能查看和打印，保存、添加、修改和删除都会失败。"
                "请关闭程序，把程序和 %1 放到可以写入的文件夹（或取消文件的“只读”属性）后再启动。\n"

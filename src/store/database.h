@@ -18,6 +18,11 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The refusal when another window or another program changed or deleted what the user is about to change
+// after it was shown to him: what (员工, 工种, 奖罚记录) and the names as he saw them. The caller writes
+// nothing.
+DbError changedElsewhere(const QString& what, const QStringList& names);
+
 // One open statement: walk it with next(), read columns by name or by position. The statement is
 // closed when the object goes, so no result outlives the step that reads it.
 class Query {
@@ -72,13 +77,26 @@ public:
     // payroll file this program made, or is damaged where a quick look can tell, is never written to:
     // open() throws a DbError that says what is wrong and what to do, with the engine's words as a
     // detail line. The one exception is a journal left by an interrupted save, which the engine rolls
-    // back first. A file or folder that cannot be written is opened read-only (see isWritable()).
+    // back first. A file or folder that cannot be written is opened read-only (see isWritable()). A file
+    // of an earlier build is taken in (schema::upgrade) in one transaction, after a copy of it is kept
+    // (upgradeCopy()); a read-only one is read as it is.
     void open();
     void close();
     bool isOpen() const;
 
-    // False when the open file or its folder cannot be written: reading works, every write fails.
+    // False when the open file or its folder cannot be written, or the file is opened read-only on
+    // purpose: reading works, every write fails.
     bool isWritable() const { return writable_; }
+
+    // Opens the file read-only from the next open() on, whatever the file allows: another copy of the
+    // program has it open for writing. Nothing is written, not even the upgrade of an older file.
+    void setReadOnlyBecauseOpenElsewhere() { openElsewhere_ = true; }
+    bool isOpenElsewhere() const { return openElsewhere_; }
+
+    // Where open() keeps the file as it was before it took in a file of an earlier build: the name
+    // db-before-upgrade.gzbk beside the file, or a dated one when that is taken. Empty when no upgrade
+    // was made.
+    const QString& upgradeCopy() const { return upgradeCopy_; }
     // What the main window shows at start-up when the file cannot be written; empty when it can.
     QString writeWarning() const;
 
@@ -116,6 +134,7 @@ private:
     void ensureOpen();
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     void configure();
+    QString keepCopyBeforeUpgrade(QSqlDatabase& db);
 
     QString path_;
     QString connectionName_;
@@ -124,4 +143,6 @@ private:
     int transactionDepth_ = 0;
     bool paused_ = false;
     bool writable_ = true;
+    bool openElsewhere_ = false;
+    QString upgradeCopy_;
 };

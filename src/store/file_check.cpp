@@ -1,7 +1,13 @@
 #include "store/file_check.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "store/database.h"
 #include "store/engine_errors.h"
@@ -42,7 +48,49 @@ QString damage(raw::Statement& check) {
 }  // namespace
 
 QString journalPath(const QString& path) {
-    return path + QStringLiteral("-journal");
+    // The engine keeps the journal beside the file a link leads to, not beside the link.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return (real.isEmpty() ? path : real) + QStringLiteral("-journal");
+}
+
+QString kindProblem(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        struct stat link {};
+        const bool isLink = ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+        if (error == ELOOP)
+            return QStringLiteral(
+                "这是一个循环的链接：它经过别的链接又指回自己，找不到真正的数据文件。"
+                "请删除这个链接，把真正的数据文件放在这里。");
+        if (isLink && error == ENOENT)
+            return QStringLiteral(
+                       "这是一个链接，但它指向的文件 %1 不存在。请检查那个文件是否被移走、改名或删除，"
+                       "或删除这个链接。")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+        if (error == ENOENT) return QStringLiteral("找不到这个文件。请检查文件是否被移走、改名或删除。");
+        if (error == EACCES)
+            return QStringLiteral("没有权限访问这个文件或它所在的文件夹。请让管理员给予访问权限。");
+        return withDetail(QStringLiteral("无法查看这个文件。"), QString::fromLocal8Bit(std::strerror(error)));
+    }
+    const QString via = QFileInfo(path).isSymLink() ? QStringLiteral("（经由链接）") : QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("这是一个文件夹%1，不是数据文件。请把这个文件夹改名或移走，再放入数据文件。")
+            .arg(via);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral(
+                   "这是一个命名管道（FIFO）%1，不是数据文件，程序不从它读取。请删除它，再放入数据文件。")
+            .arg(via);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral(
+                   "这是一个设备文件%1，不是数据文件，程序不从它读取。请删除它或这个链接，再放入数据文件。")
+            .arg(via);
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("这是一个套接字（socket）%1，不是数据文件。请删除它，再放入数据文件。")
+            .arg(via);
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("这不是一个普通文件，不是数据文件。");
+    return {};
 }
 
 bool hasJournal(const QString& path) {
@@ -51,10 +99,8 @@ bool hasJournal(const QString& path) {
 }
 
 QString headerProblem(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("找不到这个文件。请检查文件是否被移走、改名或删除。");
-    if (info.isDir())
-        return QStringLiteral("这是一个文件夹，不是数据文件。请把这个文件夹改名或移走，再放入数据文件。");
+    // Asked before anything opens the file: opening a FIFO waits for a writer that never comes.
+    if (QString kind = kindProblem(path); !kind.isEmpty()) return kind;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return withDetail(QStringLiteral("没有权限读取这个文件。请让管理员给这个文件读取权限，"

@@ -16,9 +16,14 @@ enum class Depth {
 // a detail line with the engine's own message when the engine gave one.
 QString problem(const QString& path, Depth depth = Depth::Whole);
 
-// Why the file cannot be read as an engine file at all (missing, a folder, unreadable, empty, or not
+// Why the file cannot be read as an engine file at all (kindProblem(), unreadable, empty, or not
 // starting with the engine's header); empty when its header is the engine's.
 QString headerProblem(const QString& path);
+
+// Why the path is no plain file that can be read as one (missing, a link that leads nowhere or in a
+// circle, a folder, a FIFO, a device, a socket); empty for a plain file. Looks at the file's kind only and
+// never opens it, so it cannot hang.
+QString kindProblem(const QString& path);
 
 // True when a rollback journal with content lies beside the file: a save was interrupted or is in
 // progress.

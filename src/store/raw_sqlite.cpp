@@ -56,6 +56,10 @@ Connection::~Connection() {
     sqlite3_close_v2(db_);
 }
 
+void exec(sqlite3* db, const QString& sql) {
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);
+}
+
 int Connection::open(const QString& path, int flags) {
     sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -15,6 +15,9 @@ int errorCode(sqlite3* db);
 QString errorText(sqlite3* db);
 [[noreturn]] void fail(sqlite3* db);
 
+// Runs a statement that returns nothing; throws on failure.
+void exec(sqlite3* db, const QString& sql);
+
 // One statement, finalized when the object goes.
 class Statement {
 public:

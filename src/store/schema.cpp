@@ -26,7 +26,20 @@ const char* const kCreate[] = {
     "CREATE TABLE JK (jkid INT NOT NULL PRIMARY KEY, id INT, money REAL, jkdate TEXT, expn TEXT)",
     "CREATE TABLE temp_ffb (xh INT, workername TEXT, classname TEXT, worknum TEXT, bsc TEXT, jl TEXT,"
     " kf TEXT, \"real\" TEXT)",
+    // Workers who left but have wage or reward/penalty rows. Their worker row stays as it was, so the
+    // settlement and the sheets still find name and job type, and the id is never handed out again; a
+    // table of its own leaves worker's columns as every earlier reader of the file knows them.
+    "CREATE TABLE worker_left (id INT NOT NULL PRIMARY KEY, left_day TEXT NOT NULL DEFAULT '')",
 };
+
+// Tables that files made by earlier builds lack: upgrade() adds them.
+const char* const kAddedTables[] = {"worker_left"};
+
+bool isAddedTable(const QString& name) {
+    for (const char* added : kAddedTables)
+        if (name == QLatin1String(added)) return true;
+    return false;
+}
 
 struct IndexDef {
     const char* name;
@@ -72,13 +85,64 @@ const std::vector<TableLayout>& tables() {
         {"salary", {"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}},
         {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
         {"temp_ffb", {"xh", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
+        {"worker_left", {"id", "left_day"}},
     };
     return layout;
 }
 
 void create(QSqlDatabase& db) {
-    for (const char* sql : kCreate) run(db, QString::fromLatin1(sql));
-    ensureIndexes(db);
+    // One transaction: a disk that fills up half-way leaves no file with some of the tables, which every
+    // later start would refuse as not this program's.
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const char* sql : kCreate) run(db, QString::fromLatin1(sql));
+        ensureIndexes(db);
+        run(db, QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QStringList missingTables(QSqlDatabase& db) {
+    QStringList missing;
+    for (const char* name : kAddedTables) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?"));
+        q.addBindValue(QString::fromLatin1(name));
+        if (!q.exec() || !q.next()) {
+            const QSqlError e = q.lastError();
+            throw DbError(explainEngineError(e.nativeErrorCode().toInt(), e.databaseText()));
+        }
+        if (q.value(0).toInt() == 0) missing << QString::fromLatin1(name);
+    }
+    return missing;
+}
+
+bool upgrade(QSqlDatabase& db, const std::function<bool()>& beforeChange) {
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const QStringList missing = missingTables(db);
+        if (missing.isEmpty() || (beforeChange && !beforeChange())) {
+            run(db, QStringLiteral("ROLLBACK"));
+            return missing.isEmpty();
+        }
+        for (int t = 0; t < int(tables().size()); ++t)
+            if (missing.contains(tables()[size_t(t)].name)) run(db, QString::fromLatin1(kCreate[t]));
+        run(db, QStringLiteral("COMMIT"));
+        return true;
+    } catch (const DbError&) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void standInForMissing(QSqlDatabase& db) {
+    const QStringList missing = missingTables(db);
+    for (int t = 0; t < int(tables().size()); ++t)
+        if (missing.contains(tables()[size_t(t)].name))
+            run(db, QString::fromLatin1(kCreate[t])
+                        .replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TEMP TABLE ")));
 }
 
 void ensureIndexes(QSqlDatabase& db) {
@@ -148,7 +212,10 @@ QString difference(sqlite3* db) {
         auto it = std::find_if(found.begin(), found.end(), [&](const Object& o) {
             return o.type == QLatin1String("table") && o.name == layout.name;
         });
-        if (it == found.end()) return QStringLiteral("缺少表 %1").arg(layout.name);
+        if (it == found.end()) {
+            if (isAddedTable(layout.name)) continue;
+            return QStringLiteral("缺少表 %1").arg(layout.name);
+        }
         if (it->sql == expected) continue;
         // Name the column that differs when the engine can list them; otherwise say the table differs.
         QStringList columns;

@@ -40,6 +40,18 @@ QString refusal(const std::function<void()>& action) {
 
 }  // namespace
 
+namespace {
+
+// A record as the list shows it, read from the file.
+rewards::Record recordOf(Database& db, int jkid) {
+    Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
+    if (!q.next()) return {};
+    return {jkid,      q.integer(0), {}, q.isNull(1) ? std::nullopt : std::optional<double>(q.number(1)),
+            q.text(2), q.text(3)};
+}
+
+}  // namespace
+
 class TestRewardRecords : public QObject {
     Q_OBJECT
 private slots:
@@ -82,9 +94,9 @@ private slots:
     void editReplacesAmountAndExplanationOnly() {
         TempDb t;
         t.db().exec(QStringLiteral("INSERT INTO JK VALUES (4, 2, -50, '2024-03-05', '迟到')"));
-        rewards::editRecord(t.db(), 4, QStringLiteral("60"), QStringLiteral("补发"));
+        rewards::editRecord(t.db(), recordOf(t.db(), 4), QStringLiteral("60"), QStringLiteral("补发"));
         QCOMPARE(stored(t.db()), QStringList{"4|2|60|real|2024-03-05|补发|text"});
-        rewards::editRecord(t.db(), 4, QStringLiteral("-6"), QString());
+        rewards::editRecord(t.db(), recordOf(t.db(), 4), QStringLiteral("-6"), QString());
         QCOMPARE(stored(t.db()), QStringList{"4|2|-6|real|2024-03-05||text"});
     }
 
@@ -123,7 +135,9 @@ private slots:
                 }),
                 message);
         }
-        QCOMPARE(refusal([&] { rewards::editRecord(t.db(), 1, typed, QStringLiteral("x")); }), message);
+        QCOMPARE(
+            refusal([&] { rewards::editRecord(t.db(), recordOf(t.db(), 1), typed, QStringLiteral("x")); }),
+            message);
         QCOMPARE(stored(t.db()), before);
     }
 
@@ -176,7 +190,7 @@ private slots:
     void deletedKeyIsTakenAgain() {
         TempDb t;
         insertKeys(t.db(), {1, 2, 3, 4});
-        rewards::deleteRecords(t.db(), {2, 4});
+        rewards::deleteRecords(t.db(), {recordOf(t.db(), 2), recordOf(t.db(), 4)});
         QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, QStringLiteral("1"),
                                      QStringLiteral("2024-03-05"), QString()),
                  QVector<int>{2});

@@ -281,7 +281,6 @@ private slots:
         }));
         QCOMPARE(seenBefore.first(), QStringLiteral("改过"));
         QCOMPARE(strayWhileAsked, QStringList());
-        QCOMPARE(f.bytes(), bytesOf(source));
         QCOMPARE(f.workers().first(), QStringLiteral("张三"));
         QCOMPARE(f.salaryRows(), 1800);
         QCOMPARE(replaced.count(), 1);
@@ -289,10 +288,16 @@ private slots:
         QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}),
                  QStringList());
 
-        // A restore made by mistake is undone by restoring the kept copy, which then keeps the other.
-        QVERIFY(m.restore(m.keptCopyPath()));
+        // A restore made by mistake is undone by restoring the kept copy, which then keeps the other
+        // under a name of its own: no restore overwrites what an earlier one kept.
+        const QString firstKept = m.keptCopyPath();
+        const QByteArray restored = f.bytes();
+        QVERIFY(m.restore(firstKept));
         QCOMPARE(f.workers().first(), QStringLiteral("改过"));
-        QCOMPARE(bytesOf(m.keptCopyPath()), bytesOf(source));
+        QVERIFY(m.keptCopyPath() != firstKept);
+        QCOMPARE(bytesOf(m.keptCopyPath()), restored);
+        QCOMPARE(bytesOf(firstKept), changed);
+        QVERIFY(QFileInfo(m.keptCopyPath()).fileName().startsWith(QStringLiteral("db-before-restore-")));
     }
 
     void refusedRestoreFiles_data() {
@@ -378,7 +383,8 @@ private slots:
         const QString source = f.path(QStringLiteral("b.gzbk"));
         m.backup(source);
         f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 3"));
-        writeFile(m.keptCopyPath(), "kept by an earlier restore");
+        const QString earlierKept = f.path(QStringLiteral("db-before-restore.gzbk"));
+        writeFile(earlierKept, "kept by an earlier restore");
         const QByteArray before = f.bytes();
         QString message;
         {
@@ -392,8 +398,8 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 2);
-        QCOMPARE(bytesOf(m.keptCopyPath()), QByteArray("kept by an earlier restore"));
-        QCOMPARE(f.strays({QStringLiteral("b.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+        QCOMPARE(bytesOf(earlierKept), QByteArray("kept by an earlier restore"));
+        QCOMPARE(f.strays({QStringLiteral("b.gzbk"), QFileInfo(earlierKept).fileName()}), QStringList());
     }
 
     void journalOfTheOldFileNeverReachesTheNewOne() {
@@ -407,7 +413,6 @@ private slots:
 
         QVERIFY(m.restore(source));
         QVERIFY(!QFileInfo::exists(f.db() + QStringLiteral("-journal")));
-        QCOMPARE(f.bytes(), bytesOf(source));
         QCOMPARE(f.workers().size(), 3);
         QCOMPARE(f.file->db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         // The interrupted write was undone in the file it belonged to, which is kept whole.

@@ -232,7 +232,14 @@ private slots:
             QCOMPARE(f.bytes(), before);
             QVERIFY(!QFileInfo::exists(c.model().keptCopyPath()));
         } else {
-            QCOMPARE(f.bytes(), bytesOf(source));
+            // The chosen file's data, its indexes made anew.
+            const QString sums = QStringLiteral("SELECT count(*) || '|' || total(salary_day) FROM salary");
+            PayrollFile chosen(source);
+            chosen.db().setReadOnlyBecauseOpenElsewhere();
+            chosen.open();
+            QCOMPARE(f.file->db().scalar(sums), chosen.db().scalar(sums));
+            QCOMPARE(f.workers().size(),
+                     int(chosen.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt()));
             PayrollFile kept(c.model().keptCopyPath());
             kept.open();
             QCOMPARE(kept.db().scalar(savedDay).toInt(), answer == QMessageBox::Yes ? 1 : 0);

@@ -17,6 +17,12 @@
 
 #include "store/database.h"
 #include "store/file_check.h"
+#include "store/instance_lock.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace fixture {
 
@@ -61,6 +67,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray digest(const QString& path) {
+    // Opening a FIFO would wait for a writer; a device may never end.
+    if (!QFileInfo(path).isFile()) return QByteArray("not a plain file");
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("unreadable");
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
@@ -156,6 +164,29 @@ int handleChildMode(int argc, char** argv) {
         say("written");
         waitForParent();
         return 3;  // never reached: the parent kills this process
+    }
+    if (mode == "--hold-instance") {
+        // A running copy of the program: it holds the instance lock until it is killed.
+        QCoreApplication app(argc, argv);
+        InstanceLock lock(QString::fromLocal8Bit(path));
+        say(lock.state() == InstanceLock::State::Held ? "holding" : "not holding");
+        waitForParent();
+        return 0;
+    }
+    if (mode == "--open-limited" && argc > 3) {
+        // A disk that fills up after the given number of bytes: a write past it fails like ENOSPC.
+        QCoreApplication app(argc, argv);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(std::atoll(argv[3])), rlim_t(std::atoll(argv[3]))};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Database db(QString::fromLocal8Bit(path));
+        try {
+            db.open();
+            say("opened");
+        } catch (const DbError& e) {
+            say(e.message().toUtf8().constData());
+        }
+        return 0;
     }
     if (mode == "--check") {
         QCoreApplication app(argc, argv);

@@ -16,27 +16,35 @@ private slots:
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("xdgDataHome");
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("dbBeside");
         const QString user = QStringLiteral("/home/ann/.local/share/varelt-payroll");
         QTest::newRow("build folder") << "/home/ann/src/payroll/build/bin" << true << ""
-                                      << "/home/ann/src/payroll/build/bin";
+                                      << "/home/ann/src/payroll/build/bin" << false;
         QTest::newRow("usb stick") << "/media/ann/STICK/payroll/" << true << "/x/data"
-                                   << "/media/ann/STICK/payroll";
-        QTest::newRow("installed") << "/usr/bin" << false << "" << user;
-        QTest::newRow("installed, run by root") << "/usr/bin" << true << "" << user;
-        QTest::newRow("local prefix, root") << "/usr/local/bin" << true << "" << user;
+                                   << "/media/ann/STICK/payroll" << false;
+        QTest::newRow("installed") << "/usr/bin" << false << "" << user << false;
+        QTest::newRow("installed, run by root") << "/usr/bin" << true << "" << user << false;
+        QTest::newRow("local prefix, root") << "/usr/local/bin" << true << "" << user << false;
         QTest::newRow("folder named like usr") << "/usrdata/payroll" << true << ""
-                                               << "/usrdata/payroll";
-        QTest::newRow("read-only copy") << "/mnt/cdrom/payroll" << false << "" << user;
+                                               << "/usrdata/payroll" << false;
+        QTest::newRow("read-only copy") << "/mnt/cdrom/payroll" << false << "" << user << false;
         QTest::newRow("xdg data home") << "/usr/bin" << false << "/data/ann/"
-                                       << "/data/ann/varelt-payroll";
-        QTest::newRow("relative xdg ignored") << "/usr/bin" << false << "data" << user;
+                                       << "/data/ann/varelt-payroll" << false;
+        QTest::newRow("relative xdg ignored") << "/usr/bin" << false << "data" << user << false;
+        QTest::newRow("read-only copy with its data") << "/mnt/cdrom/payroll" << false << ""
+                                                      << "/mnt/cdrom/payroll" << true;
+        QTest::newRow("writable copy with its data") << "/media/ann/STICK" << true << ""
+                                                     << "/media/ann/STICK" << true;
+        QTest::newRow("installed: /usr is never the data folder")
+            << "/usr/bin" << false << "" << user << true;
     }
     void folder() {
         QFETCH(QString, programDir);
         QFETCH(bool, writable);
         QFETCH(QString, xdgDataHome);
         QFETCH(QString, folder);
-        const Facts facts{programDir, writable, xdgDataHome, QStringLiteral("/home/ann")};
+        QFETCH(bool, dbBeside);
+        const Facts facts{programDir, writable, xdgDataHome, QStringLiteral("/home/ann"), dbBeside};
         QCOMPARE(data_location::folderFor(facts), folder);
     }
 

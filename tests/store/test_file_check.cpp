@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 
 #include "store/file_check.h"
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include "store_fixture.h"
 
 using fixture::goodFileThen;
@@ -43,6 +50,28 @@ private slots:
         }) << QStringLiteral("文件不完整");
         QTest::newRow("directory") << Maker([](const QString& p) { QVERIFY(QDir().mkdir(p)); })
                                    << QStringLiteral("是一个文件夹");
+        // Each is told for what it is, at once: reading a FIFO would wait for a writer forever.
+        QTest::newRow("FIFO") << Maker([](const QString& p) {
+            QCOMPARE(::mkfifo(QFile::encodeName(p), 0600), 0);
+        }) << QStringLiteral("命名管道");
+        QTest::newRow("link to a device")
+            << Maker([](const QString& p) { QVERIFY(QFile::link(QStringLiteral("/dev/zero"), p)); })
+            << QStringLiteral("设备文件（经由链接）");
+        QTest::newRow("link loop") << Maker([](const QString& p) {
+            QVERIFY(QFile::link(p + QStringLiteral(".b"), p));
+            QVERIFY(QFile::link(p, p + QStringLiteral(".b")));
+        }) << QStringLiteral("循环的链接");
+        QTest::newRow("link to nothing")
+            << Maker([](const QString& p) { QVERIFY(QFile::link(p + QStringLiteral(".gone"), p)); })
+            << QStringLiteral("它指向的文件");
+        QTest::newRow("socket") << Maker([](const QString& p) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, QFile::encodeName(p).constData(), sizeof address.sun_path - 1);
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        }) << QStringLiteral("套接字");
         QTest::newRow("another program's database") << Maker([](const QString& p) {
             fixture::runSql(p, {QStringLiteral("CREATE TABLE notes (a, b)")});
         }) << QStringLiteral("不会建立的表 notes");

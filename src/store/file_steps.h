@@ -10,6 +10,11 @@ namespace filesteps {
 // A new, unused name in the folder of target, for a file that later takes target's place in one rename.
 QString tempNameBeside(const QString& target);
 
+// A new name for a kept copy in the folder of beside: stem + suffix when plainFirst and that name is
+// free, otherwise stem-yyyyMMdd-HHmmss + suffix (with -2, -3... when a copy of the same second exists).
+QString datedNameBeside(const QString& beside, const QString& stem, const QString& suffix,
+                        bool plainFirst = true);
+
 // Copies from into a new file to (which must not exist yet) and flushes it to disk. A partial file is
 // removed before the error travels on.
 void copyDurably(const QString& from, const QString& to);

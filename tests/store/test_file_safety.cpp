@@ -1,0 +1,216 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "store/database.h"
+#include "store/file_check.h"
+#include "store/instance_lock.h"
+#include "store/leftovers.h"
+#include "store_fixture.h"
+
+namespace {
+
+bool hasTable(const QString& path, const QString& table) {
+    bool found = false;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        raw.setDatabaseName(path);
+        raw.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (raw.open()) {
+            QSqlQuery q(raw);
+            q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+            q.addBindValue(table);
+            found = q.exec() && q.next() && q.value(0).toInt() == 1;
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return found;
+}
+
+// A file of the build before former workers were kept: no worker_left.
+void makeOlderFile(const QString& path) {
+    fixture::makeGoodFile(path, 200);
+    fixture::runSql(path, {QStringLiteral("DROP TABLE worker_left")});
+}
+
+}  // namespace
+
+class TestFileSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void secondCopyFindsTheFileTakenAndACrashedOneNeverBlocks() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(db, 10);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+        const QString link = dir.filePath(QStringLiteral("elsewhere/db.mdb"));
+        QVERIFY(QFile::link(db, link));
+
+        QProcess first;
+        QVERIFY(fixture::startChild(first, {QStringLiteral("--hold-instance"), db}));
+        QVERIFY(first.waitForReadyRead(20000));
+        QCOMPARE(first.readAllStandardOutput().trimmed(), QByteArray("holding"));
+
+        // The same file by a link and by another spelling of its path.
+        for (const QString& path : {db, link, dir.path() + QStringLiteral("/elsewhere/../db.mdb")}) {
+            InstanceLock second(path);
+            QVERIFY2(second.state() == InstanceLock::State::HeldByOther, qPrintable(path));
+        }
+        QVERIFY(InstanceLock::secondCopyQuestion(db).contains(QStringLiteral("另一个窗口")));
+
+        // A crash: the lock file stays on disk, the lock goes with the process.
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QVERIFY(QFileInfo::exists(InstanceLock::lockPathFor(db)));
+        InstanceLock next(link);
+        QVERIFY(next.state() == InstanceLock::State::Held);
+    }
+
+    void openElsewhereIsReadOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 10);
+        const QByteArray before = fixture::digest(path);
+        Database db(path);
+        db.setReadOnlyBecauseOpenElsewhere();
+        db.open();
+        QVERIFY(!db.isWritable());
+        QVERIFY(db.writeWarning().contains(QStringLiteral("另一个窗口")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("DELETE FROM worker")));
+        db.close();
+        QCOMPARE(fixture::digest(path), before);
+    }
+
+    void ignoredJournalIsRemovedOnlyWhenNobodyHoldsTheFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 10);
+        const QString journal = filecheck::journalPath(path);
+        fixture::writeBytes(journal, QByteArray(4096, '\0'));
+
+        // Another program holds the file: the journal might be its own, so it stays.
+        QProcess holder;
+        QVERIFY(fixture::startChild(holder, {QStringLiteral("--hold-lock"), path}));
+        QVERIFY(holder.waitForReadyRead(20000));
+        QVERIFY(!leftovers::removeIgnoredJournal(path));
+        QVERIFY(QFileInfo::exists(journal));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+
+        // Nobody holds it: opening the file removes it.
+        {
+            Database db(path);
+            db.open();
+            QVERIFY(!QFileInfo::exists(journal));
+        }
+
+        // A journal with a header holds what an interrupted save overwrote: never removed by hand.
+        fixture::leaveInterruptedSave(path);
+        const QByteArray hot = fixture::digest(journal);
+        QVERIFY(!leftovers::removeIgnoredJournal(path));
+        QCOMPARE(fixture::digest(journal), hot);
+    }
+
+    void interruptedRestoreAndCompactionLeaveNothingAtTheNextStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 10);
+        const QStringList ours = {QStringLiteral("db.mdb.tmp-1a2b3c"), QStringLiteral("db_temp.mdb"),
+                                  QStringLiteral("db_temp.mdb-journal"),
+                                  QStringLiteral("db-before-restore-20261214-101010.gzbk.tmp-abcdef")};
+        const QStringList others = {QStringLiteral("other.mdb.tmp-1a2b3c"),
+                                    QStringLiteral("db.mdb.tmp-1a2b3c4"), QStringLiteral("db_temp.mdb.bak"),
+                                    QStringLiteral("march.gzbk"),
+                                    QStringLiteral("db-before-restore-20261214-101010.gzbk")};
+        for (const QString& name : ours + others) fixture::writeBytes(dir.filePath(name), "x");
+        // A folder of such a name is nobody's leftover.
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("db_temp.mdb"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("db_temp.mdb")));
+
+        QStringList removed = leftovers::removeInterruptedWork(path);
+        removed.sort();
+        QStringList expected = ours;
+        expected.removeAll(QStringLiteral("db_temp.mdb"));
+        expected.sort();
+        QCOMPARE(removed, expected);
+        for (const QString& name : others) QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("db_temp.mdb"))).isDir());
+    }
+
+    void olderFileIsUpgradedOnceAfterACopy() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        makeOlderFile(path);
+        const QByteArray older = fixture::digest(path);
+        const QString copy = dir.filePath(QStringLiteral("db-before-upgrade.gzbk"));
+        {
+            Database db(path);
+            db.open();
+            QCOMPARE(db.upgradeCopy(), copy);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        }
+        QCOMPARE(fixture::digest(copy), older);
+        QVERIFY(hasTable(path, QStringLiteral("worker_left")));
+        QVERIFY(filecheck::problem(path).isEmpty());
+        // A current file is opened as it is, with no second copy.
+        Database again(path);
+        again.open();
+        QVERIFY(again.upgradeCopy().isEmpty());
+        QCOMPARE(fixture::folderListing(dir.path()).filter(QStringLiteral("gzbk")).size(), 1);
+    }
+
+    void olderFileThatCannotBeWrittenIsReadAsItIs() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        makeOlderFile(path);
+        const QByteArray older = fixture::digest(path);
+        {
+            Database db(path);
+            db.setReadOnlyBecauseOpenElsewhere();
+            db.open();
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker"
+                                              " WHERE id NOT IN (SELECT id FROM worker_left)"))
+                         .toInt(),
+                     10);
+        }
+        QCOMPARE(fixture::digest(path), older);
+        QCOMPARE(fixture::folderListing(dir.path()).size(), 1);
+    }
+
+    void newFileOnAFullDiskIsAllOrNothing_data() {
+        QTest::addColumn<int>("bytes");
+        for (int bytes : {0, 4096, 8192, 16384, 24576})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(bytes))) << bytes;
+    }
+    void newFileOnAFullDiskIsAllOrNothing() {
+        QFETCH(int, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        const QString said =
+            fixture::runChild({QStringLiteral("--open-limited"), path, QString::number(bytes)});
+        QVERIFY2(said != QLatin1String("opened"), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("磁盘已满")) || said.contains(QStringLiteral("无法")),
+                 qPrintable(said));
+        // Nothing half-made is left for the next start to refuse.
+        QCOMPARE(fixture::folderListing(dir.path()), QStringList());
+        Database db(path);
+        db.open();
+        QVERIFY(filecheck::problem(path).isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    if (int code = fixture::handleChildMode(argc, argv); code >= 0) return code;
+    QCoreApplication app(argc, argv);
+    TestFileSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_file_safety.moc"

@@ -12,6 +12,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -485,9 +486,19 @@ void PreviewDialog::print() {
     device.setPrintRange(QPrinter::AllPages);
     device.setPageRanges(QPageRanges());
     device.setCopyCount(1);
+    const QPageSize sheetPaper = device.pageLayout().pageSize();
     const bool go = hooks().printDialog ? hooks().printDialog(device, pageCount(), this)
                                         : runPrintDialog(device, pageCount(), this);
     if (!go) return;
+    // The print dialog puts the queue's default paper into the printer even when the user picked none
+    // (A4 went out as a Letter job, shrunk): that paper gives way to the sheet's own. A paper other than
+    // the queue's default was the user's choice and stays.
+    const QPageSize chosen = device.pageLayout().pageSize();
+    if (!chosen.isEquivalentTo(sheetPaper)) {
+        const QPageSize queue =
+            hooks().queuePaper ? hooks().queuePaper(device) : QPrinterInfo(device).defaultPageSize();
+        if (queue.isValid() && chosen.isEquivalentTo(queue)) device.setPageSize(sheetPaper);
+    }
     const std::vector<int> pages = pagesToPrint(device, pageCount(), currentPage());
     QString reason;
     const bool ran = runCommand(this, [&] {

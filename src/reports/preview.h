@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPageSize>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,8 @@ class PreviewDialog;
 struct PreviewHooks {
     // The print dialog on the prepared printer; returns whether to print.
     std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)> printDialog;
+    // The default paper of the printer's queue; empty: asked of the print system.
+    std::function<QPageSize(const QPrinter& printer)> queuePaper;
     // Page setup on the same printer; returns whether the user accepted.
     std::function<bool(QPrinter& printer, QWidget* parent)> pageSetupDialog;
     // Called with the shown preview instead of running it modally (PreviewDialog::run returns at once).

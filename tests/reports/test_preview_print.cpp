@@ -105,6 +105,43 @@ private slots:
     }
     void cleanup() { PreviewDialog::hooks() = {}; }
 
+    // A queue whose default paper is not A4 must not turn the A4 sheet into a job on that paper; a paper
+    // the user picks in the dialog is kept.
+    void keepsTheSheetsPaper_data() {
+        QTest::addColumn<int>("queueDefault");
+        QTest::addColumn<int>("afterDialog");  // what the dialog left in the printer
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("Letter queue, nothing picked")
+            << int(QPageSize::Letter) << int(QPageSize::Letter) << "(A4)";
+        QTest::newRow("Letter queue, A3 picked") << int(QPageSize::Letter) << int(QPageSize::A3) << "(A3)";
+        QTest::newRow("A4 queue, Letter picked")
+            << int(QPageSize::A4) << int(QPageSize::Letter) << "(letter)";
+        QTest::newRow("Letter queue, A4 kept") << int(QPageSize::Letter) << int(QPageSize::A4) << "(A4)";
+    }
+    void keepsTheSheetsPaper() {
+        QFETCH(int, queueDefault);
+        QFETCH(int, afterDialog);
+        QFETCH(QString, printed);
+        ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        PrintAnswer answer;
+        answer.pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        answer.install();
+        auto dialog = PreviewDialog::hooks().printDialog;
+        PreviewDialog::hooks().printDialog = [&](QPrinter& printer, int pages, QWidget* parent) {
+            const bool go = dialog(printer, pages, parent);
+            printer.setPageSize(QPageSize(QPageSize::PageSizeId(afterDialog)));
+            return go;
+        };
+        PreviewDialog::hooks().queuePaper = [&](const QPrinter&) {
+            return QPageSize(QPageSize::PageSizeId(queueDefault));
+        };
+        PreviewDialog preview(makeDocument(1), {});
+        preview.print();
+        QCOMPARE(answer.paper, QPageSize::A4);
+        QVERIFY2(pdfPageSize(answer.pdf).contains(printed), qPrintable(pdfPageSize(answer.pdf)));
+    }
+
     void printsTheChosenPages_data() {
         QTest::addColumn<int>("range");
         QTest::addColumn<QString>("pages");

@@ -90,16 +90,18 @@ void FileHealthCheck::start(const QString& path, int delayMs) {
         if (delayMs > 0 && !run->wait(delayMs)) return;
         Finding found;
         // A lock-free read may meet a save half-way. A save changes the header's change counter, so a
-        // pass during which the counter moved is run again. Whatever a lock-free pass saw, damage is
-        // reported only when a pass under the read lock, which holds every writer off for its length and
-        // so reads one still state of the file, finds it too; a file it cannot lock is not called damaged.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // pass during which the counter moved is run again. Damage seen on a still file is reported only
+        // when a pass under the read lock, which holds every writer off for its length and so reads one
+        // still state of the file, finds it too; a file it cannot lock is not called damaged.
+        bool still = false;
+        for (int attempt = 0; attempt < 3 && !still; ++attempt) {
             const QByteArray before = changeStamp(path);
             found = checkOnce(path, true, *run);
             if (found.outcome != Outcome::Damaged) break;
-            if (changeStamp(path) == before && !before.isEmpty()) break;
+            still = changeStamp(path) == before && !before.isEmpty();
         }
-        if (found.outcome == Outcome::Damaged) found = checkOnce(path, false, *run);
+        // A file that never held still is busy, not damaged: the next open checks it again.
+        if (found.outcome == Outcome::Damaged) found = still ? checkOnce(path, false, *run) : Finding{};
         if (found.outcome == Outcome::Stopped || run->stopped) return;
         const QString description =
             found.outcome == Outcome::Damaged

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QSqlDatabase>
@@ -420,6 +421,43 @@ private slots:
         kept.open();
         QCOMPARE(kept.db().scalar(QStringLiteral("SELECT max(worknum) FROM salary")).toInt(), 8);
         QCOMPARE(kept.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 2);
+    }
+
+    // db.mdb is a link into another folder: the file it leads to is replaced there, the link stays, and
+    // the kept copy is a file of its own.
+    void linkedFileIsReplacedWhereItLies() {
+        Folder f;
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath(QStringLiteral("db.mdb"));
+        f.file.reset();
+        QVERIFY(QFile::rename(f.db(), real));
+        QVERIFY(QFile::link(real, f.db()));
+        f.file = std::make_unique<PayrollFile>(f.db());
+        f.file->open();
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        m.backup(source);
+        f.file->db().exec(QStringLiteral("UPDATE worker SET name_worker = '改过' WHERE id = 1"));
+
+        m.compact();
+        QVERIFY(QFileInfo(f.db()).isSymLink());
+        QVERIFY(m.restore(source));
+        QVERIFY(QFileInfo(f.db()).isSymLink());
+        QCOMPARE(QFileInfo(f.db()).symLinkTarget(), real);
+        QCOMPARE(f.workers().first(), QStringLiteral("张三"));
+        QCOMPARE(QFileInfo(m.keptCopyPath()).absolutePath(), QFileInfo(real).absolutePath());
+        QVERIFY(!QFileInfo(m.keptCopyPath()).isSymLink());
+        PayrollFile kept(m.keptCopyPath());
+        kept.open();
+        QCOMPARE(kept.db().scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = 1")).toString(),
+                 QStringLiteral("改过"));
+        // Saves go to the file the link leads to.
+        f.file->db().exec(QStringLiteral("UPDATE worker SET name_worker = '再改' WHERE id = 2"));
+        f.file.reset();
+        PayrollFile direct(real);
+        direct.open();
+        QCOMPARE(direct.db().scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = 2")).toString(),
+                 QStringLiteral("再改"));
     }
 
     void statementsFailLoudlyWhileTheFileIsClosed() {

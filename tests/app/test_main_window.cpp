@@ -45,6 +45,10 @@ public:
     QStringList calls;
     void closeRowEditor() override { calls << QStringLiteral("commit"); }
     bool dayModified() const override { return modified; }
+    void dropDay() override {
+        calls << QStringLiteral("drop");
+        modified = false;
+    }
     void saveDay() override {
         calls << QStringLiteral("save");
         if (failSave) throw DbError(QStringLiteral("disk I/O error"));
@@ -76,7 +80,8 @@ private slots:
         QTest::newRow("nothing unsaved: no question")
             << false << int(QMessageBox::NoButton) << true << QStringList{"commit"};
         QTest::newRow("Yes saves, then leaves") << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
-        QTest::newRow("No leaves without saving") << true << int(QMessageBox::No) << true << QStringList{"commit"};
+        QTest::newRow("No drops the day and leaves")
+            << true << int(QMessageBox::No) << true << QStringList{"commit", "drop"};
         QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << QStringList{"commit"};
     }
     void leavingTheDayPage() {
@@ -286,7 +291,7 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(0, sheet.shown(0), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
+        QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
                                                           QStringLiteral("5"), QStringLiteral("10")}));
 
         // The settlement of one job type (张伟 alone) loads while the day is still unsaved.
@@ -356,7 +361,7 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(2, sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
+        QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
                                                           QStringLiteral("123"), QStringLiteral("123")}));
         if (failingSave)
             w.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
@@ -369,7 +374,7 @@ private slots:
         QCOMPARE(w.isVisible(), !closes);
         const QStringList day = savedDay(w.db(), QStringLiteral("2024-03-05"));
         QCOMPARE(day.contains(QStringLiteral("20240305|3|计件|1|123|123|text")), saved);
-        QCOMPARE(sheet.DayModified, !saved);
+        QCOMPARE(sheet.isModified(), !closes);
     }
 
     // Names are shown as typed, never read as markup, and the sheets of the settlement page open in the

@@ -7,10 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ui/app_setup.h"
 #include "app/main_window.h"
 #include "app_version.h"
 #include "store/data_location.h"
+#include "ui/app_setup.h"
 
 namespace {
 

@@ -5,31 +5,31 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
-#include <QShortcut>
-#include <QToolButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/command.h"
-#include "ui/prompts.h"
-#include "ui/shell.h"
-#include "ui/widgets.h"
 #include "bonus/reward_panel.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"
-#include "store/payroll_file.h"
-#include "ui/job_type_tree.h"
-#include "ui/search.h"
 #include "store/entry_keys.h"
+#include "store/payroll_file.h"
 #include "store/texts.h"
+#include "ui/command.h"
+#include "ui/job_type_tree.h"
+#include "ui/prompts.h"
+#include "ui/search.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 
 #include <numeric>
 
@@ -452,7 +452,8 @@ void DailyPage::copyPreviousDay() {
         focusFor(copyButton_);
         const QDate from = sheet_.previousSavedDay();
         if (!from.isValid()) {
-            Prompts::notice(main(), QStringLiteral("%1之前没有保存过的工资录入").arg(texts::shortDate(sheet_.loadedDate().date())));
+            Prompts::notice(main(), QStringLiteral("%1之前没有保存过的工资录入")
+                                        .arg(texts::shortDate(sheet_.loadedDate().date())));
             return;
         }
         QVector<int> rows(dayList_->rowCount());
@@ -465,7 +466,8 @@ void DailyPage::copyPreviousDay() {
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         const int filled = sheet_.copyDay(from, entries);
-        shell_.setStatusText(QStringLiteral("已按%1填写%2人，尚未保存。").arg(texts::shortDate(from)).arg(filled));
+        shell_.setStatusText(
+            QStringLiteral("已按%1填写%2人，尚未保存。").arg(texts::shortDate(from)).arg(filled));
     });
 }
 
@@ -490,9 +492,9 @@ void DailyPage::pasteColumn(int column) {
                 accepted += c;
             }
             if (!good || accepted == QLatin1String(".")) {
-                Prompts::error(main(), QStringLiteral("粘贴的第%1行“%2”不是数字，没有粘贴任何内容。")
-                                           .arg(i + 1)
-                                           .arg(lines[i]));
+                Prompts::error(
+                    main(),
+                    QStringLiteral("粘贴的第%1行“%2”不是数字，没有粘贴任何内容。").arg(i + 1).arg(lines[i]));
                 return;
             }
             values.push_back(parseAmount(accepted));
@@ -500,7 +502,8 @@ void DailyPage::pasteColumn(int column) {
         QVector<int> entries;
         for (int row = start; row < dayList_->rowCount() && entries.size() < values.size(); ++row) {
             const int k = dayList_->sheetIndex(row);
-            if ((column == DayList::ColSalaryUnt || column == DayList::ColWorkNum) && !sheet_.takesWorkload(k))
+            if ((column == DayList::ColSalaryUnt || column == DayList::ColWorkNum) &&
+                !sheet_.takesWorkload(k))
                 continue;
             entries.push_back(k);
         }
@@ -538,9 +541,10 @@ bool DailyPage::offerDraft() {
         draft_.remove();
         return false;
     }
-    if (Prompts::question(main(),
-                          QStringLiteral("上次有未保存的 %1 工资录入，是否恢复？").arg(texts::shortDate(found->day)),
-                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (Prompts::question(
+            main(),
+            QStringLiteral("上次有未保存的 %1 工资录入，是否恢复？").arg(texts::shortDate(found->day)),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         draft_.remove();
         return false;
     }

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "ui/day_guard.h"
 #include "daily/day_draft.h"
 #include "daily/day_sheet.h"
+#include "ui/day_guard.h"
 
 class DayList;
 class QAction;

@@ -30,7 +30,8 @@ void DayDraft::write(const Content& content) const {
                                 {QStringLiteral("price"), amountValue(d.price)},
                                 {QStringLiteral("workload"), amountValue(d.workload)},
                                 {QStringLiteral("wage"), amountValue(d.wage)}});
-    const QJsonObject root{{QStringLiteral("day"), texts::edDate(content.day)}, {QStringLiteral("rows"), rows}};
+    const QJsonObject root{{QStringLiteral("day"), texts::edDate(content.day)},
+                           {QStringLiteral("rows"), rows}};
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
@@ -46,10 +47,11 @@ std::optional<DayDraft::Content> DayDraft::read() const {
     if (!c.day.isValid()) return std::nullopt;
     for (const QJsonValue& v : root.value(QStringLiteral("rows")).toArray()) {
         const QJsonObject o = v.toObject();
-        c.days.push_back({o.value(QStringLiteral("id")).toInt(),
-                          DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
-                                    amountOf(o.value(QStringLiteral("workload"))),
-                                    amountOf(o.value(QStringLiteral("wage")))}});
+        c.days.push_back(
+            {o.value(QStringLiteral("id")).toInt(),
+             DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
+                       amountOf(o.value(QStringLiteral("workload"))),
+                       amountOf(o.value(QStringLiteral("wage")))}});
     }
     if (c.days.isEmpty()) return std::nullopt;
     return c;

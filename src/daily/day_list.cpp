@@ -43,7 +43,8 @@ class DayRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!index.data(DaySheet::MissingRole).toBool()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -107,9 +108,9 @@ DayList::DayList(DaySheet& sheet, QWidget* parent) : QTableView(parent), rows_(n
     // blank workloads can be scanned together.
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         emit aboutToSort();
-        const Qt::SortOrder order =
-            rows_->sortColumn() == column && rows_->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                       : Qt::AscendingOrder;
+        const Qt::SortOrder order = rows_->sortColumn() == column && rows_->sortOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
         rows_->sort(column, order);
         horizontalHeader()->setSortIndicatorShown(column != ColNo);
         horizontalHeader()->setSortIndicator(column, order);

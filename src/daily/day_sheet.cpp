@@ -342,7 +342,8 @@ bool DaySheet::save() {
             const QString text = d.isEmpty() ? QString()
                                              : storedText(dayOrd_, notNull(d.unt), d.price.value_or(0),
                                                           d.workload.value_or(0), d.wage.value_or(0));
-            if (text != current) writes.push_back({k, text, int(current.isEmpty() ? 0 : current.count('\n') + 1)});
+            if (text != current)
+                writes.push_back({k, text, int(current.isEmpty() ? 0 : current.count('\n') + 1)});
         }
         if (!overwritten.isEmpty())
             throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
@@ -352,8 +353,9 @@ bool DaySheet::save() {
         Statement update = db_.prepare(
             QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
                            " WHERE day = ? AND id = ?"));
-        Statement insert = db_.prepare(QStringLiteral(
-            "INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Statement insert =
+            db_.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
+                                       "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const Write& w : writes) {
             const Entry& e = entries_[w.k];
             const DayValues& d = e.day;
@@ -420,8 +422,9 @@ void DaySheet::setColumn(int column, const QVector<int>& entries, const QVector<
         if ((column == ColSalaryUnt || column == ColWorkNum) && !takesWorkload(k)) continue;
         WageTexts typed = shown(k);
         const QString text = values[i] ? texts::generalNumber(*values[i]) : QString();
-        (column == ColSalaryUnt ? typed.salaryUnt : column == ColWorkNum ? typed.workNum : typed.salaryDay) =
-            text;
+        (column == ColSalaryUnt ? typed.salaryUnt
+         : column == ColWorkNum ? typed.workNum
+                                : typed.salaryDay) = text;
         commit(k, typed);
     }
     --quiet_;

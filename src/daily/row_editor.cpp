@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QScrollBar>
 
-#include "ui/prompts.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
 #include "store/entry_keys.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -250,7 +250,8 @@ void RowEditor::toBox(QWidget* box) {
 
 void RowEditor::selectText(QWidget* box) {
     // As an edit box does when it gets the focus: what is typed replaces the cell's value.
-    if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->selectAll();
     else if (box == methodBox_ && methodBox_->lineEdit())
         methodBox_->lineEdit()->selectAll();
 }

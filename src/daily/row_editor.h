@@ -41,7 +41,8 @@ public:
     void methodChanged();
     // Exit of any box: commit, then close unless the focus moved to another box of the editor.
     void boxExited();
-    // Writes the boxes into the pressed row's cells and its sheet entry when they differ; refreshes the total.
+    // Writes the boxes into the pressed row's cells and its sheet entry when they differ; refreshes the
+    // total.
     void commitRow();
     // Commits and closes the editor wherever the focus is (commands, page switch, splitter moves).
     void closeEditor();

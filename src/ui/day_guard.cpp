@@ -10,13 +10,13 @@ bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question) {
     page.closeRowEditor();
     if (!page.dayModified()) return true;
     switch (Prompts::question(parent, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        page.saveDay();
-        return true;
-    case QMessageBox::No:
-        page.dropDay();
-        return true;
-    default:
-        return false;
+        case QMessageBox::Yes:
+            page.saveDay();
+            return true;
+        case QMessageBox::No:
+            page.dropDay();
+            return true;
+        default:
+            return false;
     }
 }

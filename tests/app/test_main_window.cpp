@@ -6,8 +6,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QListWidgetItem>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,25 +15,25 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "ui/busy.h"
-#include "ui/command.h"
-#include "ui/day_guard.h"
 #include "app/main_window.h"
-#include "ui/prompts.h"
-#include "settle/settle_page.h"
-#include "staff/staff_list.h"
-#include "store/clock.h"
-#include "store/payroll_file.h"
-#include "store/database.h"
 #include "daily/daily_page.h"
 #include "daily/day_fixture.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
 #include "reports/preview.h"
 #include "settle/report_list.h"
-#include "store/texts.h"
+#include "settle/settle_page.h"
+#include "staff/staff_list.h"
 #include "staff/staff_page.h"
+#include "store/clock.h"
+#include "store/database.h"
+#include "store/payroll_file.h"
+#include "store/texts.h"
 #include "support/test_support.h"
+#include "ui/busy.h"
+#include "ui/command.h"
+#include "ui/day_guard.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("nothing unsaved: no question")
             << false << int(QMessageBox::NoButton) << true << QStringList{"commit"};
-        QTest::newRow("Yes saves, then leaves") << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
+        QTest::newRow("Yes saves, then leaves")
+            << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
         QTest::newRow("No drops the day and leaves")
             << true << int(QMessageBox::No) << true << QStringList{"commit", "drop"};
         QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << QStringList{"commit"};
@@ -242,8 +243,10 @@ private slots:
         // Qt's own translation gives the standard buttons their Chinese captions.
         QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Ok |
                              QDialogButtonBox::Cancel);
-        QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
-        QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1),
+                 QStringLiteral("是"));
+        QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1),
+                 QStringLiteral("否"));
         QVERIFY(box.button(QDialogButtonBox::Ok)->text().contains(QStringLiteral("确定")));
         QVERIFY(box.button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")));
 
@@ -258,10 +261,10 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         const QList<QPair<const char*, QString>> names = {{"edtSearch", "搜索"},
-                                                         {"lvWorker", "员工列表"},
-                                                         {"SpeedButton1", "员工管理"},
-                                                         {"SpeedButton2", "日常录入"},
-                                                         {"SpeedButton3", "结算打印"}};
+                                                          {"lvWorker", "员工列表"},
+                                                          {"SpeedButton1", "员工管理"},
+                                                          {"SpeedButton2", "日常录入"},
+                                                          {"SpeedButton3", "结算打印"}};
         for (const auto& [name, expected] : names) {
             QWidget* widget = child<QWidget>(&w, name);
             QVERIFY2(widget, name);
@@ -271,12 +274,14 @@ private slots:
         }
         // Every input, list, tree and picture-only button of the window has a name.
         for (QWidget* widget : w.findChildren<QWidget*>()) {
-            const bool needsName = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
-                                   qobject_cast<QDateTimeEdit*>(widget) ||
-                                   (qobject_cast<QToolButton*>(widget) &&
-                                    static_cast<QToolButton*>(widget)->toolButtonStyle() == Qt::ToolButtonIconOnly);
-            if (!needsName || widget->inherits("QCalendarWidget") || widget->parentWidget()->inherits("QCalendarWidget") ||
-                !widget->objectName().size() || widget->objectName().startsWith(QLatin1String("qt_")))
+            const bool needsName =
+                qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+                qobject_cast<QDateTimeEdit*>(widget) ||
+                (qobject_cast<QToolButton*>(widget) &&
+                 static_cast<QToolButton*>(widget)->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            if (!needsName || widget->inherits("QCalendarWidget") ||
+                widget->parentWidget()->inherits("QCalendarWidget") || !widget->objectName().size() ||
+                widget->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
@@ -291,8 +296,8 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
-                                                          QStringLiteral("5"), QStringLiteral("10")}));
+        QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"),
+                                          QStringLiteral("10")}));
 
         // The settlement of one job type (张伟 alone) loads while the day is still unsaved.
         w.settlePage()->showNode({WorkerNode::JobType, 2, QStringLiteral("裁剪")});
@@ -323,7 +328,8 @@ private slots:
                 refused = true;
             }
             // Another program's change to the file, as a restore would bring.
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(path);
             QVERIFY(other.open());
             QSqlQuery(other).exec(QStringLiteral("INSERT INTO worker VALUES (6, '新人', 0)"));
@@ -361,11 +367,12 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"),
-                                                          QStringLiteral("123"), QStringLiteral("123")}));
+        QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"), QStringLiteral("123"),
+                                          QStringLiteral("123")}));
         if (failingSave)
-            w.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
-                                       " SELECT RAISE(ABORT, 'disk I/O error'); END"));
+            w.db().exec(
+                QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
+                               " SELECT RAISE(ABORT, 'disk I/O error'); END"));
         Prompts::queue(QMessageBox::StandardButton(answer));
         if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);  // 保存完成, or the error box
 
@@ -385,7 +392,8 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         const QString name = QStringLiteral("丁<b>&amp;");
         w.db().exec(QStringLiteral("INSERT INTO worker VALUES (1, ?, 0)"), {name});
-        w.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, ?, '迟到')"), {texts::edDate(AppClock::today())});
+        w.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, ?, '迟到')"),
+                    {texts::edDate(AppClock::today())});
         QVERIFY(showActive(&w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
         QVERIFY(!child<QPushButton>(&w, "btnPr2")->isEnabled());

@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "daily/day_draft.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
-#include "daily/day_draft.h"
 #include "store/database.h"
 #include "store/texts.h"
 #include "support/temp_db.h"
@@ -92,13 +92,20 @@ private slots:
     void amountsAreReadOnce_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("read");  // "error" when refused
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("leading point") << ".5" << "0.5";
-        QTest::newRow("point at the end") << "3." << "3";
-        QTest::newRow("zero") << "0" << "0";
-        QTest::newRow("lone point") << "." << "error";
-        QTest::newRow("minus") << "-2" << "error";
-        QTest::newRow("letters") << "1a" << "error";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("leading point") << ".5"
+                                       << "0.5";
+        QTest::newRow("point at the end") << "3."
+                                          << "3";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("lone point") << "."
+                                    << "error";
+        QTest::newRow("minus") << "-2"
+                               << "error";
+        QTest::newRow("letters") << "1a"
+                                 << "error";
     }
     void amountsAreReadOnce() {
         QFETCH(QString, typed);
@@ -151,21 +158,22 @@ private slots:
         QTest::addColumn<WageTexts>("before");
         QTest::addColumn<WageTexts>("typed");
         QTest::addColumn<QString>("wage");
-        QTest::newRow("workload typed") << WageTexts{"计件", "2.5", "", ""} << WageTexts{"计件", "2.5", "4", ""} << "10";
+        QTest::newRow("workload typed")
+            << WageTexts{"计件", "2.5", "", ""} << WageTexts{"计件", "2.5", "4", ""} << "10";
         QTest::newRow("product rounded as 单价×工作量")
             << WageTexts{"计件", "0.1", "", ""} << WageTexts{"计件", "0.1", "3", ""} << "0.3";
-        QTest::newRow("price changed") << WageTexts{"计天", "100", "1", "100"} << WageTexts{"计天", "120", "1", "100"}
-                                       << "120";
+        QTest::newRow("price changed")
+            << WageTexts{"计天", "100", "1", "100"} << WageTexts{"计天", "120", "1", "100"} << "120";
         QTest::newRow("wage typed with the workload stays")
             << WageTexts{"计件", "2", "", ""} << WageTexts{"计件", "2", "5", "7"} << "7";
         QTest::newRow("a typed wage stays while price and workload do")
             << WageTexts{"计件", "2", "5", "10"} << WageTexts{"计件", "2", "5", "12"} << "12";
         QTest::newRow("method alone changes no wage")
             << WageTexts{"计件", "2", "5", "12"} << WageTexts{"按打", "2", "5", "12"} << "12";
-        QTest::newRow("workload cleared") << WageTexts{"计件", "2", "5", "10"} << WageTexts{"计件", "2", "", "10"}
-                                          << "";
-        QTest::newRow("fixed monthly wage") << WageTexts{"月固定工资", "", "", "4500"}
-                                            << WageTexts{"月固定工资", "", "", "4600"} << "4600";
+        QTest::newRow("workload cleared")
+            << WageTexts{"计件", "2", "5", "10"} << WageTexts{"计件", "2", "", "10"} << "";
+        QTest::newRow("fixed monthly wage")
+            << WageTexts{"月固定工资", "", "", "4500"} << WageTexts{"月固定工资", "", "", "4600"} << "4600";
         QTest::newRow("no method") << WageTexts{"", "", "", ""} << WageTexts{"", "2", "3", ""} << "";
     }
     void wageFollowsPriceAndWorkload() {
@@ -295,13 +303,15 @@ private slots:
         QTest::addColumn<WageTexts>("typed");
         QTest::addColumn<WageTexts>("later");  // a hand-typed wage over it
         QTest::addColumn<QString>("wage");
-        QTest::newRow("2.5 x 4") << WageTexts{"计件", "2.5", "4", ""} << WageTexts{"计件", "2.5", "4", "9"} << "10";
+        QTest::newRow("2.5 x 4") << WageTexts{"计件", "2.5", "4", ""} << WageTexts{"计件", "2.5", "4", "9"}
+                                 << "10";
         QTest::newRow("no rounding to cents")
             << WageTexts{"计件", "0.333", "3", ""} << WageTexts{"计件", "0.333", "3", "9"} << "0.999";
-        QTest::newRow("fixed monthly wage") << WageTexts{"月固定工资", "", "", "4500"}
-                                            << WageTexts{"月固定工资", "", "", "4500"} << "4500";
+        QTest::newRow("fixed monthly wage")
+            << WageTexts{"月固定工资", "", "", "4500"} << WageTexts{"月固定工资", "", "", "4500"} << "4500";
         QTest::newRow("no method") << WageTexts{"", "2", "3", "7"} << WageTexts{"", "2", "3", "7"} << "7";
-        QTest::newRow("no workload") << WageTexts{"计件", "2", "", "7"} << WageTexts{"计件", "2", "", "7"} << "7";
+        QTest::newRow("no workload") << WageTexts{"计件", "2", "", "7"} << WageTexts{"计件", "2", "", "7"}
+                                     << "7";
     }
     void multiply() {
         QFETCH(WageTexts, typed);

@@ -67,7 +67,8 @@ BenchRegistrar save("daily: save a full day (every worker)", [](const QString& d
     QApplication::processEvents();
     DaySheet& sheet = r.page().sheet();
     for (int k = 0; k < sheet.workerNum(); ++k)
-        sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
+        sheet.commit(k,
+                     {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
     return timeIt([&] { r.page().saveDay(); });
 });
 

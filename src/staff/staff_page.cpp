@@ -6,15 +6,15 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "ui/command.h"
-#include "ui/prompts.h"
-#include "ui/shell.h"
-#include "ui/widgets.h"
 #include "staff/roster.h"
 #include "staff/staff_list.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
+#include "ui/command.h"
+#include "ui/prompts.h"
 #include "ui/search.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 
 StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
     toolbar_ = new QWidget(parent);

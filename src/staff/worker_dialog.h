@@ -46,6 +46,7 @@ private:
     void updatePictures();
     // The hidden value of the selected row, or -1 when none is selected.
     int selectedClassId() const;
+    void selectClassId(int classId);
 
     Shell& shell_;
     QLineEdit* nameBox_ = nullptr;
@@ -54,4 +55,6 @@ private:
     QPushButton* cancelButton_ = nullptr;
     bool adding_ = true;
     int editedId_ = 0;
+    // The job type of the last worker added in this run, or -1.
+    int lastClassId_ = -1;
 };

@@ -29,6 +29,10 @@ int addWorker(Database& db, const QString& name, int classId) {
     return id;
 }
 
+bool workerNameExists(Database& db, const QString& name) {
+    return !db.scalar(QStringLiteral("SELECT 1 FROM worker WHERE name_worker = ?"), {name}).isNull();
+}
+
 void updateWorker(Database& db, int id, const QString& name, std::optional<int> classId) {
     db.transaction([&] {
         db.exec(QStringLiteral("UPDATE worker SET name_worker=? WHERE id=%1").arg(id), {name});

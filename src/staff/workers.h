@@ -15,5 +15,8 @@ int unusedWorkerId(Database& db);
 // workers goes through here.
 int addWorker(Database& db, const QString& name, int classId);
 
+// Whether a worker of the roster has this name.
+bool workerNameExists(Database& db, const QString& name);
+
 // Sets the worker's name and, when given, its job type, both or neither.
 void updateWorker(Database& db, int id, const QString& name, std::optional<int> classId);

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
-#include "ui/prompts.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "store/database.h"
 #include "support/test_support.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -22,13 +22,16 @@ struct W {
 };
 
 // Writes job types and workers, in the order given, into a new db.mdb in dir.
-QString makeDb(const QTemporaryDir& dir, const QList<QPair<int, QString>>& jobTypes, const QList<W>& workers) {
+QString makeDb(const QTemporaryDir& dir, const QList<QPair<int, QString>>& jobTypes,
+               const QList<W>& workers) {
     const QString path = dir.filePath(QStringLiteral("db.mdb"));
     Database db(path);
     db.open();
-    for (const auto& [id, name] : jobTypes) db.exec(QStringLiteral("INSERT INTO worker_class VALUES (%1, ?)").arg(id), {name});
+    for (const auto& [id, name] : jobTypes)
+        db.exec(QStringLiteral("INSERT INTO worker_class VALUES (%1, ?)").arg(id), {name});
     for (const W& w : workers)
-        db.exec(QStringLiteral("INSERT INTO worker VALUES (%1, ?, %2)").arg(w.id).arg(w.cls), {QString::fromUtf8(w.name)});
+        db.exec(QStringLiteral("INSERT INTO worker VALUES (%1, ?, %2)").arg(w.id).arg(w.cls),
+                {QString::fromUtf8(w.name)});
     return path;
 }
 
@@ -36,8 +39,9 @@ QString makeDb(const QTemporaryDir& dir, const QList<QPair<int, QString>>& jobTy
 QStringList screen(StaffList* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        out << (StaffList::isHeader(list->item(i)) ? QLatin1Char('[') + list->item(i)->text() + QLatin1Char(']')
-                                                   : list->item(i)->text());
+        out << (StaffList::isHeader(list->item(i))
+                    ? QLatin1Char('[') + list->item(i)->text() + QLatin1Char(']')
+                    : list->item(i)->text());
     return out;
 }
 
@@ -47,15 +51,19 @@ QList<int> selectedLoadIndexes(StaffList* list) {
     return out;
 }
 
-QPoint centreOf(StaffList* list, QListWidgetItem* item) { return list->visualItemRect(item).center(); }
+QPoint centreOf(StaffList* list, QListWidgetItem* item) {
+    return list->visualItemRect(item).center();
+}
 
 // An empty spot of the list: below the last row.
 QPoint emptySpot(StaffList* list) {
     QRect last = list->visualItemRect(list->item(list->count() - 1));
-    return QPoint(list->viewport()->width() - 5, std::min(last.bottom() + 20, list->viewport()->height() - 3));
+    return QPoint(list->viewport()->width() - 5,
+                  std::min(last.bottom() + 20, list->viewport()->height() - 3));
 }
 
-const QList<QPair<int, QString>> kTypes = {{2, QStringLiteral("裁剪")}, {1, QStringLiteral("车工")}, {3, QStringLiteral("包装")}};
+const QList<QPair<int, QString>> kTypes = {
+    {2, QStringLiteral("裁剪")}, {1, QStringLiteral("车工")}, {3, QStringLiteral("包装")}};
 const QList<W> kWorkers = {{1, "王伟", 2}, {2, "李娜", 0}, {3, "王伟", 2}, {4, "张三", 9}, {5, "赵六", 1}};
 
 // A shown main window over a fresh database holding kTypes and kWorkers, with scripted boxes.
@@ -79,7 +87,8 @@ private slots:
         StaffList* list = child<StaffList>(&w, "lvWorker");
         // Groups in the order the job types were added, "未分类" last; a job type without workers keeps its
         // header; a job type id that names nothing counts as unclassified; equal names are both listed.
-        QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]", "李娜", "张三"}));
+        QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]",
+                                            "李娜", "张三"}));
         QListWidgetItem* first = list->workerItem(0);
         QCOMPARE(first->data(StaffList::ClassNameRole).toString(), QStringLiteral("裁剪"));
         QCOMPARE(first->data(StaffList::IdRole).toString(), QStringLiteral("1"));
@@ -114,7 +123,8 @@ private slots:
         // Select all through the popup item: every worker, no header.
         child<QAction>(&w, "N5")->trigger();
         QCOMPARE(list->selectedWorkers().size(), 5);
-        for (int i = 0; i < list->workerCount(); ++i) QCOMPARE(list->workerItem(i)->data(StaffList::PictureRole).toInt(), 2);
+        for (int i = 0; i < list->workerCount(); ++i)
+            QCOMPARE(list->workerItem(i)->data(StaffList::PictureRole).toInt(), 2);
         for (int i = 0; i < list->count(); ++i)
             if (StaffList::isHeader(list->item(i))) QVERIFY(!list->item(i)->isSelected());
     }
@@ -131,7 +141,8 @@ private slots:
         QCOMPARE(screen(list), (QStringList{"王伟", "李娜", "王伟", "张三", "赵六"}));
         grouping->trigger();
         QVERIFY(grouping->isChecked());
-        QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]", "李娜", "张三"}));
+        QCOMPARE(screen(list), (QStringList{"[裁剪]", "王伟", "王伟", "[车工]", "赵六", "[包装]", "[未分类]",
+                                            "李娜", "张三"}));
         QCOMPARE(selectedLoadIndexes(list), QList<int>{3});
     }
 
@@ -164,7 +175,8 @@ private slots:
         QTest::newRow("only match already selected") << names << none << 1 << "李四" << QList<int>{1};
         QTest::newRow("no match changes nothing") << names << none << 2 << "赵" << QList<int>{2};
         QTest::newRow("empty text finds nothing") << names << none << -1 << "" << QList<int>{-1};
-        QTest::newRow("case matters") << QStringList{"Tom", "tom"} << QList<int>{0, 0} << -1 << "tom" << QList<int>{1, 1};
+        QTest::newRow("case matters")
+            << QStringList{"Tom", "tom"} << QList<int>{0, 0} << -1 << "tom" << QList<int>{1, 1};
         // Worker 0 is listed second on screen (its job type comes second); the search follows load order.
         QTest::newRow("load order, not screen order")
             << names << QList<int>{2, 1, 1, 0} << -1 << "张" << QList<int>{0, 2, 0};
@@ -200,7 +212,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("OK") << int(QMessageBox::Ok) << QStringList{"李娜", "赵六"};
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QStringList{"王伟", "李娜", "王伟", "张三", "赵六"};
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel)
+                                << QStringList{"王伟", "李娜", "王伟", "张三", "赵六"};
     }
     void deleteAsksOnceAndDeletesTheSelection() {
         QFETCH(int, answer);
@@ -213,9 +226,10 @@ private slots:
         for (int i : {0, 2, 3}) child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);
         Prompts::queue(static_cast<QMessageBox::StandardButton>(answer));
         QTest::mouseClick(child<QPushButton>(&w, "btnDelWorker"), Qt::LeftButton);
-        QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("删除员工|删除员工是不可复原的，是否继续？|%1|%2")
-                                                   .arg(int(QMessageBox::Question))
-                                                   .arg(int(QMessageBox::Ok | QMessageBox::Cancel))});
+        QCOMPARE(Prompts::shown(),
+                 QStringList{QStringLiteral("删除员工|删除员工是不可复原的，是否继续？|%1|%2")
+                                 .arg(int(QMessageBox::Question))
+                                 .arg(int(QMessageBox::Ok | QMessageBox::Cancel))});
         QCOMPARE(Prompts::shownDefaults(), QList<QMessageBox::StandardButton>{QMessageBox::Cancel});
         QStringList names;
         Query q = w.db().query(QStringLiteral("SELECT name_worker FROM worker ORDER BY rowid"));
@@ -237,8 +251,9 @@ private slots:
     void failedDeleteDeletesNothing() {
         StaffFixture f;
         MainWindow& w = f.w;
-        w.db().exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT RAISE(ABORT, '注入的错误'); END"));
+        w.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT "
+                           "RAISE(ABORT, '注入的错误'); END"));
         StaffPage* page = w.staffPage();
         for (int i : {0, 3, 4})
             child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);  // ids 1, 4, 5
@@ -246,7 +261,8 @@ private slots:
         Prompts::queue(QMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(&w, "btnDelWorker"), Qt::LeftButton);
         QCOMPARE(Prompts::shown().size(), 2);
-        QVERIFY2(Prompts::shown()[1].startsWith(QStringLiteral("Varelt工资|注入的错误|%1").arg(int(QMessageBox::Critical))),
+        QVERIFY2(Prompts::shown()[1].startsWith(
+                     QStringLiteral("Varelt工资|注入的错误|%1").arg(int(QMessageBox::Critical))),
                  qPrintable(Prompts::shown()[1]));
         QCOMPARE(w.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 5);
         QCOMPARE(page->workerCount(), 5);

@@ -211,7 +211,13 @@ void RowEditor::commitRow() {
     const WageTexts typed{methodBox_->currentText(), priceBox_->text(), quantityBox_->text(),
                           wageBox_->text()};
     try {
-        sheet_.commit(list_->sheetIndex(row), typed);
+        // A wage computed by the commit shows in its box at once, or the next commit of the same row
+        // would take the stale box for a wage typed by hand.
+        if (sheet_.commit(list_->sheetIndex(row), typed)) {
+            Raise filling(filling_);
+            const QString wage = list_->cells(row).salaryDay;
+            if (wageBox_->text() != wage) wageBox_->setText(wage);
+        }
     } catch (const AmountError& e) {
         // The row keeps what it held; the box says which text was refused.
         Prompts::error(list_->window(), e.message());

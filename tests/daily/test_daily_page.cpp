@@ -281,6 +281,16 @@ private slots:
         Prompts::queue(QMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
         QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|4|计天|120|2|240|text"));
+
+        // On the last row Enter moves nothing; the save that follows keeps the wage just computed.
+        t.clickNode(QStringLiteral("车工"));
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("5"));
+        t.key(Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtSaDay")->text(), QStringLiteral("15"));
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|按打|3|5|15|text"));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 

@@ -42,6 +42,25 @@ foreach(page ${html})
 endforeach()
 
 file(REMOVE ${demo})
+
+# The pages are written in UTF-8; the file declares Chinese (PRC), whose code page is 936 (GBK), and
+# help viewers read the pages, the contents and the title by that code page. So everything textual
+# goes in as GBK, each page saying so in its own declaration too.
+file(GLOB texts ${WORK}/*.html ${WORK}/*.hhc ${WORK}/*.hhk ${WORK}/*.hhp)
+foreach(text ${texts})
+  file(READ ${text} content)
+  string(REPLACE "<meta charset=\"utf-8\">"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" content "${content}")
+  string(REPLACE "text/html; charset=utf-8" "text/html; charset=gb2312" content "${content}")
+  file(WRITE ${text}.utf8 "${content}")
+  execute_process(COMMAND iconv -f UTF-8 -t GBK INPUT_FILE ${text}.utf8 OUTPUT_FILE ${text}
+                  RESULT_VARIABLE rc ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "help.chm: ${text} cannot be written in GBK:\n${out}")
+  endif()
+  file(REMOVE ${text}.utf8)
+endforeach()
+
 file(GLOB project ${WORK}/*.hhp)
 execute_process(COMMAND ${CHMCMD} ${project} WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

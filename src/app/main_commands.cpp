@@ -8,43 +8,16 @@
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
 #include "reports/preview.h"
-#include "reports/writers.h"
 #include "settle/settle_page.h"
 #include "store/clock.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/busy.h"
 #include "ui/command.h"
-#include "ui/day_guard.h"
 #include "ui/prompts.h"
 
 // The commands the main window composes from several parts: the two sheets (settlement page and the
 // report layer) and the file maintenance of the top bar.
-
-namespace {
-
-std::vector<report::ExportFormat> sheetExports() {
-    return {
-        {QStringLiteral("电子表格"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeXlsx(d, path, p);
-         }},
-        {QStringLiteral("HTML"), QStringLiteral("网页 (*.html *.htm)"), QStringLiteral("html"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeHtml(d, path, p);
-         }},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writeJpeg(d, path, nullptr, p);
-         }},
-        {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"),
-         [](const report::Document& d, const QString& path, const report::ExportFormat::Progress& p) {
-             return report::writePdf(d, path, p);
-         }},
-    };
-}
-
-}  // namespace
 
 void MainWindow::createCommands() {
     connect(settlePage_, &SettlePage::paySheetRequested, this, &MainWindow::showPaySheet);
@@ -55,7 +28,7 @@ void MainWindow::createCommands() {
     maintenance_ = new MaintenanceCommands(*file_, this, [this] {
         if (page_ != Page::Daily) return true;
         bool go = false;
-        runCommand(this, [&] { go = mayLeaveDay(*dailyPage_, this); });
+        runCommand(this, [&] { go = dailyPage_->mayLeave(this); });
         return go;
     });
     connect(backupButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
@@ -73,30 +46,28 @@ void MainWindow::createCommands() {
             [this](const QString& description) { Prompts::error(this, description); });
 }
 
-void MainWindow::showPaySheet() {
-    runCommand(this, [this] {
-        const QDate first = settlePage_->firstDate(), last = settlePage_->lastDate();
+void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {
+    runCommand(this, [&] {
         report::Document sheet;
         {
             BusyCursor busy;
             ProgressRun progress(progressBar_);
-            report::fillPaySheetTable(file_->db(), settlePage_->settlement().rows,
-                                      [&progress](int, int) { progress.step(); });
-            sheet = report::buildPaySheet(report::readPaySheetTable(file_->db(), first, last, AppClock::today()));
+            report::fillPaySheetTable(file_->db(), request.rows, [&progress](int, int) { progress.step(); });
+            sheet = report::buildPaySheet(
+                report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today()));
         }
-        report::PreviewDialog::run(this, std::move(sheet), sheetExports());
+        report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });
 }
 
-void MainWindow::showDetailSheet() {
-    runCommand(this, [this] {
+void MainWindow::showDetailSheet(const settle::DetailSheetRequest& request) {
+    runCommand(this, [&] {
         report::Document sheet;
         {
             BusyCursor busy;
-            sheet =
-                report::buildDetailSheet({settlePage_->detailWorker(), settlePage_->firstDate(),
-                                          settlePage_->lastDate(), AppClock::today(), settlePage_->detail()});
+            sheet = report::buildDetailSheet(
+                {request.workerName, request.first, request.last, AppClock::today(), request.rows});
         }
-        report::PreviewDialog::run(this, std::move(sheet), sheetExports());
+        report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });
 }

@@ -14,22 +14,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "store/clock.h"
-#include "ui/command.h"
-#include "ui/prompts.h"
-#include "ui/day_guard.h"
-#include "ui/icons.h"
+#include "app_version.h"
 #include "daily/daily_page.h"
 #include "daily/row_editor.h"
+#include "maint/help_window.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
+#include "store/clock.h"
+#include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
-#include "app_version.h"
-#include "maint/help_window.h"
-#include "store/data_location.h"
+#include "ui/command.h"
+#include "ui/icons.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -189,7 +188,8 @@ QWidget* MainWindow::buildLeftBar() {
     pageButtons_ = new QButtonGroup(this);
     pageButtons_->setExclusive(true);
     const char* names[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3"};
-    const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"), QStringLiteral("结算打印")};
+    const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"),
+                              QStringLiteral("结算打印")};
     QToolButton* buttons[3];
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(bar);
@@ -231,8 +231,12 @@ QWidget* MainWindow::buildLeftBar() {
     return bar;
 }
 
-void MainWindow::setStatusText(const QString& text) { statusText_->setText(text); }
-QString MainWindow::statusText() const { return statusText_->text(); }
+void MainWindow::setStatusText(const QString& text) {
+    statusText_->setText(text);
+}
+QString MainWindow::statusText() const {
+    return statusText_->text();
+}
 
 void MainWindow::showPage(Page page) {
     page_ = page;
@@ -251,7 +255,7 @@ void MainWindow::showPage(Page page) {
 bool MainWindow::leaveDailyPage() {
     if (page_ != Page::Daily) return true;
     bool leave = false;
-    runCommand(this, [&] { leave = mayLeaveDay(*dailyPage_, this); });
+    runCommand(this, [&] { leave = dailyPage_->mayLeave(this); });
     if (!leave) dailyPageButton_->setChecked(true);
     return leave;
 }
@@ -289,7 +293,7 @@ void MainWindow::showSettlePage() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     bool leave = page_ != Page::Daily;
-    if (!leave) runCommand(this, [&] { leave = mayLeaveDay(*dailyPage_, this); });
+    if (!leave) runCommand(this, [&] { leave = dailyPage_->mayLeave(this); });
     if (!leave) {
         event->ignore();
         return;
@@ -315,6 +319,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ && workerDialog_->isVisible())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ &&
+        workerDialog_->isVisible())
         workerDialog_->hide();
 }

@@ -17,6 +17,10 @@ class PayrollFile;
 class SettlePage;
 class JobTypeDialog;
 class WorkerDialog;
+namespace settle {
+struct PaySheetRequest;
+struct DetailSheetRequest;
+}  // namespace settle
 
 // The main window: top bar, the three page buttons, the three pages, the status bar and the progress
 // bar over it. It owns the payroll file, which every page and dialog is handed.
@@ -38,7 +42,6 @@ public:
     QWidget* mainWidget() override { return this; }
 
     Page currentPage() const { return page_; }
-    MaintenanceCommands* maintenance() const { return maintenance_; }
     StaffPage* staffPage() const { return staffPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
     SettlePage* settlePage() const { return settlePage_; }
@@ -62,8 +65,8 @@ private:
     void createDialogs();
     // Wires the sheets of the settlement page and the top bar's file maintenance (main_commands.cpp).
     void createCommands();
-    void showPaySheet();
-    void showDetailSheet();
+    void showPaySheet(const settle::PaySheetRequest& request);
+    void showDetailSheet(const settle::DetailSheetRequest& request);
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
     void showPage(Page page);

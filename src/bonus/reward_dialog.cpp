@@ -154,7 +154,6 @@ void RewardDialog::store() {
         amountEdit_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    shell_.file().announceRecordsChanged();
     accept();
 }
 

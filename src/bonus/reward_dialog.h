@@ -12,8 +12,8 @@ class Shell;
 
 // The reward/penalty dialog: adds a reward or a penalty for the workers chosen on the day list, or
 // changes the amount and explanation of one record. It is created once and only shown and hidden; while
-// it shows, the main window takes no input. Storing writes through the records model and announces the
-// change on the payroll file, which is what makes the lists reload.
+// it shows, the main window takes no input. Storing writes through the records model; the payroll file
+// signals the committed change, which is what makes the lists reload.
 class RewardDialog : public QDialog {
     Q_OBJECT
 public:

@@ -120,7 +120,6 @@ void RewardPanel::deleteSelected() {
         QVector<int> keys;
         for (int row : rows) keys.push_back(list_->record(row).jkid);
         rewards::deleteRecords(shell_.db(), keys);
-        shell_.file().announceRecordsChanged();
     });
 }
 

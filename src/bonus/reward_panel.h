@@ -16,7 +16,7 @@ class Shell;
 
 // The reward/penalty records of the workers chosen on the day list: the list (lv1) and, under it, the
 // button strip. The page that hosts it tells it which workers are chosen and the day; the panel reloads
-// whenever the payroll file announces changed records.
+// whenever the payroll file signals changed records.
 class RewardPanel : public QWidget {
     Q_OBJECT
 public:

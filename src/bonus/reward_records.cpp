@@ -24,6 +24,22 @@ QString jsonIds(const QVector<int>& ids) {
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// Whose records the keys name and on which dates, read before they change.
+RecordsChange recordsOf(Database& db, const QVector<int>& jkids) {
+    Query q =
+        db.query(QStringLiteral("SELECT id, jkdate FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+                 {jsonIds(jkids)});
+    std::optional<RecordsChange> change;
+    while (q.next()) {
+        const RecordsChange one = RecordsChange::of({q.integer(0)}, q.text(1));
+        if (change)
+            change->merge(one);
+        else
+            change = one;
+    }
+    return change.value_or(RecordsChange{});
+}
+
 }  // namespace
 
 QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
@@ -107,6 +123,7 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
             QStringLiteral("INSERT INTO JK (jkid, id, money, jkdate, expn) VALUES (?, ?, ?, ?, ?)"));
         for (int i = 0; i < workerIds.size(); ++i)
             insert.run({keys[i], workerIds[i], money, date, notNull(explanation)});
+        db.note(RecordsChange::of(workerIds, date));
     });
     return keys;
 }
@@ -114,14 +131,22 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
 void editRecord(Database& db, int jkid, const QString& amountText, const QString& explanation) {
     double money = amountOrRefuse(amountText);
     if (money == 0) money = 0;
-    db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
-            {money, notNull(explanation), jkid});
+    db.transaction([&] {
+        const RecordsChange change = recordsOf(db, {jkid});
+        db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
+                {money, notNull(explanation), jkid});
+        if (!change.workers.isEmpty()) db.note(change);
+    });
 }
 
 void deleteRecords(Database& db, const QVector<int>& jkids) {
     if (jkids.isEmpty()) return;
-    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
-            {jsonIds(jkids)});
+    db.transaction([&] {
+        const RecordsChange change = recordsOf(db, jkids);
+        db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+                {jsonIds(jkids)});
+        if (!change.workers.isEmpty()) db.note(change);
+    });
 }
 
 }  // namespace rewards

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "daily/day_draft.h"
+#include "daily/day_guard.h"
 #include "daily/day_sheet.h"
-#include "ui/day_guard.h"
 
 class DayList;
 class QAction;
@@ -73,6 +73,10 @@ public:
 
     // The sheet indexes of the selected day-list rows, top to bottom.
     QVector<int> selectedEntries() const;
+
+    // Leaving the loaded day for another page, closing or a restore: the one unsaved-day question
+    // (mayLeaveDay). False when the user chose to stay; a failed save throws.
+    bool mayLeave(QWidget* parent) { return mayLeaveDay(*this, parent); }
 
     // DayGuard
     void closeRowEditor() override;

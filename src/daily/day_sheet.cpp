@@ -373,6 +373,11 @@ bool DaySheet::save() {
             if (w.storedRows > 1) remove.run({edDate_, e.workerId});
             insert.run({dayOrd_, e.workerId, values[1], values[2], values[3], values[4], edDate_});
         }
+        // Announced by the store once the transaction commits: the pages showing these workers reload.
+        QList<int> touched;
+        for (const Write& w : writes) touched.push_back(entries_[w.k].workerId);
+        std::sort(touched.begin(), touched.end());
+        if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
     });
     for (Entry& e : entries_) {
         if (!e.changed) continue;

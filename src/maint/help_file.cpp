@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -22,6 +23,30 @@ int collectSitemap(chmFile*, chmUnitInfo* info, void* context) {
         return CHM_ENUMERATOR_SUCCESS;
     }
     return CHM_ENUMERATOR_CONTINUE;
+}
+
+// The code page of the language in the file's #SYSTEM entry (the record of code 4 starts with the LCID).
+QByteArray encodingOf(const QByteArray& system) {
+    auto word = [&](qsizetype at) {
+        return at + 2 <= system.size() ? quint16(uchar(system[at]) | uchar(system[at + 1]) << 8) : quint16(0);
+    };
+    for (qsizetype at = 4; at + 4 <= system.size();) {
+        const quint16 code = word(at), length = word(at + 2);
+        if (code == 4 && length >= 4) {
+            switch (word(at + 4)) {
+                case 0x0804:  // Chinese (PRC)
+                case 0x1004:  // Chinese (Singapore)
+                    return "GBK";
+                case 0x0404:  // Chinese (Taiwan)
+                case 0x0C04:  // Chinese (Hong Kong)
+                    return "Big5";
+                default:
+                    return "UTF-8";
+            }
+        }
+        at += 4 + length;
+    }
+    return "UTF-8";
 }
 
 QString unescape(QString text) {
@@ -56,9 +81,10 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path) {
     chmFile* handle = chm_open(QFile::encodeName(path).constData());
     if (!handle) return nullptr;
     std::unique_ptr<HelpFile> file(new HelpFile(handle));
+    file->encoding_ = encodingOf(file->read(QStringLiteral("/#SYSTEM")));
     QString sitemap;
     chm_enumerate(handle, CHM_ENUMERATE_NORMAL, collectSitemap, &sitemap);
-    if (!sitemap.isEmpty()) file->contents_ = parseSitemap(QString::fromUtf8(file->read(sitemap)));
+    if (!sitemap.isEmpty()) file->contents_ = parseSitemap(file->text(sitemap));
     return file;
 }
 
@@ -81,6 +107,12 @@ QByteArray HelpFile::read(const QString& entry) const {
                                               0, static_cast<LONGINT64>(info.length));
     bytes.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
     return bytes;
+}
+
+QString HelpFile::text(const QString& entry) const {
+    QStringDecoder decode(encoding_.constData());
+    if (!decode.isValid()) return QString::fromUtf8(read(entry));
+    return decode(read(entry));
 }
 
 QString HelpFile::firstPage() const {

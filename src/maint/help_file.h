@@ -27,6 +27,10 @@ public:
     // The bytes of an entry ("/pages/a.html" or "pages/a.html"); empty when there is no such entry.
     QByteArray read(const QString& entry) const;
     bool contains(const QString& entry) const;
+    // An entry's text, decoded by the code page of the language the file declares (Chinese: GBK).
+    QString text(const QString& entry) const;
+    // That code page's name, e.g. "GBK"; UTF-8 for a language this program does not know.
+    const QByteArray& encoding() const { return encoding_; }
 
     // The contents tree, read from the file's .hhc sitemap.
     const QList<HelpTopic>& contents() const { return contents_; }
@@ -39,5 +43,6 @@ public:
 private:
     explicit HelpFile(chmFile* handle);
     chmFile* handle_;
+    QByteArray encoding_ = "UTF-8";
     QList<HelpTopic> contents_;
 };

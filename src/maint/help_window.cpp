@@ -45,10 +45,10 @@ QUrl HelpBrowser::urlOf(const QString& page) {
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     if (name.scheme() != QLatin1String("chm")) return QTextBrowser::loadResource(type, name);
-    const QByteArray bytes = file_.read(name.path());
-    // The guide is written in UTF-8; decoding here keeps the page's own meta tag from mattering.
+    // Texts are decoded by the code page the file declares, so the page's own meta tag never matters.
     if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
-        return QString::fromUtf8(bytes);
+        return file_.text(name.path());
+    const QByteArray bytes = file_.read(name.path());
     if (type == QTextDocument::ImageResource) {
         const QImage image = QImage::fromData(bytes);
         if (image.width() > kPictureWidth)

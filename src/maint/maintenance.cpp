@@ -20,7 +20,9 @@ namespace {
 
 const QString kBackupSuffix = QStringLiteral(".gzbk");
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ public:
         QByteArray bound = argument.toUtf8();
         if (!argument.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (rc == SQLITE_ROW)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         if (rc != SQLITE_DONE) throw DbError(error());
         return {};
     }
@@ -96,9 +99,10 @@ void maintenance_internal::settleJournal(const QString& db) {
         // Reported below, by the journal that is still there.
     }
     if (nonEmpty(journal) || nonEmpty(wal))
-        throw DbError(QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
-                                     "请关闭其他程序，重新启动本程序后再试。")
-                          .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
+        throw DbError(
+            QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
+                           "请关闭其他程序，重新启动本程序后再试。")
+                .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
 }
 
 namespace {
@@ -114,15 +118,21 @@ QString quickCheckProblem(const QString& path) {
 
 Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
-QString Maintenance::dbPath() const { return file_.path(); }
+QString Maintenance::dbPath() const {
+    return file_.path();
+}
 
 QString Maintenance::siblingPath(const QString& name) const {
     return QFileInfo(dbPath()).absoluteDir().filePath(name);
 }
 
-QString Maintenance::keptCopyPath() const { return siblingPath(QStringLiteral("db-before-restore.gzbk")); }
+QString Maintenance::keptCopyPath() const {
+    return siblingPath(QStringLiteral("db-before-restore.gzbk"));
+}
 
-QString Maintenance::compactTempPath() const { return siblingPath(QStringLiteral("db_temp.mdb")); }
+QString Maintenance::compactTempPath() const {
+    return siblingPath(QStringLiteral("db_temp.mdb"));
+}
 
 QString Maintenance::backupFileName(const QString& chosen) {
     if (chosen.isEmpty() || chosen.endsWith(kBackupSuffix, Qt::CaseSensitive)) return chosen;
@@ -132,7 +142,8 @@ QString Maintenance::backupFileName(const QString& chosen) {
 void Maintenance::backup(const QString& target) {
     const QString db = dbPath();
     if (filesteps::sameFile(db, target))
-        throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。").arg(shown(target)));
+        throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。")
+                          .arg(shown(target)));
     bool replaced = false;
     try {
         file_.withFileClosed([&] {
@@ -146,6 +157,8 @@ void Maintenance::backup(const QString& target) {
             filesteps::replace(temp.path(), target);
             temp.release();
             replaced = true;
+            // A backup leaves db.mdb as it was: the pages keep what they show.
+            return false;
         });
     } catch (const DbError& e) {
         if (replaced) throw;
@@ -181,6 +194,7 @@ void Maintenance::compact() {
             filesteps::replace(out, db);
             temp.release();
             replaced = true;
+            return true;
         });
     } catch (const DbError& e) {
         // Once the file is in place, only opening it again can have failed: that message stands alone.

@@ -14,7 +14,8 @@ QString Maintenance::restoreProblem(const QString& source) const {
     if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
-        return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。").arg(QDir::toNativeSeparators(source));
+        return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。")
+            .arg(QDir::toNativeSeparators(source));
     return {};
 }
 
@@ -58,6 +59,7 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
             filesteps::replace(incoming.path(), db);
             incoming.release();
             replaced = true;
+            return true;
         });
     } catch (const DbError& e) {
         // Once the file is in place, only opening it again can have failed: that message stands alone.

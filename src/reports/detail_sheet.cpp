@@ -15,7 +15,6 @@ using namespace detailsheet;
 
 namespace {
 
-const QColor kHeaderFill(255, 211, 38);
 constexpr int kColumns = 5;
 const Gaps kCellGaps{kGap, kGap, kGap, kGap};
 const Gaps kMemoGaps{2, 1, 2, 1};
@@ -46,7 +45,7 @@ std::vector<std::vector<int>> columnGroups(const std::vector<double>& widths) {
 }  // namespace
 
 QString detailSheetTitle(const QDate& first, const QDate& last, const QString& workerName) {
-    return periodText(first, last) + workerName + QStringLiteral("明细表");
+    return periodText(first, last) + withoutControls(workerName) + QStringLiteral("明细表");
 }
 
 QStringList detailHeaders() {
@@ -72,7 +71,10 @@ Document buildDetailSheet(const DetailSheetData& data) {
     // The texts of every row, literally as the list shows them.
     std::vector<QStringList> texts;
     texts.reserve(size_t(data.rows.size()));
-    for (const settle::DetailRow& r : data.rows) texts.push_back(QStringList{r.dateText()} + r.cells());
+    for (const settle::DetailRow& r : data.rows) {
+        texts.push_back(QStringList{r.dateText()} + r.cells());
+        for (QString& t : texts.back()) t = withoutControls(t);
+    }
     const QStringList headers = detailHeaders();
 
     // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth. Every text is
@@ -173,21 +175,11 @@ Document buildDetailSheet(const DetailSheetData& data) {
             if (!texts.empty()) {
                 std::vector<double> edges{left};
                 for (int c : columns) edges.push_back(edges.back() + widths[size_t(c)]);
-                page.rects.push_back(
-                    {QRectF(left, tableTop, edges.back() - left, headerHeight), kHeaderFill});
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    const int c = columns[i];
-                    TextItem h =
-                        placeLines(QRectF(edges[i], tableTop, widths[size_t(c)], headerHeight),
-                                   headerBlock.cells[size_t(c)].lines, cellFont, Qt::AlignCenter, kCellGaps);
-                    h.text = headers[c];
-                    h.row = headerRow;
-                    h.column = c;
-                    h.framed = true;
-                    h.background = kHeaderFill;
-                    page.texts.push_back(std::move(h));
-                }
-                addRowFrames(page, tableTop, headerHeight, edges, false);
+                std::vector<HeaderCell> headerCells;
+                for (int c : columns)
+                    headerCells.push_back(
+                        {c, widths[size_t(c)], headers[c], headerBlock.cells[size_t(c)].lines});
+                addHeaderRow(page, left, tableTop, headerHeight, headerCells, cellFont, kCellGaps, headerRow);
 
                 double y = tableTop + headerHeight;
                 for (size_t k = 0; k < chunks[chunk].size(); ++k) {

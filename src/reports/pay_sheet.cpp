@@ -15,7 +15,6 @@ using namespace paysheet;
 
 namespace {
 
-const QColor kHeaderFill(255, 211, 38);
 const QColor kShade(242, 242, 242);
 
 const char* const kHeaders[kColumns] = {"序号", "姓名", "工种",     "工作量", "基本工资",
@@ -142,16 +141,16 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
     const int centred = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     auto amount = [&](const PayCell& c) -> RowCell {
         if (c.text.isEmpty()) return {QString(), sans, right, std::nullopt, QString()};
-        if (!c.number) return {c.text, sans, right, std::nullopt, QString()};
+        if (!c.number) return {withoutControls(c.text), sans, right, std::nullopt, QString()};
         return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100,
                 QStringLiteral("#,##0.00")};
     };
     return {
         {QString::number(line), serif, centred, double(line), QString()},
-        {r.name, serif, centred, std::nullopt, QString()},
-        {r.jobType, serif, centred, std::nullopt, QString()},
+        {withoutControls(r.name), serif, centred, std::nullopt, QString()},
+        {withoutControls(r.jobType), serif, centred, std::nullopt, QString()},
         // The workload is printed as the list showed it; the spreadsheet still gets the number.
-        {r.workload.text, sans, right, r.workload.number, QString()},
+        {withoutControls(r.workload.text), sans, right, r.workload.number, QString()},
         amount(r.baseWage),
         amount(r.rewards),
         amount(r.penalties),
@@ -198,6 +197,14 @@ Document buildPaySheet(const PaySheetData& data) {
     const double nextBody = footerTop - (top + kHeaderBand);
     const auto pages = paginate(blocks, firstBody, nextBody);
 
+    std::vector<HeaderCell> headerCells;
+    for (int c = 0; c < kColumns; ++c) {
+        const QString text = QString::fromUtf8(kHeaders[c]);
+        const double width = columnRight(c) - kColumnLeft[c];
+        headerCells.push_back(
+            {c, width, text, breakLines(text, songti(13), width - kCellGaps.left - kCellGaps.right)});
+    }
+
     const QString dateText = texts::shortDate(data.built);
     for (size_t p = 0; p < pages.size(); ++p) {
         Page page;
@@ -229,20 +236,8 @@ Document buildPaySheet(const PaySheetData& data) {
         date.column = kColumns - 1;
         page.texts.push_back(std::move(date));
 
-        const double headerTop = y + kHeaderRowTop;
-        page.rects.push_back({QRectF(left, headerTop, kTableWidth, kRowHeight), kHeaderFill});
-        const int headerRow = addGridRow(doc, kRowHeight);
-        for (int c = 0; c < kColumns; ++c) {
-            TextItem h = placeText(
-                QRectF(edges[size_t(c)], headerTop, edges[size_t(c) + 1] - edges[size_t(c)], kRowHeight),
-                QString::fromUtf8(kHeaders[c]), songti(13), Qt::AlignCenter, kCellGaps);
-            h.row = headerRow;
-            h.column = c;
-            h.framed = true;
-            h.background = kHeaderFill;
-            page.texts.push_back(std::move(h));
-        }
-        addRowFrames(page, headerTop, kRowHeight, edges, false);
+        addHeaderRow(page, left, y + kHeaderRowTop, kRowHeight, headerCells, songti(13), kCellGaps,
+                     addGridRow(doc, kRowHeight));
         y += kHeaderBand;
 
         // Data rows. The shading counts rows from the first row of the sheet, not of the page.

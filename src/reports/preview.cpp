@@ -29,6 +29,7 @@
 #include "reports/preview_outline.h"
 #include "reports/preview_page_view.h"
 #include "reports/print_document.h"
+#include "reports/writers.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
@@ -532,6 +533,20 @@ void PreviewDialog::writeFile(const ExportFormat& format) {
     QString path = Prompts::saveFileName(this, format.filter, suggestedFileName(doc_.title, format));
     if (path.isEmpty()) return;
     path = withSuffix(path, format);
+    const QStringList files = format.files ? format.files(path, pageCount()) : QStringList{path};
+    // The save dialog asked about the name chosen only; files named after it (sheet_1.jpg …) that are
+    // there already are replaced only when the user says so.
+    QStringList existing;
+    for (const QString& f : files)
+        if (f != path && QFileInfo::exists(f)) existing << QDir::toNativeSeparators(f);
+    if (!existing.isEmpty()) {
+        const int shown = 5;
+        QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
+        if (existing.size() > shown) list += QStringLiteral("\n……（共 %1 个）").arg(existing.size());
+        if (Prompts::question(this, QStringLiteral("以下文件已经存在：\n%1\n要替换它们吗？").arg(list),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     QString reason;
     // The writer replaces an existing file without asking, as the user chose that name.
     const bool ran = runCommand(this, [&] {
@@ -545,7 +560,50 @@ void PreviewDialog::writeFile(const ExportFormat& format) {
         Prompts::error(this, reason);
         return;
     }
-    status_->showMessage(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)), 10000);
+    if (files.size() == 1)
+        status_->showMessage(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(files.front())),
+                             10000);
+    else if (!files.isEmpty())
+        status_->showMessage(
+            QStringLiteral("已导出 %1 个文件：%2 至 %3")
+                .arg(files.size())
+                .arg(QDir::toNativeSeparators(files.front()), QFileInfo(files.back()).fileName()),
+            10000);
+}
+
+std::vector<ExportFormat> sheetExports() {
+    return {
+        {QStringLiteral("电子表格"),
+         QStringLiteral("Excel 工作簿 (*.xlsx)"),
+         QStringLiteral("xlsx"),
+         [](const Document& d, const QString& path, const ExportFormat::Progress& p) {
+             return writeXlsx(d, path, p);
+         },
+         {}},
+        {QStringLiteral("HTML"),
+         QStringLiteral("网页 (*.html *.htm)"),
+         QStringLiteral("html"),
+         [](const Document& d, const QString& path, const ExportFormat::Progress& p) {
+             return writeHtml(d, path, p);
+         },
+         {}},
+        {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg"),
+         [](const Document& d, const QString& path, const ExportFormat::Progress& p) {
+             return writeJpeg(d, path, nullptr, p);
+         },
+         [](const QString& path, int pageCount) {
+             QStringList names;
+             for (int i = 1; i <= pageCount; ++i) names << jpegPageName(path, i);
+             return names;
+         }},
+        {QStringLiteral("PDF"),
+         QStringLiteral("PDF 文件 (*.pdf)"),
+         QStringLiteral("pdf"),
+         [](const Document& d, const QString& path, const ExportFormat::Progress& p) {
+             return writePdf(d, path, p);
+         },
+         {}},
+    };
 }
 
 void PreviewDialog::toggleFullScreen() {

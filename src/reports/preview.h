@@ -35,7 +35,12 @@ struct ExportFormat {
     // Writes the document to path, replacing any file there, and reports progress now and then.
     // Returns an empty text on success, or the reason it failed in words the user understands.
     std::function<QString(const Document&, const QString& path, const Progress& progress)> write;
+    // The files a write to path makes, when they are not path itself (one picture per page); empty: path.
+    std::function<QStringList(const QString& path, int pageCount)> files;
 };
+
+// The four formats a sheet exports to: spreadsheet, HTML, JPEG pictures and PDF.
+std::vector<ExportFormat> sheetExports();
 
 class PreviewDialog;
 

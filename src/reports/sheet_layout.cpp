@@ -90,6 +90,25 @@ void addRowFrames(Page& page, double top, double height, const std::vector<doubl
     for (double x : edges) page.lines.push_back({QLineF(x, top, x, bottom)});
 }
 
+void addHeaderRow(Page& page, double left, double top, double height, const std::vector<HeaderCell>& cells,
+                  const Font& font, const Gaps& gaps, int gridRow) {
+    const QColor fill(255, 211, 38);
+    std::vector<double> edges{left};
+    for (const HeaderCell& c : cells) edges.push_back(edges.back() + c.width);
+    page.rects.push_back({QRectF(left, top, edges.back() - left, height), fill});
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TextItem h = placeLines(QRectF(edges[i], top, cells[i].width, height), cells[i].lines, font,
+                                Qt::AlignCenter, gaps);
+        h.text = cells[i].text;
+        h.row = gridRow;
+        h.column = cells[i].column;
+        h.framed = true;
+        h.background = fill;
+        page.texts.push_back(std::move(h));
+    }
+    addRowFrames(page, top, height, edges, false);
+}
+
 int addGridRow(Document& doc, double height) {
     doc.grid.rowHeights.push_back(height);
     return int(doc.grid.rowHeights.size()) - 1;

@@ -48,6 +48,20 @@ void addFrame(Page& page, const QRectF& box);
 // is left out when skipTop says the row above already drew it.
 void addRowFrames(Page& page, double top, double height, const std::vector<double>& edges, bool skipTop);
 
+// One cell of a table's header row: its grid column, its width, its whole text and its lines as broken
+// for that width.
+struct HeaderCell {
+    int column = 0;
+    double width = 0;
+    QString text;
+    QStringList lines;
+};
+
+// A table's header row, its cells side by side from left at top: the orange band, each cell's lines
+// centred, framed and carrying the fill for the writers, and the row's frames. The cells fill gridRow.
+void addHeaderRow(Page& page, double left, double top, double height, const std::vector<HeaderCell>& cells,
+                  const Font& font, const Gaps& gaps, int gridRow);
+
 // Adds a row to the document's grid and gives its index.
 int addGridRow(Document& doc, double height);
 

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace report {
 
 namespace {
@@ -44,6 +46,17 @@ Font heiti(double px) {
 }
 Font arial(double px) {
     return make("Liberation Sans", "Arial", px);
+}
+
+QString withoutControls(const QString& text) {
+    auto control = [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+    };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    QString clean = text;
+    clean.removeIf(control);
+    return clean;
 }
 
 QFont drawingFont(const Font& f) {

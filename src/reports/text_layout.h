@@ -21,6 +21,10 @@ Font songti(double pixelSize);
 Font heiti(double pixelSize);
 Font arial(double pixelSize);
 
+// The text without control characters other than tab and line feed: they have no glyph on paper, and a
+// NUL or an escape in a file breaks or fools whatever reads it.
+QString withoutControls(const QString& text);
+
 // The font to draw f with inside the 1/10 scale: unhinted, so widths do not change with the resolution.
 QFont drawingFont(const Font& f);
 

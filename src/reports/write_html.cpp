@@ -1,15 +1,21 @@
-// HTML: every page as one table of fixed column widths, built from the sheet's grid.
+// HTML: every page as one table of fixed column widths, built from the sheet's grid, printed one table
+// per sheet of paper.
 #include <QDir>
 #include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
+#include "reports/text_layout.h"
 #include "reports/writers.h"
 
 namespace report {
 
 namespace {
+
+// Room the printed page keeps below the last row (report units).
+constexpr double kPrintSlack = 8;
 
 QString px(double units) {
     return QString::number(units, 'f', 2) + QStringLiteral("px");
@@ -28,9 +34,9 @@ QString quotedFamilies(const Font& f) {
 }
 
 // The cell style of a text, as CSS declarations; equal styles share one class.
-QString cellStyle(const TextItem& t) {
-    QString s =
-        QStringLiteral("font-family:%1;font-size:%2;").arg(quotedFamilies(t.font), px(t.font.pixelSize));
+QString cellStyle(const TextItem& t, double lineHeight) {
+    QString s = QStringLiteral("font-family:%1;font-size:%2;line-height:%3;")
+                    .arg(quotedFamilies(t.font), px(t.font.pixelSize), px(lineHeight));
     if (t.font.bold) s += QStringLiteral("font-weight:bold;");
     if (t.color != Qt::black) s += QStringLiteral("color:%1;").arg(cssColor(t.color));
     s += QStringLiteral("text-align:%1;")
@@ -48,7 +54,7 @@ QString cellStyle(const TextItem& t) {
 
 QString cellText(const TextItem& t) {
     const QString text = t.text.isEmpty() ? t.lines.join(QLatin1Char('\n')) : t.text;
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return withoutControls(text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 }  // namespace
@@ -87,9 +93,17 @@ QString writeHtml(const Document& doc, const QString& path, const Progress& prog
         }
         double width = 0;
         for (int c = c0; c <= c1; ++c) width += grid.columnWidths[size_t(c)];
-        body += QStringLiteral("<table style=\"width:%1\">\n<colgroup>").arg(px(width));
+        // A text wider than the page's columns (the detail sheet's title over a narrow first page) gets a
+        // last column that takes it to its full width, so that it is set on one line as on paper.
+        double reach = width;
+        for (const TextItem* t : start)
+            if (t) reach = std::max(reach, t->box.right() - doc.margins.left());
+        const double filler = reach - width > 0.5 ? reach - width : 0;
+        std::vector<bool> fillerCovered(size_t(rows), false);
+        body += QStringLiteral("<table style=\"width:%1\">\n<colgroup>").arg(px(width + filler));
         for (int c = c0; c <= c1; ++c)
             body += QStringLiteral("<col style=\"width:%1\">").arg(px(grid.columnWidths[size_t(c)]));
+        if (filler > 0) body += QStringLiteral("<col style=\"width:%1\">").arg(px(filler));
         body += QStringLiteral("</colgroup>\n");
         for (int r = r0; r <= r1; ++r) {
             body += QStringLiteral("<tr style=\"height:%1\">").arg(px(grid.rowHeights[size_t(r)]));
@@ -100,15 +114,29 @@ QString writeHtml(const Document& doc, const QString& path, const Progress& prog
                     if (!covered[at]) body += QStringLiteral("<td></td>");
                     continue;
                 }
-                const QString style = cellStyle(*t);
+                const int rs = std::min(t->rowSpan, r1 - r + 1);
+                // Lines as far apart as the layout set them, and never so far that the cell grows taller
+                // than its rows (a title that reaches into the row below on paper): a taller row would
+                // push the page's last row onto another sheet of paper.
+                double spanned = 0;
+                for (int k = r; k < r + rs; ++k) spanned += grid.rowHeights[size_t(k)];
+                const int lineCount = std::max<int>(1, int(t->lines.size()));
+                const double lineHeight =
+                    std::floor(std::min(linePitch(t->font), spanned / lineCount) * 100) / 100;
+                const QString style = cellStyle(*t, lineHeight);
                 auto it = classes.constFind(style);
                 if (it == classes.constEnd()) it = classes.insert(style, int(classes.size()));
                 body += QStringLiteral("<td class=\"s%1\"").arg(*it);
-                const int rs = std::min(t->rowSpan, r1 - r + 1), cs = std::min(t->columnSpan, c1 - c + 1);
+                int cs = std::min(t->columnSpan, c1 - c + 1);
+                if (filler > 0 && c + cs - 1 == c1 && t->box.right() - doc.margins.left() > width + 0.5) {
+                    ++cs;
+                    for (int k = 0; k < rs; ++k) fillerCovered[size_t(r - r0 + k)] = true;
+                }
                 if (rs > 1) body += QStringLiteral(" rowspan=\"%1\"").arg(rs);
                 if (cs > 1) body += QStringLiteral(" colspan=\"%1\"").arg(cs);
                 body += QLatin1Char('>') + cellText(*t) + QStringLiteral("</td>");
             }
+            if (filler > 0 && !fillerCovered[size_t(r - r0)]) body += QStringLiteral("<td></td>");
             body += QStringLiteral("</tr>\n");
         }
         body += QStringLiteral("</table>\n");
@@ -119,12 +147,20 @@ QString writeHtml(const Document& doc, const QString& path, const Progress& prog
     html.reserve(body.size() + 4096);
     html += QStringLiteral(
                 "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
-                .arg(doc.title.toHtmlEscaped());
+                .arg(withoutControls(doc.title).toHtmlEscaped());
+    // Printed, each table is one sheet of the paper's size within the template's margins; the bottom
+    // margin gives up a few units so that a browser rounding row heights up never pushes a page's last
+    // row onto a paper of its own. On the screen the pages stand apart.
+    const QMarginsF m = doc.margins;
+    html += QStringLiteral("@page{size:%1 %2;margin:%3 %4 %5 %6;}\n")
+                .arg(px(doc.paperSize.width()), px(doc.paperSize.height()), px(m.top()), px(m.right()),
+                     px(std::max(0.0, m.bottom() - kPrintSlack)), px(m.left()));
     html += QStringLiteral(
-        "body{margin:8px;}\n"
-        "table{table-layout:fixed;border-collapse:collapse;margin:0 0 16px 0;"
-        "page-break-after:always;}\n"
-        "td{padding:1px 2px;overflow:hidden;overflow-wrap:anywhere;}\n");
+        "body{margin:0;}\n"
+        "@media screen{body{margin:8px;}table{margin:0 0 16px 0;}}\n"
+        "table{table-layout:fixed;border-collapse:collapse;}\n"
+        "table+table{break-before:page;page-break-before:always;}\n"
+        "td{padding:0 2px;overflow:hidden;overflow-wrap:anywhere;}\n");
     QStringList styles(classes.size());
     for (auto it = classes.cbegin(); it != classes.cend(); ++it) styles[it.value()] = it.key();
     for (int i = 0; i < styles.size(); ++i) html += QStringLiteral(".s%1{%2}\n").arg(i).arg(styles[i]);

@@ -1,10 +1,7 @@
-// The painted outputs: PDF and JPEG go through paintPage like the preview and the printer.
+// The pictures: JPEG goes through paintPage like the preview and the printer.
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 #include "reports/writers.h"
@@ -18,36 +15,6 @@ QString cannotWrite(const QString& path, const QString& why) {
 }
 
 }  // namespace
-
-QString writePdf(const Document& doc, const QString& path, const Progress& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return cannotWrite(path, file.errorString());
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(1200);
-        pdf.setPageLayout(QPageLayout(QPageSize(doc.paperSize * 72.0 / kUnitsPerInch, QPageSize::Point),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        pdf.setTitle(doc.title);
-        pdf.setCreator(QStringLiteral("Varelt工资"));
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            return cannotWrite(path, QStringLiteral("无法开始绘制 PDF"));
-        }
-        const int total = int(doc.pages.size());
-        for (int i = 0; i < total; ++i) {
-            if (i > 0) pdf.newPage();
-            painter.save();
-            scaleToUnits(painter, pdf);
-            paintPage(painter, doc.pages[size_t(i)]);
-            painter.restore();
-            if (progress) progress(i + 1, total);
-        }
-        painter.end();
-    }
-    if (!file.commit()) return cannotWrite(path, file.errorString());
-    return {};
-}
 
 QString jpegPageName(const QString& path, int pageNumber) {
     const QFileInfo info(path);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reports/text_layout.h"
 #include "reports/writers.h"
 
 namespace report {
@@ -29,14 +30,7 @@ lxw_color_t colorOf(const QColor& c) {
 
 // Characters XML 1.0 cannot hold would make the whole file unreadable; Excel's limit is 32767 per cell.
 QByteArray cellUtf8(const QString& text) {
-    const bool plain = text.size() <= 32767 && std::none_of(text.begin(), text.end(), [](QChar ch) {
-                           return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
-                       });
-    if (plain) return text.toUtf8();
-    QString clean;
-    clean.reserve(text.size());
-    for (QChar ch : text)
-        if (ch.unicode() >= 0x20 || ch == QLatin1Char('\n') || ch == QLatin1Char('\t')) clean += ch;
+    QString clean = withoutControls(text);
     if (clean.size() > 32767) clean.truncate(32767);
     return clean.toUtf8();
 }
@@ -187,6 +181,14 @@ void fillSheet(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const P
         worksheet_set_v_pagebreaks(ws, columnBreaks.data());
     }
     if (grid.printAcross) worksheet_print_across(ws);
+    // A spreadsheet program measures columns in its own character widths, a little wider than the paper's
+    // units: fitted to as many pages across as the paper has, the columns of each page stay together,
+    // and every page band keeps its own title and header rows as on paper. Each band carries those rows
+    // already, so they are not also set as print titles (that would print them twice).
+    worksheet_fit_to_pages(ws, uint16_t(columnBreaks.empty() ? 1 : columnBreaks.size()), 0);
+    if (!grid.rowHeights.empty() && !grid.columnWidths.empty())
+        worksheet_print_area(ws, 0, 0, lxw_row_t(grid.rowHeights.size() - 1),
+                             lxw_col_t(grid.columnWidths.size() - 1));
 }
 
 }  // namespace

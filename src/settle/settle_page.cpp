@@ -12,19 +12,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/busy.h"
-#include "ui/command.h"
-#include "ui/shell.h"
-#include "ui/widgets.h"
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
+#include "ui/busy.h"
+#include "ui/command.h"
 #include "ui/job_type_tree.h"
 #include "ui/search.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
 
 namespace {
-
 
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -51,8 +50,10 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
         if (body_ && body_->isVisible()) runCommand(shell_.mainWidget(), [this] { enterPage(); });
     });
-    connect(&shell_.file(), &PayrollFile::recordsChanged, this, [this] {
-        if (body_ && body_->isVisible()) reload();
+    // Days and records outside the period change no sum the page shows.
+    connect(&shell_.file(), &PayrollFile::recordsChanged, this, [this](const RecordsChange& change) {
+        if (body_ && body_->isVisible() && change.touches(firstDate(), lastDate()))
+            runCommand(shell_.mainWidget(), [this] { reload(); });
     });
     for (int i = 0; i < 3; ++i) {
         rowIcons_[i] = settle_icons::rowIcon(i);
@@ -149,7 +150,9 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     totalsLabel_->setMinimumWidth(40);
     row->addWidget(caption);
     row->addWidget(paySheetButton_);
-    connect(paySheetButton_, &QPushButton::clicked, this, &SettlePage::paySheetRequested);
+    connect(paySheetButton_, &QPushButton::clicked, this, [this] {
+        emit paySheetRequested({firstDate(), lastDate(), settlement_.rows});
+    });
     row->addSpacing(10);
     row->addWidget(totalsLabel_, 1);
     col->addWidget(head);
@@ -193,19 +196,23 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     row->addWidget(detailNameLabel_);
     row->addWidget(detailSheetButton_);
     connect(detailSheetButton_, &QPushButton::clicked, this, [this] {
-        if (settlementList_->selectedRow() >= 0) emit detailSheetRequested();
+        if (settlementList_->selectedRow() >= 0)
+            emit detailSheetRequested({detailWorkerId_, detailWorker_, detailFirst_, detailLast_, detail_});
     });
     row->addStretch(1);
     col->addWidget(head);
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    detailList_ = new ReportList({{QStringLiteral("日期"), 100, left},
-                                  {QStringLiteral("类型"), 75, left},
+    // Narrow enough that on a 1024 x 768 screen the explanation still shows beside the others.
+    detailList_ = new ReportList({{QStringLiteral("日期"), 94, left},
+                                  {QStringLiteral("类型"), 50, left},
                                   {QStringLiteral("工作量"), 50, right},
                                   {QStringLiteral("金额"), 60, right},
                                   {QStringLiteral("说明"), 0, left}},
                                  area);
     detailList_->setObjectName(QStringLiteral("lv4"));
+    // The explanation takes what is left, however little: no scroll bar for a few pixels.
+    detailList_->horizontalHeader()->setMinimumSectionSize(40);
     detailList_->setAccessibleName(QStringLiteral("个人明细表"));
     col->addWidget(detailList_, 1);
     return area;
@@ -289,8 +296,10 @@ void SettlePage::loadDetail() {
     const settle::SettlementRow& worker = settlement_.rows[row];
     detailNameLabel_->setText(settle::detailTitle(worker.name, true));
     detailList_->setRowCount(0);
-    detail_ =
-        settle::loadPersonalDetail(shell_.db(), worker.workerId, firstDateBox_->date(), lastDateBox_->date());
+    detailFirst_ = firstDateBox_->date();
+    detailLast_ = lastDateBox_->date();
+    detail_ = settle::loadPersonalDetail(shell_.db(), worker.workerId, detailFirst_, detailLast_);
+    detailWorkerId_ = worker.workerId;
     detailWorker_ = worker.name;
     detailList_->setUpdatesEnabled(false);
     for (const settle::DetailRow& line : std::as_const(detail_))

@@ -33,9 +33,6 @@ public:
     // The two parts the main window lays out: the toolbar above and the body below it.
     QWidget* toolbar() const { return toolbar_; }
     QWidget* body() const { return body_; }
-    // The period as the two date boxes show it.
-    QDate firstDate() const;
-    QDate lastDate() const;
 
     // Start-up: the first day of the current month to today.
     void setInitialRange(const QDate& first, const QDate& last);
@@ -63,19 +60,18 @@ public:
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 
-    // The lines the detail list shows, and whose they are (the worker selected in the settlement list).
-    const QVector<settle::DetailRow>& detail() const { return detail_; }
-    const QString& detailWorker() const { return detailWorker_; }
-
     // The result of the last load, row for row what the settlement list shows.
     const settle::Settlement& settlement() const { return settlement_; }
 
 signals:
     // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
-    void paySheetRequested();
-    void detailSheetRequested();
+    void paySheetRequested(const settle::PaySheetRequest& request);
+    void detailSheetRequested(const settle::DetailSheetRequest& request);
 
 private:
+    // The period as the two date boxes show it.
+    QDate firstDate() const;
+    QDate lastDate() const;
     QWidget* buildDateBar(QWidget* parent);
     QWidget* buildTotals(QWidget* parent);
     QWidget* buildDetail(QWidget* parent);
@@ -98,8 +94,11 @@ private:
     ReportList* detailList_ = nullptr;
     bool hasNode_ = false;
     WorkerNode node_;
+    // The lines the detail list shows, and whose they are (the worker selected in the settlement list).
     QVector<settle::DetailRow> detail_;
+    int detailWorkerId_ = 0;
     QString detailWorker_;
+    QDate detailFirst_, detailLast_;  // the period the lines were loaded for
     settle::Settlement settlement_;
     int arrowRow_ = -1;
     // The settlement row under the last mouse press; a reload forgets it.

@@ -62,6 +62,21 @@ struct DetailRow {
 // The worker's wage rows in day order, then the worker's reward/penalty records in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
 
+// All a pay sheet needs: the period and the rows of the settlement list.
+struct PaySheetRequest {
+    QDate first, last;
+    QVector<SettlementRow> rows;
+};
+
+// All a personal detail sheet needs: the worker (the name as the list shows it), the period and the
+// worker's lines.
+struct DetailSheetRequest {
+    int workerId = 0;
+    QString workerName;
+    QDate first, last;
+    QVector<DetailRow> rows;
+};
+
 // The title above the detail: "个人明细表" with no worker, else the name and "明细表".
 QString detailTitle(const QString& workerName, bool selected);
 

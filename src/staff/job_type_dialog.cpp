@@ -201,7 +201,6 @@ void JobTypeDialog::save() {
     // Everything is written in one transaction, so a failure leaves the database and this list as
     // they were and the user can put it right and press OK again.
     if (!runCommand(this, [&] { saveJobTypes(shell_.db(), list, removed_); })) return;
-    shell_.file().announceRosterChanged();
     accept();
 }
 

@@ -66,7 +66,12 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
             given.push_back(candidate);
         }
 
+        RosterChange change{{}, true};
         for (int id : removed) {
+            {
+                Query q = db.query(QStringLiteral("SELECT id FROM worker WHERE class_worker=%1").arg(id));
+                while (q.next()) change.workers.push_back(q.integer(0));
+            }
             db.exec(QStringLiteral("DELETE FROM worker_class WHERE class_id=%1").arg(id));
             // The workers go to "unclassified" before the id can be given to a new job type below.
             db.exec(QStringLiteral("UPDATE worker SET class_worker=0 WHERE class_worker=%1").arg(id));
@@ -82,6 +87,8 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
                         {r.name});
             }
         }
+        change.workers = ascendingIds(change.workers);
+        db.note(change);
     });
     return given;
 }

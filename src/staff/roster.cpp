@@ -24,5 +24,6 @@ Roster loadRoster(Database& db) {
 void deleteWorkers(Database& db, const QVector<int>& ids) {
     db.transaction([&] {
         for (int id : ids) db.exec(QStringLiteral("DELETE FROM worker WHERE id=%1").arg(id));
+        db.note(RosterChange{ascendingIds(ids)});
     });
 }

@@ -128,10 +128,7 @@ void StaffPage::deleteSelectedWorkers() {
         return;
     QVector<int> ids;
     for (QListWidgetItem* item : selected) ids.push_back(item->data(StaffList::IdRole).toString().toInt());
-    runCommand(shell_.mainWidget(), [&] {
-        deleteWorkers(shell_.db(), ids);
-        shell_.file().announceRosterChanged();
-    });
+    runCommand(shell_.mainWidget(), [&] { deleteWorkers(shell_.db(), ids); });
     staffList_->setFocus();
 }
 

@@ -219,10 +219,10 @@ void WorkerDialog::save() {
             updateWorker(shell_.db(), editedId_, name,
                          classId < 0 ? std::nullopt : std::optional<int>(classId));
     });
-    // A failed write keeps the dialog open with what was typed; a failed reload must not, or a second
-    // OK would add the same worker twice.
+    // A failed write keeps the dialog open with what was typed. The pages reload as the write commits and
+    // report their own failures, so a failed reload never keeps it open: a second OK would add the same
+    // worker twice.
     if (!written) return;
-    shell_.file().announceRosterChanged();
     if (adding_) {
         lastClassId_ = classId < 0 ? 0 : classId;
         emit workerAdded(newId);

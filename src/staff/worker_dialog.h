@@ -39,7 +39,7 @@ public:
     static QPoint placeNearPointer(const QPoint& pointer, const QSize& frame, const QRect& screen);
 
 signals:
-    // A worker was added with this id (after the roster change was announced).
+    // A worker was added with this id (after the roster change was signalled).
     void workerAdded(int id);
 
 private:

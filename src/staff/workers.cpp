@@ -25,6 +25,7 @@ int addWorker(Database& db, const QString& name, int classId) {
                     .arg(id)
                     .arg(classId),
                 {name});
+        db.note(RosterChange{{id}});
     });
     return id;
 }
@@ -38,5 +39,6 @@ void updateWorker(Database& db, int id, const QString& name, std::optional<int> 
         db.exec(QStringLiteral("UPDATE worker SET name_worker=? WHERE id=%1").arg(id), {name});
         if (classId)
             db.exec(QStringLiteral("UPDATE worker SET class_worker=%1 WHERE id=%2").arg(*classId).arg(id));
+        db.note(RosterChange{{id}});
     });
 }

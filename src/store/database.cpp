@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 #include "store/engine_errors.h"
@@ -127,17 +129,6 @@ void Database::open() {
         db.close();
         throw refuse(e.message());
     }
-
-    if (afterConnect_ && !opening_) {
-        opening_ = true;
-        try {
-            afterConnect_();
-        } catch (...) {
-            opening_ = false;
-            throw;
-        }
-        opening_ = false;
-    }
 }
 
 QString Database::writeWarning() const {
@@ -172,6 +163,7 @@ void Database::close() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     db.close();
     transactionDepth_ = 0;
+    pending_ = {};
 }
 
 void Database::pause() {
@@ -245,16 +237,28 @@ void Database::transaction(const std::function<void()>& body) {
     }
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     transactionDepth_ = 1;
+    pending_ = {};
     try {
         body();
         exec(QStringLiteral("COMMIT"));
         transactionDepth_ = 0;
     } catch (...) {
         transactionDepth_ = 0;
+        pending_ = {};
         if (isOpen()) {
             QSqlQuery rollback(QSqlDatabase::database(connectionName_, false));
             rollback.exec(QStringLiteral("ROLLBACK"));
         }
         throw;
     }
+    // The listener hears the change only now that it is on file; what it does next may write again.
+    const Changes committed = std::exchange(pending_, {});
+    if (!committed.isEmpty() && listener_) listener_(committed);
+}
+
+void Database::note(const Changes& change) {
+    if (transactionDepth_ > 0)
+        pending_.merge(change);
+    else if (listener_)
+        listener_(change);
 }

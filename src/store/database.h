@@ -8,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "store/changes.h"
+
 // A statement the engine refused, a file that is no payroll database, or a number that cannot be read.
 // The text is what the user sees in the error box.
 class DbError : public std::runtime_error {
@@ -66,9 +68,6 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Runs after every successful open; the main window reloads the staff list here.
-    void setAfterConnect(std::function<void()> step) { afterConnect_ = std::move(step); }
-
     // Opens the file, creating it with the schema when it does not exist. A file that exists but is not a
     // payroll file this program made, or is damaged where a quick look can tell, is never written to:
     // open() throws a DbError that says what is wrong and what to do, with the engine's words as a
@@ -104,6 +103,15 @@ public:
     // Nested calls join the outer transaction.
     void transaction(const std::function<void()>& body);
 
+    // Every write says what it changed. Inside a transaction the notes gather and reach the listener
+    // once, after COMMIT; a rollback drops them. Outside a transaction the statement has committed
+    // already, so its note goes at once. The engine behind the connection plays no part in this.
+    void note(const Changes& change);
+    void note(const RosterChange& change) { note(Changes{change, std::nullopt}); }
+    void note(const RecordsChange& change) { note(Changes{std::nullopt, change}); }
+    // Who hears the committed changes: the payroll file, which passes them on to the pages.
+    void setChangeListener(std::function<void(const Changes&)> listener) { listener_ = std::move(listener); }
+
 private:
     void ensureOpen();
     QSqlQuery run(const QString& sql, const QVariantList& binds);
@@ -111,9 +119,9 @@ private:
 
     QString path_;
     QString connectionName_;
-    std::function<void()> afterConnect_;
+    std::function<void(const Changes&)> listener_;
+    Changes pending_;
     int transactionDepth_ = 0;
-    bool opening_ = false;
     bool paused_ = false;
     bool writable_ = true;
 };

@@ -6,6 +6,10 @@
 PayrollFile::PayrollFile(const QString& path, QObject* parent)
     : QObject(parent), db_(std::make_unique<Database>(path)), healthCheck_(new FileHealthCheck(this)) {
     connect(healthCheck_, &FileHealthCheck::damageFound, this, &PayrollFile::damageFound);
+    db_->setChangeListener([this](const Changes& change) {
+        if (change.roster) emit rosterChanged(*change.roster);
+        if (change.records) emit recordsChanged(*change.records);
+    });
 }
 
 PayrollFile::~PayrollFile() {
@@ -27,14 +31,15 @@ void PayrollFile::open() {
     emit fileReplaced();
 }
 
-void PayrollFile::withFileClosed(const std::function<void()>& work) {
+void PayrollFile::withFileClosed(const std::function<bool()>& work) {
     // The check reads the file without locks: it must be done with it before the file is copied or
     // replaced, and it checks the file again once it is open.
     healthCheck_->stop();
     db_->pause();
     std::exception_ptr failure;
+    bool replaced = false;
     try {
-        work();
+        replaced = work();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -43,6 +48,6 @@ void PayrollFile::withFileClosed(const std::function<void()>& work) {
     // show, since reloading them would only repeat the same error.
     db_->resume();
     healthCheck_->start(db_->path(), checkDelayMs_);
-    emit fileReplaced();
+    if (replaced) emit fileReplaced();
     if (failure) std::rethrow_exception(failure);
 }

@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "store/changes.h"
+
 class Database;
 class FileHealthCheck;
 
 // The open payroll file: it owns the one connection and tells every page what changed in it, so that
-// pages and dialogs never call each other to reload. A hidden page may note the signal and reload
-// when it is next shown.
+// pages and dialogs never call each other to reload. Every write signals by itself once it has committed
+// (a failed or rolled-back write signals nothing); pages only listen. A hidden page may note the signal
+// and reload when it is next shown.
 class PayrollFile : public QObject {
     Q_OBJECT
 public:
@@ -36,19 +39,17 @@ public:
     QString writeWarning() const;
 
     // Pauses the store, runs work on the closed file, then opens the file again, whether work ended
-    // normally or threw, and announces fileReplaced. An exception of work travels on after the reopen;
-    // a failing reopen throws its own DbError and announces nothing.
-    void withFileClosed(const std::function<void()>& work);
-
-    void announceRosterChanged() { emit rosterChanged(); }
-    void announceRecordsChanged() { emit recordsChanged(); }
+    // normally or threw. work returns whether it put another file in place of db.mdb; only then does
+    // fileReplaced follow the reopen. An exception of work travels on after the reopen; a failing
+    // reopen throws its own DbError and signals nothing.
+    void withFileClosed(const std::function<bool()>& work);
 
 signals:
     // Workers or job types were added, changed or deleted.
-    void rosterChanged();
+    void rosterChanged(const RosterChange& change);
     // Reward/penalty records or saved days changed.
-    void recordsChanged();
-    // The whole file was (re)opened: after start-up, a restore or a compaction.
+    void recordsChanged(const RecordsChange& change);
+    // Everything may have changed: the file was opened at start-up, restored or compacted.
     void fileReplaced();
     // The background check found the open file damaged: what is wrong and what to do (restore a backup).
     void damageFound(const QString& description);

@@ -1,12 +1,9 @@
 #include "ui/command.h"
 
-#include "store/payroll_file.h"
-#include "ui/shell.h"
-
 #include <exception>
 
-#include "ui/prompts.h"
 #include "store/database.h"
+#include "ui/prompts.h"
 
 bool runCommand(QWidget* parent, const std::function<void()>& body) {
     QString message;
@@ -21,8 +18,4 @@ bool runCommand(QWidget* parent, const std::function<void()>& body) {
     // The busy cursor and the progress bar were put back while the exception unwound.
     Prompts::error(parent, message);
     return false;
-}
-
-Database& Shell::db() {
-    return file().db();
 }

@@ -11,7 +11,7 @@ class QTableView;
 class QWidget;
 
 // A push button carrying its control name as objectName and its caption, without the mnemonic
-// marker, as the name screen readers announce.
+// marker, as the name screen readers speak.
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
 
 // The search box of a page's toolbar: a worker's name is typed in, Enter runs the search.

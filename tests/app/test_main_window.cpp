@@ -16,8 +16,10 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
+#include "app_version.h"
 #include "daily/daily_page.h"
 #include "daily/day_fixture.h"
+#include "daily/day_guard.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
 #include "reports/preview.h"
@@ -32,7 +34,6 @@
 #include "support/test_support.h"
 #include "ui/busy.h"
 #include "ui/command.h"
-#include "ui/day_guard.h"
 #include "ui/prompts.h"
 
 namespace {
@@ -100,7 +101,6 @@ private slots:
             QCOMPARE(Prompts::shown().size(), 1);
             QVERIFY(Prompts::shown().first().startsWith(QStringLiteral("|当前日期工资未保存,是否保存?|")));
         }
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void failedSaveKeepsThePage() {
@@ -111,7 +111,6 @@ private slots:
         day.failSave = true;
         QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDay(day, nullptr));
         QVERIFY(day.modified);
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void failedCommandShowsTheEngineMessageAndRestoresTheCursor() {
@@ -130,7 +129,6 @@ private slots:
         QCOMPARE(Prompts::shown(), QStringList{QStringLiteral("Varelt工资|no such table: nowhere|%1|%2")
                                                    .arg(int(QMessageBox::Critical))
                                                    .arg(int(QMessageBox::Ok))});
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void startsOnTheStaffPage() {
@@ -141,8 +139,12 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         AppClock::fix({});
         w.show();
-        QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 1.4"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varelt工资"));
+        // The status bar names the file this window opened, wherever the data folder rule put it.
+        QCOMPARE(
+            child<QLabel>(&w, "lblDataFile")->text(),
+            QStringLiteral("数据文件：") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("db.mdb"))));
         QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
         QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
         QVERIFY(child<QWidget>(&w, "pnl1")->isVisible());
@@ -171,7 +173,6 @@ private slots:
         QCOMPARE(child<QDateEdit>(&w, "dtp2")->date(), QDate(2024, 2, 1));
         QCOMPARE(child<QDateEdit>(&w, "dtp3")->date(), QDate(2024, 2, 29));
         QCOMPARE(child<QDateTimeEdit>(&w, "dtp1")->date(), QDate(2024, 2, 29));
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void pageButtonsSwitchPages() {
@@ -198,7 +199,6 @@ private slots:
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
         QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void progressBarLiesOverTheStatusBar() {
@@ -236,7 +236,6 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
-        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void chineseButtonsAndFonts() {
@@ -363,7 +362,7 @@ private slots:
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 5);
 
-        bool refused = false;
+        bool refused = false, otherOpened = false;
         w.file().withFileClosed([&] {
             // While the store is paused a page's statement fails loudly instead of reopening the file.
             try {
@@ -375,11 +374,13 @@ private slots:
             QSqlDatabase other =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(path);
-            QVERIFY(other.open());
+            otherOpened = other.open();
             QSqlQuery(other).exec(QStringLiteral("INSERT INTO worker VALUES (6, '新人', 0)"));
             other.close();
+            return true;
         });
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY(otherOpened);
         QVERIFY(refused);
         QVERIFY(w.db().isOpen());
         // The day page, which shows, reloads at once; the staff list too, though hidden.

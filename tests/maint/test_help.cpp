@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextFragment>
@@ -58,6 +59,33 @@ private slots:
         const QString problems = prompts_->problems();
         prompts_.reset();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Other help viewers decode the pages and the contents by the code page of the language the file
+    // declares (Chinese, PRC: 936): read back raw with chmlib and decoded by it, they hold the titles.
+    void textsAreInTheDeclaredCodePage() {
+        const auto file = HelpFile::open(kChm);
+        QVERIFY(file);
+        QCOMPARE(file->encoding(), QByteArray("GBK"));
+        QStringDecoder gbk("GBK");
+        QVERIFY(gbk.isValid());
+        const QByteArray page = file->read(QStringLiteral("index.html"));
+        const QString text = gbk(page);
+        QVERIFY(!gbk.hasError());
+        QVERIFY2(text.contains(QStringLiteral("<title>开始使用</title>")), qPrintable(text.left(300)));
+        QVERIFY(text.contains(QStringLiteral("charset=gb2312")));
+        QVERIFY(!text.contains(QStringLiteral("utf-8"), Qt::CaseInsensitive));
+        QVERIFY(
+            QString::fromUtf8(page).contains(QChar::ReplacementCharacter));  // not UTF-8 under a GBK label
+        QStringDecoder gbkContents("GBK");
+        const QString contents = gbkContents(file->read(QStringLiteral("toc.hhc")));
+        for (const QString& title : {QStringLiteral("开始使用"), QStringLiteral("员工管理"),
+                                     QStringLiteral("结算与个人明细"), QStringLiteral("备份、恢复与压缩")})
+            QVERIFY2(contents.contains(QStringLiteral("value=\"%1\"").arg(title)), qPrintable(contents));
+        // The help window reads the same file through its own decoding.
+        QCOMPARE(file->contents().first().title, QStringLiteral("开始使用"));
+        QVERIFY(file->text(QStringLiteral("settle.html"))
+                    .contains(QStringLiteral("<title>结算与个人明细</title>")));
     }
 
     void openingAgainLeavesOneWindow() {

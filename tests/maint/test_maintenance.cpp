@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "maint/maintenance.h"
 #include "maint/maint_fixture.h"
+#include "maint/maintenance.h"
 
 using namespace maintfixture;
 
@@ -33,16 +33,16 @@ std::unique_ptr<FileSizeLimit> arm(Fault fault, Maintenance& m, qint64 dbSize) {
         });
     };
     switch (fault) {
-    case Fault::FullDisk:
-        return std::make_unique<FileSizeLimit>(rlim_t(dbSize / 2));
-    case Fault::FailOnceWritten:
-        throwAt(MaintenanceStep::Written);
-        break;
-    case Fault::FailBeforeReplace:
-        throwAt(MaintenanceStep::BeforeReplace);
-        break;
-    case Fault::UnwritableFolder:
-        break;
+        case Fault::FullDisk:
+            return std::make_unique<FileSizeLimit>(rlim_t(dbSize / 2));
+        case Fault::FailOnceWritten:
+            throwAt(MaintenanceStep::Written);
+            break;
+        case Fault::FailBeforeReplace:
+            throwAt(MaintenanceStep::BeforeReplace);
+            break;
+        case Fault::UnwritableFolder:
+            break;
     }
     return nullptr;
 }
@@ -67,8 +67,8 @@ void crashMidWrite(const QString& db) {
     if (child == 0) {
         sqlite3* h = nullptr;
         sqlite3_open(QFile::encodeName(db).constData(), &h);
-        sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; UPDATE salary SET worknum = worknum + 100", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; UPDATE salary SET worknum = worknum + 100", nullptr,
+                     nullptr, nullptr);
         ::_exit(0);
     }
     int status = 0;
@@ -85,13 +85,20 @@ private slots:
     void backupName_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "/b/payroll" << "/b/payroll.gzbk";
-        QTest::newRow("already .gzbk") << "/b/payroll.gzbk" << "/b/payroll.gzbk";
-        QTest::newRow("letter case counts") << "/b/payroll.GZBK" << "/b/payroll.GZBK.gzbk";
-        QTest::newRow("other extension") << "/b/payroll.bak" << "/b/payroll.bak.gzbk";
-        QTest::newRow("only the end counts") << "/b/x.gzbk.old" << "/b/x.gzbk.old.gzbk";
-        QTest::newRow("folder name is no file name") << "/b.gzbk/payroll" << "/b.gzbk/payroll.gzbk";
-        QTest::newRow("Chinese name") << "/b/三月工资" << "/b/三月工资.gzbk";
+        QTest::newRow("no extension") << "/b/payroll"
+                                      << "/b/payroll.gzbk";
+        QTest::newRow("already .gzbk") << "/b/payroll.gzbk"
+                                       << "/b/payroll.gzbk";
+        QTest::newRow("letter case counts") << "/b/payroll.GZBK"
+                                            << "/b/payroll.GZBK.gzbk";
+        QTest::newRow("other extension") << "/b/payroll.bak"
+                                         << "/b/payroll.bak.gzbk";
+        QTest::newRow("only the end counts") << "/b/x.gzbk.old"
+                                             << "/b/x.gzbk.old.gzbk";
+        QTest::newRow("folder name is no file name") << "/b.gzbk/payroll"
+                                                     << "/b.gzbk/payroll.gzbk";
+        QTest::newRow("Chinese name") << "/b/三月工资"
+                                      << "/b/三月工资.gzbk";
     }
     void backupName() {
         QFETCH(QString, chosen);
@@ -112,7 +119,8 @@ private slots:
         QCOMPARE(bytesOf(target), before);
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.strays({QStringLiteral("月底.gzbk")}), QStringList());
-        QCOMPARE(replaced.count(), 1);
+        // db.mdb is as it was: the pages have nothing to reload.
+        QCOMPARE(replaced.count(), 0);
         QCOMPARE(f.workers().size(), 3);
         // A backup is a payroll file in its own right.
         PayrollFile copy(target);
@@ -150,8 +158,10 @@ private slots:
             }
         }
         QVERIFY2(message.startsWith(QStringLiteral("备份没有完成")), qPrintable(message));
-        if (fault == Fault::FullDisk) QVERIFY2(message.contains(QStringLiteral("文件大小超过")), qPrintable(message));
-        if (fault == Fault::UnwritableFolder) QVERIFY2(message.contains(QStringLiteral("不是文件夹")), qPrintable(message));
+        if (fault == Fault::FullDisk)
+            QVERIFY2(message.contains(QStringLiteral("文件大小超过")), qPrintable(message));
+        if (fault == Fault::UnwritableFolder)
+            QVERIFY2(message.contains(QStringLiteral("不是文件夹")), qPrintable(message));
         QCOMPARE(bytesOf(f.path(QStringLiteral("old.gzbk"))), QByteArray("an older backup"));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
@@ -180,7 +190,8 @@ private slots:
         m.compact();
         QVERIFY(QFileInfo(f.db()).size() < before);
         QCOMPARE(f.salaryRows(), rows);
-        QCOMPARE(f.workers(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+        QCOMPARE(f.workers(),
+                 (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
         QCOMPARE(f.strays(), QStringList());
         QCOMPARE(f.file->db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 
@@ -209,7 +220,8 @@ private slots:
         Maintenance m(*f.file);
         const QByteArray before = f.bytes();
         // A folder of that name is in the way, and the compaction must not go on without removing it.
-        if (fault == Fault::UnwritableFolder) QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("db_temp.mdb")));
+        if (fault == Fault::UnwritableFolder)
+            QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("db_temp.mdb")));
         QString message;
         {
             auto limit = arm(fault, m, before.size());
@@ -225,7 +237,8 @@ private slots:
         QCOMPARE(f.strays(), QStringList());
         if (fault != Fault::UnwritableFolder) QVERIFY(!QFileInfo::exists(m.compactTempPath()));
         // Nothing is left in the way of the next run.
-        if (fault == Fault::UnwritableFolder) QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("db_temp.mdb")));
+        if (fault == Fault::UnwritableFolder)
+            QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("db_temp.mdb")));
         m.setStepHook({});
         m.compact();
         QCOMPARE(f.workers().size(), 3);
@@ -273,7 +286,8 @@ private slots:
         QCOMPARE(f.salaryRows(), 1800);
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(bytesOf(m.keptCopyPath()), changed);
-        QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}), QStringList());
+        QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}),
+                 QStringList());
 
         // A restore made by mistake is undone by restoring the kept copy, which then keeps the other.
         QVERIFY(m.restore(m.keptCopyPath()));
@@ -284,15 +298,24 @@ private slots:
     void refusedRestoreFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a database") << "text" << "";
-        QTest::newRow("empty file") << "empty" << "";
-        QTest::newRow("truncated") << "truncated" << "";
-        QTest::newRow("another schema") << "schema" << "";
-        QTest::newRow("a trigger") << "trigger" << "";
-        QTest::newRow("db.mdb itself") << "self" << "正在使用的数据文件";
-        QTest::newRow("db.mdb spelled otherwise") << "self-path" << "正在使用的数据文件";
-        QTest::newRow("a link to db.mdb") << "self-link" << "正在使用的数据文件";
-        QTest::newRow("missing") << "missing" << "不存在";
+        QTest::newRow("not a database") << "text"
+                                        << "";
+        QTest::newRow("empty file") << "empty"
+                                    << "";
+        QTest::newRow("truncated") << "truncated"
+                                   << "";
+        QTest::newRow("another schema") << "schema"
+                                        << "";
+        QTest::newRow("a trigger") << "trigger"
+                                   << "";
+        QTest::newRow("db.mdb itself") << "self"
+                                       << "正在使用的数据文件";
+        QTest::newRow("db.mdb spelled otherwise") << "self-path"
+                                                  << "正在使用的数据文件";
+        QTest::newRow("a link to db.mdb") << "self-link"
+                                          << "正在使用的数据文件";
+        QTest::newRow("missing") << "missing"
+                                 << "不存在";
     }
     void refusedRestoreFiles() {
         QFETCH(QString, kind);
@@ -301,20 +324,26 @@ private slots:
         Folder other(QStringList{QStringLiteral("外人")}, 50);
         Maintenance m(*f.file);
         QString source = f.path(QStringLiteral("bad.gzbk"));
-        if (kind == QLatin1String("text")) writeFile(source, "工资表\n张三 100\n");
-        else if (kind == QLatin1String("empty")) writeFile(source, "");
-        else if (kind == QLatin1String("truncated")) writeFile(source, other.bytes().left(other.bytes().size() / 2));
-        else if (kind == QLatin1String("schema")) makeFile(source, {QStringLiteral("CREATE TABLE worker (x)")});
+        if (kind == QLatin1String("text"))
+            writeFile(source, "工资表\n张三 100\n");
+        else if (kind == QLatin1String("empty"))
+            writeFile(source, "");
+        else if (kind == QLatin1String("truncated"))
+            writeFile(source, other.bytes().left(other.bytes().size() / 2));
+        else if (kind == QLatin1String("schema"))
+            makeFile(source, {QStringLiteral("CREATE TABLE worker (x)")});
         else if (kind == QLatin1String("trigger")) {
-            other.file->db().exec(QStringLiteral(
-                "CREATE TRIGGER spy AFTER INSERT ON salary BEGIN DELETE FROM worker; END"));
+            other.file->db().exec(
+                QStringLiteral("CREATE TRIGGER spy AFTER INSERT ON salary BEGIN DELETE FROM worker; END"));
             other.file->db().close();
             source = other.db();
-        } else if (kind == QLatin1String("self")) source = f.db();
-        else if (kind == QLatin1String("self-path")) source = f.dir.path() + QStringLiteral("/../") +
-                                                               QFileInfo(f.dir.path()).fileName() +
-                                                               QStringLiteral("/db.mdb");
-        else if (kind == QLatin1String("self-link")) QVERIFY(QFile::link(f.db(), source));
+        } else if (kind == QLatin1String("self"))
+            source = f.db();
+        else if (kind == QLatin1String("self-path"))
+            source = f.dir.path() + QStringLiteral("/../") + QFileInfo(f.dir.path()).fileName() +
+                     QStringLiteral("/db.mdb");
+        else if (kind == QLatin1String("self-link"))
+            QVERIFY(QFile::link(f.db(), source));
         // "missing": nothing is written.
         const QByteArray before = f.bytes();
         bool asked = false;

@@ -52,13 +52,21 @@ std::vector<ExportFormat> fakeFormats(WriterLog& log, bool withPdf = true) {
         return log.answer;
     };
     std::vector<ExportFormat> formats{
-        {QStringLiteral("电子表格"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"), writer},
-        {QStringLiteral("HTML"), QStringLiteral("网页 (*.html *.htm)"), QStringLiteral("html"), writer},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg"), writer},
+        {QStringLiteral("电子表格"),
+         QStringLiteral("Excel 工作簿 (*.xlsx)"),
+         QStringLiteral("xlsx"),
+         writer,
+         {}},
+        {QStringLiteral("HTML"), QStringLiteral("网页 (*.html *.htm)"), QStringLiteral("html"), writer, {}},
+        {QStringLiteral("JPEG"),
+         QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"),
+         QStringLiteral("jpg"),
+         writer,
+         {}},
     };
     if (withPdf)
         formats.push_back(
-            {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), writer});
+            {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), writer, {}});
     return formats;
 }
 
@@ -421,6 +429,44 @@ private slots:
         Prompts::queueFileName(QString());
         s.dialog.exportAs(2);
         QCOMPARE(s.log.paths.size(), 2);
+        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
+    }
+
+    // One picture per page: page files already there are replaced only when the user says so, and the
+    // status names the files written, never the name typed (no file of that name is made).
+    void jpegExportNamesItsPages() {
+        ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("sheet_2.jpg"));
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        PreviewDialog d(makeDocument(3), sheetExports());
+        d.show();
+        const int jpeg = 2;
+
+        Prompts::queueFileName(dir.filePath(QStringLiteral("sheet.jpg")));
+        Prompts::queue(QMessageBox::No);
+        d.exportAs(jpeg);
+        QVERIFY2(Prompts::shown().last().contains(QDir::toNativeSeparators(old)),
+                 qPrintable(Prompts::shown().last()));
+        QCOMPARE(QFileInfo(old).size(), 3);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sheet_1.jpg"))));
+        QVERIFY(d.statusBar()->currentMessage().isEmpty());
+
+        Prompts::queueFileName(dir.filePath(QStringLiteral("sheet.jpg")));
+        Prompts::queue(QMessageBox::Yes);
+        d.exportAs(jpeg);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"sheet_1.jpg", "sheet_2.jpg", "sheet_3.jpg"}));
+        QCOMPARE(QImage(old).width(), 1240);
+        const QString status = d.statusBar()->currentMessage();
+        QVERIFY2(status.contains(QStringLiteral("3 个文件")) &&
+                     status.contains(QStringLiteral("sheet_1.jpg")) &&
+                     status.contains(QStringLiteral("sheet_3.jpg")) &&
+                     !status.contains(QStringLiteral("sheet.jpg")),
+                 qPrintable(status));
         QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 

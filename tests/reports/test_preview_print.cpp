@@ -98,8 +98,10 @@ class TestPreviewPrint : public QObject {
 private slots:
     void initTestCase() {
         setupTestApplication();
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-            QSKIP("poppler-utils (pdfinfo, pdftotext) are not installed");
+        // ./test installs poppler-utils: without its readers nothing printed could be checked.
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(), "pdfinfo is missing");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "pdftotext is missing");
     }
     void cleanup() { PreviewDialog::hooks() = {}; }
 

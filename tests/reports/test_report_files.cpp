@@ -70,16 +70,6 @@ QString pythonWith(const QString& module) {
     return {};
 }
 
-// pdftotext gives some ideographs back as their Kangxi radical look-alikes, and two em dashes as one
-// two-em dash: map back those our sheets use.
-QString unquirk(QString s) {
-    s.replace(QChar(0x2F2F), QChar(0x5DE5));         // ⼯ -> 工
-    s.replace(QChar(0x2EDA), QChar(0x9875));         // ⻚ -> 页
-    s.replace(QChar(0x2F08), QChar(0x4EBA));         // ⼈ -> 人
-    s.replace(QChar(0x2E3A), QStringLiteral("——"));  // ⸺ -> ——
-    return s;
-}
-
 }  // namespace
 
 class TestReportFiles : public QObject {
@@ -91,18 +81,24 @@ private slots:
         QVERIFY(dir_.isValid());
         doc_ = paySheet();
         QCOMPARE(int(doc_.pages.size()), 3);
+        // The readers are part of the test set-up (./test installs them): without one, nothing is checked.
+        for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     qPrintable(QStringLiteral("%1 (poppler-utils) is missing").arg(QLatin1String(tool))));
+        python_ = pythonWith(QStringLiteral("openpyxl"));
+        QVERIFY2(!python_.isEmpty(), "python3 with openpyxl is missing");
     }
 
     void pdf() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-            QSKIP("poppler-utils is not installed");
         const QString path = dir_.filePath(QStringLiteral("sheet.pdf"));
         QList<int> steps;
         QCOMPARE(writePdf(doc_, path, [&](int done, int) { steps << done; }), QString());
         QCOMPARE(steps, QList<int>({1, 2, 3}));
         const QString info = run(QStringLiteral("pdfinfo"), {path}).out;
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
-        QVERIFY2(info.contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Page size:\\s+595[.0-9]* x 84[12][.0-9]* pts \\(A4\\)"))),
+                 qPrintable(info));
 
         // The three fonts embedded, and no other (a Japanese fallback would show here).
         const QStringList fonts = run(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n')).mid(2);
@@ -111,17 +107,17 @@ private slots:
             const QStringList f = line.simplified().split(QLatin1Char(' '));
             if (f.size() < 5) continue;
             QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
-            embedded << f[0];
+            embedded << f[0].section(QLatin1Char('+'), -1);  // without the subset's tag
         }
         embedded.sort();
         QCOMPARE(embedded,
                  QStringList({QStringLiteral("LiberationSans"), QStringLiteral("NotoSansCJKsc-Regular"),
                               QStringLiteral("NotoSerifCJKsc-Regular")}));
 
-        const QString page3 = unquirk(
+        const QString page3 =
             run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
                                               QStringLiteral("3"), path, QStringLiteral("-")})
-                .out);
+                .out;
         QVERIFY2(page3.contains(QStringLiteral("第3页")), qPrintable(page3));
         QVERIFY(page3.contains(QStringLiteral("2024.3.1——2024.3.31工资发放表")));
         QVERIFY(page3.contains(QStringLiteral("1,234.50")));
@@ -143,9 +139,99 @@ private slots:
         QVERIFY(page1.contains(QStringLiteral("90010.50")));  // the net total, without grouping
     }
 
+    // The text layer holds the characters that were drawn: a reader searching the PDF for a name, a header
+    // or a title finds it as stored (look-alike radicals, ligatures and digits included).
+    void pdfTextLayer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ideographs with radical look-alikes") << QStringLiteral("高涛");
+        QTest::newRow("digits only") << QStringLiteral("2024");
+        QTest::newRow("latin") << QStringLiteral("Li Lei 3");
+    }
+    void pdfTextLayer() {
+        QFETCH(QString, name);
+        PaySheetData pay{QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}, {}};
+        const QStringList names{name, QStringLiteral("小马"), QStringLiteral("长风"),
+                                QStringLiteral("门卫见工")};
+        for (const QString& n : names)
+            pay.rows.push_back({n, QStringLiteral("车工"), cell(QStringLiteral("1")),
+                                cell(QStringLiteral("2")), cell(QString()), cell(QString()),
+                                cell(QStringLiteral("2"))});
+        pay.totals = sumTotals(pay.rows);
+        DetailSheetData detail{name, QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}};
+        detail.rows.push_back({QStringLiteral("2024-03-02"), QStringLiteral("计件"), 12.5, 35, QString()});
+        const Document sheets[] = {buildPaySheet(pay), buildDetailSheet(detail)};
+        QStringList texts[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString path = dir_.filePath(QStringLiteral("text%1.pdf").arg(k));
+            QCOMPARE(writePdf(sheets[k], path), QString());
+            const Run r =
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+            QCOMPARE(r.exitCode, 0);
+            texts[k] = r.out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        }
+        for (const QString& n : names)
+            for (const QString& word : n.split(QLatin1Char(' ')))
+                QVERIFY2(texts[0].contains(word),
+                         qPrintable(word + QStringLiteral(" in ") + texts[0].join(' ')));
+        for (const QString& word :
+             {QStringLiteral("2024.3.1——2024.3.31工资发放表"), QStringLiteral("工种"),
+              QStringLiteral("实发工资"), QStringLiteral("车工"), QStringLiteral("第1页")})
+            QVERIFY2(texts[0].contains(word), qPrintable(word + QStringLiteral(" in ") + texts[0].join(' ')));
+        const QString detailText = texts[1].join(QString());
+        QVERIFY2(
+            detailText.contains(detailSheetTitle(detail.first, detail.last, name).remove(QLatin1Char(' '))),
+            qPrintable(detailText));
+        QVERIFY2(detailText.contains(QStringLiteral("工作量")), qPrintable(detailText));
+    }
+
+    // A name pasted with control characters in it: every file gets the name without them.
+    void controlCharacters() {
+        const QString dirty = QStringLiteral("王\u0000五\u0001\u001b[31m\u007f\u0085\u009b六");
+        const QString clean = QStringLiteral("王五[31m六");
+        PaySheetData pay{QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}, {}};
+        pay.rows.push_back({dirty, QStringLiteral("车\u0007工"), cell(QStringLiteral("1")),
+                            cell(QStringLiteral("2")), cell(QString()), cell(QString()),
+                            cell(QStringLiteral("2"))});
+        pay.totals = sumTotals(pay.rows);
+        DetailSheetData detail{dirty, QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2), {}};
+        detail.rows.push_back({QStringLiteral("2024-03-02"), QStringLiteral("奖励"), std::nullopt, 5,
+                               QStringLiteral("第一行\n第二行\u0000\u001b")});
+        for (const Document& doc : {buildPaySheet(pay), buildDetailSheet(detail)}) {
+            const QString html = dir_.filePath(QStringLiteral("controls.html"));
+            const QString xlsx = dir_.filePath(QStringLiteral("controls.xlsx"));
+            const QString pdf = dir_.filePath(QStringLiteral("controls.pdf"));
+            QCOMPARE(writeHtml(doc, html), QString());
+            QCOMPARE(writeXlsx(doc, xlsx), QString());
+            QCOMPARE(writePdf(doc, pdf), QString());
+            QFile f(html);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString page = QString::fromUtf8(f.readAll());
+            QVERIFY(page.contains(clean));
+            for (QChar ch : page)
+                QVERIFY2(ch.unicode() >= 0x20 ? ch.unicode() < 0x7F || ch.unicode() > 0x9F
+                                              : ch == QLatin1Char('\n'),
+                         qPrintable(QString::number(ch.unicode(), 16)));
+            const Run r = run(python_, {QStringLiteral("-"), xlsx}, R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([c.value for row in ws.iter_rows() for c in row if isinstance(c.value, str)]))
+)");
+            QCOMPARE(r.exitCode, 0);
+            const QJsonArray cells = QJsonDocument::fromJson(r.out.toUtf8()).array();
+            QVERIFY2(
+                cells.contains(clean) || cells.contains(detailSheetTitle(detail.first, detail.last, clean)),
+                qPrintable(r.out));
+            for (const QJsonValue& v : cells)
+                QVERIFY2(!v.toString().contains(
+                             QRegularExpression(QStringLiteral("[\\x00-\\x08\\x0b-\\x1f\\x7f-\\x9f]"))),
+                         qPrintable(v.toString()));
+            const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+            QVERIFY2(text.contains(clean), qPrintable(text));
+        }
+    }
+
     void xlsx() {
-        const QString python = pythonWith(QStringLiteral("openpyxl"));
-        if (python.isEmpty()) QSKIP("python3 with openpyxl is not installed");
+        const QString& python = python_;
         const QString path = dir_.filePath(QStringLiteral("sheet.xlsx"));
         QCOMPARE(writeXlsx(doc_, path), QString());
         const QByteArray script = R"(
@@ -226,8 +312,7 @@ print(json.dumps({'title': ws.title, 'paper': ws.page_setup.paperSize, 'left': w
     }
 
     void html() {
-        const QString python = pythonWith(QStringLiteral("html.parser"));
-        if (python.isEmpty()) QSKIP("python3 is not installed");
+        const QString& python = python_;
         const QString path = dir_.filePath(QStringLiteral("sheet.html"));
         QCOMPARE(writeHtml(doc_, path), QString());
         QFile f(path);
@@ -310,12 +395,10 @@ print(json.dumps({'errors': p.errors, 'open': p.stack, 'tables': p.tables, 'tags
         QCOMPARE(writeHtml(doc, dir_.filePath(QStringLiteral("detail.html"))), QString());
         const QString xlsx = dir_.filePath(QStringLiteral("detail.xlsx"));
         QCOMPARE(writeXlsx(doc, xlsx), QString());
-        if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-            QVERIFY(run(QStringLiteral("pdfinfo"), {pdf})
-                        .out.contains(
-                            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pages.size()))));
-        const QString python = pythonWith(QStringLiteral("openpyxl"));
-        if (python.isEmpty()) QSKIP("python3 with openpyxl is not installed");
+        QVERIFY(
+            run(QStringLiteral("pdfinfo"), {pdf})
+                .out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pages.size()))));
+        const QString& python = python_;
         const Run r = run(python, {QStringLiteral("-"), xlsx}, R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
@@ -329,6 +412,7 @@ print(sum(1 for v, t in vals if v == 35 and t == 'n'), sum(1 for v, t in vals if
 private:
     QTemporaryDir dir_;
     Document doc_;
+    QString python_;
 };
 
 QTEST_MAIN(TestReportFiles)

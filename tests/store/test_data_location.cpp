@@ -78,11 +78,6 @@ private slots:
         if (installed) touch(QStringLiteral("share/varelt-payroll/help.chm"));
         QCOMPARE(data_location::helpFileFor(root.filePath(QStringLiteral("bin"))), root.filePath(found));
     }
-
-    void describeShowsThePath() {
-        QCOMPARE(data_location::describe(QStringLiteral("/home/ann/.local/share/varelt-payroll/db.mdb")),
-                 QStringLiteral("数据文件：/home/ann/.local/share/varelt-payroll/db.mdb"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDataLocation)

@@ -114,8 +114,10 @@ private slots:
             QVERIFY(file.findChild<FileHealthCheck*>()->isRunning());
             bool checkRanDuringWork = true;
             // withFileClosed stops the check before the work touches the file.
-            file.withFileClosed(
-                [&] { checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning(); });
+            file.withFileClosed([&] {
+                checkRanDuringWork = file.findChild<FileHealthCheck*>()->isRunning();
+                return false;
+            });
             QVERIFY(!checkRanDuringWork);
         }
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));

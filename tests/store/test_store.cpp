@@ -135,8 +135,6 @@ private slots:
         const QByteArray before = fixture::digest(path);
         const QStringList listing = fixture::folderListing(dir.path());
         Database db(path);
-        bool afterConnectRan = false;
-        db.setAfterConnect([&] { afterConnectRan = true; });
         const QString message = openError(db);
         QVERIFY2(message.startsWith(QStringLiteral("数据库文件 db.mdb 无法使用：")), qPrintable(message));
         QVERIFY2(message.contains(expected), qPrintable(message));
@@ -145,7 +143,6 @@ private slots:
         QCOMPARE(message.split(QLatin1Char('\n')).last().startsWith(QStringLiteral("详细信息：")),
                  engineDetail);
         QVERIFY(!db.isOpen());
-        QVERIFY(!afterConnectRan);
         QCOMPARE(fixture::digest(path), before);
         QCOMPARE(fixture::folderListing(dir.path()), listing);
         // A command after a refused open fails with the store's own sentence, not with a reopen.
@@ -362,8 +359,6 @@ private slots:
         QVERIFY(!t.db().isOpen());
         t.db().open();
 
-        int reloads = 0;
-        t.db().setAfterConnect([&] { ++reloads; });
         t.db().pause();
         QString message;
         try {
@@ -374,10 +369,8 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("正在备份、恢复或压缩")), qPrintable(message));
         QVERIFY_THROWS_EXCEPTION(DbError, t.db().prepare(QStringLiteral("SELECT 1")));
         QVERIFY(!t.db().isOpen());
-        QCOMPARE(reloads, 0);
         t.db().resume();
         QVERIFY(t.db().isOpen());
-        QCOMPARE(reloads, 1);
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
     }
 

@@ -25,7 +25,9 @@ void flush(const QString& path) {
     }
 }
 
-QString beside(const QString& db, const QString& name) { return QFileInfo(db).absoluteDir().filePath(name); }
+QString beside(const QString& db, const QString& name) {
+    return QFileInfo(db).absoluteDir().filePath(name);
+}
 
 BenchRegistrar plainCopy("maint: floor: plain copy of the file", [](const QString& db) {
     flush(db);
@@ -47,7 +49,7 @@ BenchRegistrar pauseAndReopen("maint: part: pause and reopen the store", [](cons
     flush(db);
     PayrollFile file(db);
     file.open();
-    return timeIt([&] { file.withFileClosed([] {}); });
+    return timeIt([&] { file.withFileClosed([] { return false; }); });
 });
 
 BenchRegistrar backup("maint: backup (pause, copy, flush, rename, reopen)", [](const QString& db) {

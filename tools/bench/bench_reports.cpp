@@ -4,12 +4,10 @@
 // cache), then times it once; the benchmark program repeats the case and takes the median.
 #include <QDir>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
 #include <xlsxwriter.h>
 
 #include "bench.h"
@@ -57,25 +55,42 @@ double timedTwice(const std::function<void()>& action) {
     return timeIt(action);
 }
 
-// The same rectangles, lines and texts drawn on a bare QPdfWriter with one font per item, no scale trick.
+// The same rectangles, lines and texts drawn with bare Cairo and Pango, the library the PDF export uses:
+// one layout per text line with its own font, default font options.
 void barePdf(const report::Document& doc, const QString& path) {
-    QPdfWriter pdf(path);
-    pdf.setResolution(96);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter p(&pdf);
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) pdf.newPage();
-        const report::Page& page = doc.pages[i];
-        for (const report::RectItem& r : page.rects) p.fillRect(r.box, r.fill);
-        p.setPen(QPen(Qt::black, 1));
-        for (const report::LineItem& l : page.lines) p.drawLine(l.line);
-        for (const report::TextItem& t : page.texts) {
-            QFont f(t.font.family);
-            f.setPixelSize(qRound(t.font.pixelSize));
-            p.setFont(f);
-            for (int k = 0; k < t.lines.size(); ++k) p.drawText(t.baselines[size_t(k)], t.lines[k]);
+    cairo_surface_t* surface = cairo_pdf_surface_create(QFile::encodeName(path).constData(), 595.276, 841.89);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0.75, 0.75);
+    for (const report::Page& page : doc.pages) {
+        for (const report::RectItem& r : page.rects) {
+            cairo_set_source_rgb(cr, r.fill.redF(), r.fill.greenF(), r.fill.blueF());
+            cairo_rectangle(cr, r.box.x(), r.box.y(), r.box.width(), r.box.height());
+            cairo_fill(cr);
         }
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        for (const report::LineItem& l : page.lines) {
+            cairo_move_to(cr, l.line.x1(), l.line.y1());
+            cairo_line_to(cr, l.line.x2(), l.line.y2());
+            cairo_stroke(cr);
+        }
+        for (const report::TextItem& t : page.texts)
+            for (int k = 0; k < t.lines.size(); ++k) {
+                PangoLayout* layout = pango_cairo_create_layout(cr);
+                PangoFontDescription* font = pango_font_description_new();
+                pango_font_description_set_family(font, t.font.family.toUtf8().constData());
+                pango_font_description_set_absolute_size(font, t.font.pixelSize * PANGO_SCALE);
+                pango_layout_set_font_description(layout, font);
+                const QByteArray text = t.lines[k].toUtf8();
+                pango_layout_set_text(layout, text.constData(), int(text.size()));
+                cairo_move_to(cr, t.baselines[size_t(k)].x(), t.baselines[size_t(k)].y() - t.font.pixelSize);
+                pango_cairo_show_layout(cr, layout);
+                pango_font_description_free(font);
+                g_object_unref(layout);
+            }
+        cairo_show_page(cr);
     }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 // The same cells written with bare libxlsxwriter: numbers with one number format, texts as strings,
@@ -124,7 +139,7 @@ BenchRegistrar pdf("reports: pay sheet PDF", [](const QString& path) {
     QTemporaryDir dir;
     return timedTwice([&] { report::writePdf(doc, dir.filePath(QStringLiteral("a.pdf"))); });
 });
-BenchRegistrar pdfFloor("reports: pay sheet PDF floor (bare QPdfWriter)", [](const QString& path) {
+BenchRegistrar pdfFloor("reports: pay sheet PDF floor (bare Cairo/Pango)", [](const QString& path) {
     const report::Document doc = paySheet(path);
     QTemporaryDir dir;
     return timedTwice([&] { barePdf(doc, dir.filePath(QStringLiteral("a.pdf"))); });

@@ -105,11 +105,14 @@ inline Document paySheet(int rowsWanted) {
 
 inline std::vector<ExportFormat> formats() {
     auto none = [](const Document&, const QString&, const ExportFormat::Progress&) { return QString(); };
-    return {
-        {QStringLiteral("电子表格"), QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"), none},
-        {QStringLiteral("HTML"), QStringLiteral("网页 (*.html)"), QStringLiteral("html"), none},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg)"), QStringLiteral("jpg"), none},
-        {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), none}};
+    return {{QStringLiteral("电子表格"),
+             QStringLiteral("Excel 工作簿 (*.xlsx)"),
+             QStringLiteral("xlsx"),
+             none,
+             {}},
+            {QStringLiteral("HTML"), QStringLiteral("网页 (*.html)"), QStringLiteral("html"), none, {}},
+            {QStringLiteral("JPEG"), QStringLiteral("JPEG 图片 (*.jpg)"), QStringLiteral("jpg"), none, {}},
+            {QStringLiteral("PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), none, {}}};
 }
 
 }  // namespace preview_sample

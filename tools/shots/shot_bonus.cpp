@@ -46,12 +46,12 @@ int main(int argc, char* argv[]) {
     RewardList* list = control<RewardList>(panel, "lv1");
     if (list->rowCount() > 1) list->selectRow(1);
     QApplication::processEvents();
-    if (!w.grab().save(args[1])) return 1;
+    if (!grabShot(&w).save(args[1])) return 1;
 
     panel->editSelected();
     QApplication::processEvents();
     RewardDialog* dialog = panel->dialog();
-    QPixmap both = w.grab();
+    QPixmap both = grabShot(&w);
     {
         QPainter p(&both);
         const QPixmap box = dialog->grab();

@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     const int x = list->horizontalHeader()->sectionViewportPosition(column) + list->columnWidth(column) / 2;
     click(list->viewport(), QPoint(x, r.center().y()));
     QApplication::processEvents();
-    const QPixmap shot = w.grab();
+    const QPixmap shot = grabShot(&w);
     if (!shot.save(args[1])) return 1;
     // Beside it, the edited row and its neighbours three times enlarged, to check the boxes pixel by pixel.
     const QPoint at = list->viewport()->mapTo(&w, QPoint(0, r.top()));

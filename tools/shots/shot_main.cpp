@@ -30,5 +30,5 @@ int main(int argc, char* argv[]) {
     w.resize(width, height);
     w.show();
     QApplication::processEvents();
-    return w.grab().save(args[1]) ? 0 : 1;
+    return grabShot(&w).save(args[1]) ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // payroll-shot-preview OUTDIR
 // Renders the preview window at 1280 x 800 on a made-up 36-page pay sheet in Chinese: at 100 % on
 // page 1 (preview.png), with a search hit on a later page at full-page zoom (preview_find.png), and
-// with the export menu open (preview_export.png).
+// with the export menu open (preview_export.png), and at 100 % on a 1024 x 768 screen less a task bar
+// (preview_1024.png).
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -49,5 +50,9 @@ int main(int argc, char* argv[]) {
     }
     ok &= shot.save(out.filePath(QStringLiteral("preview_export.png")));
     menu->hide();
+
+    // The smallest screen the program is made for.
+    preview.resize(1024, 768 - 40);
+    ok &= saveShot(&preview, out.filePath(QStringLiteral("preview_1024.png")));
     return ok ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // Renders the printed sheets over a copy of DB to PNG at 96 dpi (100 %): the pay sheet of the last month
 // of the data (first and last page), the personal detail sheet of one worker over the last year (pages 1
 // and 2), and a detail sheet with a very long explanation. Also writes the pay sheet as PDF, xlsx, HTML
-// and JPEG beside them, to compare the exports with the pictures.
+// and JPEG and the detail sheets as PDF, xlsx and HTML beside them, to compare the exports with the
+// pictures and to print them with other programs.
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -70,11 +71,12 @@ int main(int argc, char* argv[]) {
     const report::Document wideDoc = report::buildDetailSheet(wide);
     for (size_t p = 0; p < wideDoc.pages.size(); ++p)
         ok = savePage(wideDoc, p, out.filePath(QStringLiteral("detail-long-%1.png").arg(p + 1))) && ok;
-    report::writePdf(long1, out.filePath(QStringLiteral("detail.pdf")));
-    report::writeXlsx(wideDoc, out.filePath(QStringLiteral("detail-long.xlsx")));
-    report::writeHtml(wideDoc, out.filePath(QStringLiteral("detail-long.html")));
-
-    for (const QString& error : {report::writePdf(pay, out.filePath(QStringLiteral("paysheet.pdf"))),
+    for (const QString& error : {report::writePdf(long1, out.filePath(QStringLiteral("detail.pdf"))),
+                                 report::writeXlsx(long1, out.filePath(QStringLiteral("detail.xlsx"))),
+                                 report::writeHtml(long1, out.filePath(QStringLiteral("detail.html"))),
+                                 report::writeXlsx(wideDoc, out.filePath(QStringLiteral("detail-long.xlsx"))),
+                                 report::writeHtml(wideDoc, out.filePath(QStringLiteral("detail-long.html"))),
+                                 report::writePdf(pay, out.filePath(QStringLiteral("paysheet.pdf"))),
                                  report::writeXlsx(pay, out.filePath(QStringLiteral("paysheet.xlsx"))),
                                  report::writeHtml(pay, out.filePath(QStringLiteral("paysheet.html"))),
                                  report::writeJpeg(pay, out.filePath(QStringLiteral("paysheet.jpg")))}) {

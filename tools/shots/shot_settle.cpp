@@ -8,10 +8,10 @@
 #include "app/main_window.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
-#include "ui/job_type_tree.h"
 #include "shot_support.h"
 #include "store/database.h"
 #include "store/texts.h"
+#include "ui/job_type_tree.h"
 
 int main(int argc, char* argv[]) {
     ShotSession session(argc, argv);
@@ -51,5 +51,5 @@ int main(int argc, char* argv[]) {
     }
     control<ReportList>(&w, "lv3")->selectOnly(row);
     QApplication::processEvents();
-    return w.grab().save(args[1]) ? 0 : 1;
+    return grabShot(&w).save(args[1]) ? 0 : 1;
 }

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "store/data_location.h"
 #include "ui/app_setup.h"
 
 // What every screenshot tool starts with: an offscreen application set up as the program's own, and a
@@ -40,8 +42,24 @@ T* control(QObject* parent, const char* objectName) {
     return found;
 }
 
-// Writes the window as it now stands to a picture, after pending paints have run.
-inline bool saveShot(QWidget* w, const QString& path) {
+// The pictures show the data file where the installed program keeps it, not the tool's temporary copy.
+inline void showPlausiblePath(QWidget* w) {
+    const QString prefix = data_location::describe(QString());
+    const QString shown =
+        data_location::describe(QStringLiteral("/home/zhang/.local/share/varelt-payroll/db.mdb"));
+    for (QLabel* label : w->window()->findChildren<QLabel*>())
+        if (!prefix.isEmpty() && label->text().startsWith(prefix) && label->text() != shown)
+            label->setText(shown);
+}
+
+// The window as it now stands, after pending paints have run.
+inline QPixmap grabShot(QWidget* w) {
+    showPlausiblePath(w);
     QApplication::processEvents();
-    return w->grab().save(path);
+    return w->grab();
+}
+
+// Writes the window as it now stands to a picture.
+inline bool saveShot(QWidget* w, const QString& path) {
+    return grabShot(w).save(path);
 }

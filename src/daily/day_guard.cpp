@@ -1,4 +1,4 @@
-#include "ui/day_guard.h"
+#include "daily/day_guard.h"
 
 #include "ui/prompts.h"
 

@@ -37,7 +37,7 @@ void MainWindow::createCommands() {
     // The day was settled before the replacement; it belongs to the old file, so it is dropped here
     // and the staff page shows without a second question.
     connect(maintenance_, &MaintenanceCommands::restored, this, [this] {
-        dailyPage_->sheet().DayModified = false;
+        dailyPage_->dropDay();
         forgetPressedRows();
         showPage(Page::Staff);
     });

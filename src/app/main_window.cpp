@@ -133,6 +133,8 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewher
     if (runCommand(this, [this] { file_->open(); })) {
         const QString warning = file_->writeWarning();
         if (!warning.isEmpty()) Prompts::error(this, warning);
+        // A day typed but never saved in an earlier run (a crash, a power cut, the end of the session).
+        if (dailyPage_->offerDraft()) showDailyPage();
     }
 }
 

@@ -1,6 +1,9 @@
 #include "daily/daily_page.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,22 +11,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/command.h"
-#include "ui/prompts.h"
-#include "ui/shell.h"
-#include "ui/widgets.h"
 #include "bonus/reward_panel.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "store/database.h"
+#include "store/entry_keys.h"
 #include "store/payroll_file.h"
-#include "ui/job_type_tree.h"
-#include "ui/search.h"
 #include "store/texts.h"
+#include "ui/command.h"
+#include "ui/job_type_tree.h"
+#include "ui/prompts.h"
+#include "ui/search.h"
+#include "ui/shell.h"
+#include "ui/widgets.h"
+
+#include <numeric>
 
 namespace {
 
@@ -44,17 +52,32 @@ private:
     bool armed_ = true;
 };
 
-
 }  // namespace
 
+// The date box of the page. A day loads when its date is complete: on Enter, on leaving the box, from
+// the calendar, or on a step (arrow keys, wheel, the spin buttons), never from a half-typed date.
+class DayPicker : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+    std::function<void()> stepped;
+    void stepBy(int steps) override {
+        QDateTimeEdit::stepBy(steps);
+        if (stepped) stepped();
+    }
+};
+
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), sheet_(shell.db()) {
+    : QObject(parent), shell_(shell), sheet_(shell.db()), draft_(shell.file().path()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
     // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
-        if (body_->isVisible() && !sheet_.DayModified) runCommand(main(), [this] { enterPage(); });
+        if (body_->isVisible() && !sheet_.isModified()) runCommand(main(), [this] { enterPage(); });
+    });
+    connect(&sheet_, &DaySheet::edited, this, [this] {
+        writeDraft();
+        runCommand(main(), [this] { showDayTotal(); });
     });
     buildMenu();
 }
@@ -73,24 +96,41 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     row->setContentsMargins(6, 5, 6, 5);
     row->setSpacing(6);
     auto* label = new QLabel(QStringLiteral("操作日期 :"), bar);
-    datePicker_ = new QDateTimeEdit(bar);
+    datePicker_ = new DayPicker(bar);
     datePicker_->setObjectName(QStringLiteral("dtp1"));
     datePicker_->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     datePicker_->setCalendarPopup(true);
     datePicker_->setAccessibleName(QStringLiteral("日期"));
     datePicker_->setMinimumWidth(110);
     label->setBuddy(datePicker_);
+    auto arrowButton = [bar](const char* name, Qt::ArrowType arrow, const QString& tip) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(arrow);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    previousDayButton_ = arrowButton("btnPrevDay", Qt::LeftArrow, QStringLiteral("前一天 (Ctrl+PgUp)"));
+    nextDayButton_ = arrowButton("btnNextDay", Qt::RightArrow, QStringLiteral("后一天 (Ctrl+PgDn)"));
+    copyButton_ = namedButton(bar, "btnCopyPrev", QStringLiteral("复制上一天(&P)"));
+    copyButton_->setToolTip(QStringLiteral("按最近一个已保存的日子填写所列员工的计费方式、单价和工作量"));
     saveButton_ = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
     clearButton_ = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
     multiplyButton_ = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
     searchBox_ = searchBox(bar, "edtSearch2", 120);
     searchButton_ = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
     row->addWidget(label);
+    row->addWidget(previousDayButton_);
     row->addWidget(datePicker_);
+    row->addWidget(nextDayButton_);
     row->addSpacing(8);
     row->addWidget(saveButton_);
     row->addWidget(clearButton_);
     row->addWidget(multiplyButton_);
+    row->addWidget(copyButton_);
     row->addSpacing(12);
     row->addWidget(searchBox_);
     row->addWidget(searchButton_);
@@ -99,9 +139,21 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     // Handled once the picker has finished its own change: answering Cancel sets it back, and Yes moves
     // the focus to the Save button, neither of which the picker takes well in the middle of a step.
     // Whether the change came from the program is decided now, while the flag still says so.
-    connect(datePicker_, &QDateTimeEdit::dateTimeChanged, this, [this] {
+    auto dateComplete = [this] {
         if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::changeDate, Qt::QueuedConnection);
-    });
+    };
+    datePicker_->stepped = dateComplete;
+    connect(datePicker_, &QDateTimeEdit::editingFinished, this, dateComplete);
+    connect(datePicker_->calendarWidget(), &QCalendarWidget::clicked, this, dateComplete);
+    connect(datePicker_->calendarWidget(), &QCalendarWidget::activated, this, dateComplete);
+    connect(previousDayButton_, &QToolButton::clicked, this, [this] { stepDay(-1); });
+    connect(nextDayButton_, &QToolButton::clicked, this, [this] { stepDay(+1); });
+    // On the toolbar, which shows only with the page: the keys act only there.
+    auto* previousKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), bar);
+    auto* nextKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), bar);
+    connect(previousKey, &QShortcut::activated, this, [this] { stepDay(-1); });
+    connect(nextKey, &QShortcut::activated, this, [this] { stepDay(+1); });
+    connect(copyButton_, &QPushButton::clicked, this, &DailyPage::copyPreviousDay);
     connect(saveButton_, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { saveDay(); }); });
     connect(clearButton_, &QPushButton::clicked, this, &DailyPage::clearRows);
     connect(multiplyButton_, &QPushButton::clicked, this, &DailyPage::multiplyRows);
@@ -138,7 +190,7 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     listSplitter_->setHandleWidth(4);
     column->addWidget(listSplitter_, 1);
 
-    dayList_ = new DayList(listSplitter_);
+    dayList_ = new DayList(sheet_, listSplitter_);
     dayList_->setObjectName(QStringLiteral("lv2"));
     dayList_->setAccessibleName(QStringLiteral("员工日工资列表"));
     editor_ = new RowEditor(dayList_, sheet_, this);
@@ -155,6 +207,11 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     QFont f = dayTotalLabel_->font();
     f.setPixelSize(13);
     dayTotalLabel_->setFont(f);
+    missingLabel_ = new QLabel(rewardPanel_);
+    missingLabel_->setObjectName(QStringLiteral("lblMissing"));
+    missingLabel_->setFont(f);
+    missingLabel_->setToolTip(QStringLiteral("按件或按天计费、当天还没有工作量的人数；这些格子带斜纹"));
+    rewardPanel_->addToStrip(missingLabel_);
     rewardPanel_->addToStrip(dayTotalLabel_);
 
     treeSplitter_->setStretchFactor(0, 0);
@@ -162,7 +219,11 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     treeSplitter_->setSizes({130, 620});
 
     connect(jobTypeTree_, &JobTypeTree::nodeChosen, this, &DailyPage::showNode);
-    connect(dayList_, &QTableWidget::itemSelectionChanged, this, &DailyPage::dayRowsSelected);
+    connect(dayList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DailyPage::dayRowsSelected);
+    connect(dayList_, &DayList::aboutToSort, editor_, &RowEditor::closeEditor);
+    connect(editor_, &RowEditor::pasteRequested, this, &DailyPage::pasteColumn);
+    connect(editor_, &RowEditor::fillRequested, this, &DailyPage::fillColumn);
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
     connect(dayList_, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
@@ -183,7 +244,10 @@ void DailyPage::buildMenu() {
     clearAction_ = namedAction(listMenu_, "C1", QStringLiteral("清空(&C)"));
     multiplyAction_ = namedAction(listMenu_, "Z1", QStringLiteral("单价×工作量(&E)"));
     listMenu_->addSeparator();
+    copyAction_ = namedAction(listMenu_, "P1", QStringLiteral("复制上一天(&P)"));
+    listMenu_->addSeparator();
     selectAllAction_ = namedAction(listMenu_, "N7", QStringLiteral("全选(&Z)"));
+    connect(copyAction_, &QAction::triggered, this, &DailyPage::copyPreviousDay);
     connect(saveAction_, &QAction::triggered, this, [this] { runCommand(main(), [this] { saveDay(); }); });
     connect(clearAction_, &QAction::triggered, this, &DailyPage::clearRows);
     connect(multiplyAction_, &QAction::triggered, this, &DailyPage::multiplyRows);
@@ -215,6 +279,13 @@ void DailyPage::loadDay() {
     // The boxes belong to the rows of the sheet being replaced.
     editor_->hideBoxes();
     sheet_.loadDay(datePicker_->dateTime());
+    // The day left before was saved or dropped; a draft taken back at start-up comes in with its day.
+    if (restoring_ && restoring_->day == datePicker_->date()) {
+        sheet_.restoreDays(restoring_->days);
+        restoring_.reset();
+    } else {
+        draft_.remove();
+    }
     shell_.setStatusText(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
                              .arg(texts::shortDate(datePicker_->date())));
 }
@@ -226,7 +297,7 @@ void DailyPage::loadJobTypeTree() {
 
 void DailyPage::showNode(const WorkerNode& node) {
     editor_->closeEditor();
-    dayList_->fill(sheet_.entriesOf(node), sheet_);
+    dayList_->fill(sheet_.entriesOf(node));
     editor_->forgetPressedRow();
     editor_->hideBoxes();
     dayRowsSelected();
@@ -234,6 +305,7 @@ void DailyPage::showNode(const WorkerNode& node) {
 
 void DailyPage::showDayTotal() {
     dayTotalLabel_->setText(sheet_.dayTotalText());
+    missingLabel_->setText(sheet_.missingText());
 }
 
 QString DailyPage::nodeCaption() const {
@@ -242,10 +314,10 @@ QString DailyPage::nodeCaption() const {
 
 void DailyPage::changeDate() {
     const QDateTime value = datePicker_->dateTime();
-    if (value == sheet_.LoadedDate) return;
+    if (value == sheet_.loadedDate()) return;
     runCommand(main(), [&] {
         // A failed save keeps the day being left on screen with its changes, its date included.
-        OnExit back([this, loaded = sheet_.LoadedDate] { setPickerSilently(loaded); });
+        OnExit back([this, loaded = sheet_.loadedDate()] { setPickerSilently(loaded); });
         if (!mayLeaveDay(*this, main(), sheet_.edDate() + QStringLiteral(" 工资未保存,是否保存?"))) return;
         back.dismiss();
         loadDay();
@@ -265,7 +337,7 @@ void DailyPage::searchNext() {
     const QVector<int> selected = dayList_->selectedRowNumbers();
     const int index =
         nextMatch(dayList_->rowCount(), selected.isEmpty() ? -1 : selected.first(), searchBox_->text(),
-                  [this](int row) { return dayList_->item(row, DayList::ColName)->text(); });
+                  [this](int row) { return dayList_->text(row, DayList::ColName); });
     if (index < 0) return;
     const QModelIndex found = dayList_->model()->index(index, DayList::ColNo);
     dayList_->selectionModel()->select(found,
@@ -279,7 +351,7 @@ void DailyPage::searchNext() {
 
 void DailyPage::dayRowsSelected() {
     QVector<RewardPanel::Worker> workers;
-    for (int k : selectedEntries()) workers.push_back({sheet_.workerIds()[k], sheet_.WorkerName[k]});
+    for (int k : selectedEntries()) workers.push_back({sheet_.workerId(k), sheet_.workerName(k)});
     runCommand(main(), [&] { rewardPanel_->showWorkers(workers, sheet_.edDate()); });
     emit daySelectionChanged();
 }
@@ -314,11 +386,7 @@ void DailyPage::clearRows() {
         const QVector<int> rows =
             takeRows(QStringLiteral("未选择，是否清除\"%1\"的工资数据").arg(nodeCaption()));
         if (rows.isEmpty()) return;
-        QVector<int> entries;
-        for (int row : rows) entries.push_back(dayList_->sheetIndex(row));
-        sheet_.clear(entries);
-        for (int row : rows) dayList_->setCells(row, {});
-        showDayTotal();
+        sheet_.clear(entriesOfRows(rows));
     });
 }
 
@@ -326,19 +394,9 @@ void DailyPage::multiplyRows() {
     runCommand(main(), [this] {
         focusFor(multiplyButton_);
         const QVector<int> rows =
-            takeRows(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(nodeCaption()));
+            rowsToCompute(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(nodeCaption()));
         if (rows.isEmpty()) return;
-        QVector<int> entries;
-        for (int row : rows) entries.push_back(dayList_->sheetIndex(row));
-        const QVector<int> written = sheet_.multiply(entries);
-        for (int row : rows) {
-            const int k = dayList_->sheetIndex(row);
-            if (!written.contains(k)) continue;
-            WageTexts cells = dayList_->cells(row);
-            cells.salaryDay = sheet_.DaySalaryDay[k];
-            dayList_->setCells(row, cells);
-        }
-        showDayTotal();
+        sheet_.multiply(entriesOfRows(rows));
     });
 }
 
@@ -347,10 +405,150 @@ void DailyPage::closeRowEditor() {
 }
 
 bool DailyPage::dayModified() const {
-    return sheet_.DayModified;
+    return sheet_.isModified();
+}
+
+void DailyPage::dropDay() {
+    sheet_.setModified(false);
+    draft_.remove();
 }
 
 void DailyPage::saveDay() {
     focusFor(saveButton_);
-    if (sheet_.save()) Prompts::notice(main(), QStringLiteral("保存完成"));
+    if (!sheet_.save()) return;
+    draft_.remove();
+    Prompts::notice(main(), QStringLiteral("保存完成"));
+}
+
+QVector<int> DailyPage::entriesOfRows(const QVector<int>& rows) const {
+    QVector<int> entries;
+    entries.reserve(rows.size());
+    for (int row : rows) entries.push_back(dayList_->sheetIndex(row));
+    return entries;
+}
+
+QVector<int> DailyPage::rowsToCompute(const QString& question) {
+    const QVector<int> selected = dayList_->selectedRowNumbers();
+    // The row editor selects the row it lies over; that alone is no choice of rows.
+    const int underEdit = editor_->editRow();
+    if (selected.size() == 1 && selected.first() == underEdit) {
+        QVector<int> all(dayList_->rowCount());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    return takeRows(question);
+}
+
+void DailyPage::stepDay(int days) {
+    if (!body_->isVisible()) return;
+    editor_->closeEditor();
+    setPickerSilently(sheet_.loadedDate().isValid() ? sheet_.loadedDate().addDays(days)
+                                                    : datePicker_->dateTime().addDays(days));
+    changeDate();
+}
+
+void DailyPage::copyPreviousDay() {
+    runCommand(main(), [this] {
+        focusFor(copyButton_);
+        const QDate from = sheet_.previousSavedDay();
+        if (!from.isValid()) {
+            Prompts::notice(main(), QStringLiteral("%1之前没有保存过的工资录入")
+                                        .arg(texts::shortDate(sheet_.loadedDate().date())));
+            return;
+        }
+        QVector<int> rows(dayList_->rowCount());
+        std::iota(rows.begin(), rows.end(), 0);
+        const QVector<int> entries = entriesOfRows(rows);
+        if (sheet_.anyValues(entries) &&
+            Prompts::question(main(),
+                              QStringLiteral("所列员工当天已有录入的数据，是否用%1的数据替换？")
+                                  .arg(texts::shortDate(from)),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        const int filled = sheet_.copyDay(from, entries);
+        shell_.setStatusText(
+            QStringLiteral("已按%1填写%2人，尚未保存。").arg(texts::shortDate(from)).arg(filled));
+    });
+}
+
+void DailyPage::pasteColumn(int column) {
+    runCommand(main(), [&] {
+        const int start = editor_->editRow();
+        if (start < 0 || column < DayList::ColSalaryUnt) return;
+        QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        for (QString& line : lines) line = line.trimmed();
+        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        if (lines.isEmpty()) return;
+        // Every line is read by the key rule of the boxes before anything changes.
+        QVector<Amount> values;
+        for (int i = 0; i < lines.size(); ++i) {
+            QString accepted;
+            bool good = true;
+            for (QChar c : lines[i]) {
+                if (!entry::numericKeyAccepted(accepted, int(accepted.size()), 0, c)) {
+                    good = false;
+                    break;
+                }
+                accepted += c;
+            }
+            if (!good || accepted == QLatin1String(".")) {
+                Prompts::error(
+                    main(),
+                    QStringLiteral("粘贴的第%1行“%2”不是数字，没有粘贴任何内容。").arg(i + 1).arg(lines[i]));
+                return;
+            }
+            values.push_back(parseAmount(accepted));
+        }
+        QVector<int> entries;
+        for (int row = start; row < dayList_->rowCount() && entries.size() < values.size(); ++row) {
+            const int k = dayList_->sheetIndex(row);
+            if ((column == DayList::ColSalaryUnt || column == DayList::ColWorkNum) &&
+                !sheet_.takesWorkload(k))
+                continue;
+            entries.push_back(k);
+        }
+        values.resize(entries.size());
+        sheet_.setColumn(column, entries, values);
+        editor_->showBoxes();
+    });
+}
+
+void DailyPage::fillColumn(int column) {
+    runCommand(main(), [&] {
+        const int from = editor_->editRow();
+        if (from < 0 || column < DayList::ColSalaryUnt) return;
+        const int k = dayList_->sheetIndex(from);
+        const WageTexts cells = sheet_.shown(k);
+        const QString text = column == DayList::ColSalaryUnt ? cells.salaryUnt
+                             : column == DayList::ColWorkNum ? cells.workNum
+                                                             : cells.salaryDay;
+        const Amount value = parseAmount(text);
+        const QVector<int> entries = entriesOfRows(dayList_->selectedRowNumbers());
+        sheet_.setColumn(column, entries, QVector<Amount>(entries.size(), value));
+        editor_->showBoxes();
+    });
+}
+
+void DailyPage::writeDraft() {
+    const auto days = sheet_.changedDays();
+    if (days.isEmpty()) return;
+    draft_.write({sheet_.loadedDate().date(), days});
+}
+
+bool DailyPage::offerDraft() {
+    const auto found = draft_.read();
+    if (!found) {
+        draft_.remove();
+        return false;
+    }
+    if (Prompts::question(
+            main(),
+            QStringLiteral("上次有未保存的 %1 工资录入，是否恢复？").arg(texts::shortDate(found->day)),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        draft_.remove();
+        return false;
+    }
+    restoring_ = found;
+    setPickerSilently(QDateTime(found->day, datePicker_->time()));
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "daily/day_draft.h"
 #include "daily/day_guard.h"
 #include "daily/day_sheet.h"
 
@@ -16,6 +17,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QToolButton;
+class DayPicker;
 class QSplitter;
 class JobTypeTree;
 struct WorkerNode;
@@ -51,6 +54,17 @@ public:
     void showDayTotal();
     void showNode(const WorkerNode& node);
     void changeDate();
+    // One day back or forward from the loaded day, with the unsaved-day question first.
+    void stepDay(int days);
+    // Fills the rows shown from the nearest earlier saved day; asks before replacing values.
+    void copyPreviousDay();
+    // Ctrl+V in a column: the clipboard's lines from the row under edit down. Ctrl+D: the value of the
+    // row under edit into the selected rows.
+    void pasteColumn(int column);
+    void fillColumn(int column);
+    // At start-up: a draft left by an earlier run is offered back. Returns whether the user took it;
+    // the day page then shows it when it is entered.
+    bool offerDraft();
     void searchNext();
     void dayRowsSelected();
     void selectAllRows();
@@ -66,6 +80,7 @@ public:
 
     // DayGuard
     void closeRowEditor() override;
+    void dropDay() override;
     bool dayModified() const override;
     // Saves the loaded day and says so; nothing when the day holds no change. Throws DbError.
     void saveDay() override;
@@ -82,6 +97,12 @@ private:
     // The rows a command acts on: the selected ones, or after a Yes to `question` every row of the
     // list. Empty when there are none or the user said No.
     QVector<int> takeRows(const QString& question);
+    // The rows a computation acts on: the selected ones, every row shown when none is selected beyond
+    // the row under edit (after a Yes to `question` when none is selected at all).
+    QVector<int> rowsToCompute(const QString& question);
+    void writeDraft();
+    // The sheet indexes of list rows.
+    QVector<int> entriesOfRows(const QVector<int>& rows) const;
     QString nodeCaption() const;
     void setPickerSilently(const QDateTime& value);
     // Gives the focus to a command's own control, which commits and closes the row editor.
@@ -91,7 +112,10 @@ private:
     Shell& shell_;
     QWidget* toolbar_ = nullptr;
     QWidget* body_ = nullptr;
-    QDateTimeEdit* datePicker_ = nullptr;
+    DayPicker* datePicker_ = nullptr;
+    QToolButton* previousDayButton_ = nullptr;
+    QToolButton* nextDayButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* multiplyButton_ = nullptr;
@@ -104,12 +128,17 @@ private:
     // The reward/penalty records of the selected rows: their list and buttons.
     RewardPanel* rewardPanel_ = nullptr;
     QLabel* dayTotalLabel_ = nullptr;
+    QLabel* missingLabel_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* clearAction_ = nullptr;
     QAction* multiplyAction_ = nullptr;
     QAction* selectAllAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
     DaySheet sheet_;
+    DayDraft draft_;
+    // A draft the user took back at start-up, applied when its day is loaded.
+    std::optional<DayDraft::Content> restoring_;
     RowEditor* editor_ = nullptr;
     bool settingPicker_ = false;
 };

@@ -14,6 +14,7 @@ bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question) {
             page.saveDay();
             return true;
         case QMessageBox::No:
+            page.dropDay();
             return true;
         default:
             return false;

@@ -11,6 +11,8 @@ public:
     // Commits the row being edited and closes the row editor.
     virtual void closeRowEditor() = 0;
     virtual bool dayModified() const = 0;
+    // Drops the unsaved day: the user chose not to keep it.
+    virtual void dropDay() = 0;
     // Saves the loaded day; throws when the save fails.
     virtual void saveDay() = 0;
 };
@@ -20,6 +22,6 @@ QString leaveDayQuestion();
 
 // The one unsaved-day question, for every way of leaving the loaded day (page switch, another date,
 // closing, restoring another file): commits the row editor and, when the day holds unsaved changes,
-// asks `question` with Yes, No and Cancel. Yes saves and returns true, No returns true without saving,
+// asks `question` with Yes, No and Cancel. Yes saves and returns true, No drops the day and returns true,
 // Cancel returns false (stay). A failed save throws, so the caller stays too.
 bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question = leaveDayQuestion());

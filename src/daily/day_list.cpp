@@ -1,5 +1,6 @@
 #include "daily/day_list.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +43,23 @@ class DayRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!index.data(DaySheet::MissingRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // A workload still missing: a light amber cell crossed by fine diagonal lines, which tells apart
+        // without colour too.
+        QStyleOptionViewItem marked = option;
+        initStyleOption(&marked, index);
+        painter->fillRect(option.rect, colors::missingCell());
+        marked.backgroundBrush = QBrush(colors::missingHatch(), Qt::BDiagPattern);
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &marked, painter, view);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -58,27 +76,45 @@ protected:
 
 }  // namespace
 
-DayList::DayList(QWidget* parent) : QTableWidget(parent) {
-    setColumnCount(7);
-    const struct {
-        const char* caption;
-        int width;
-        Qt::Alignment align;
-    } columns[] = {
-        {"序号", 50, Qt::AlignLeft},  {"姓名", 60, Qt::AlignLeft},    {"计费方式", 120, Qt::AlignLeft},
-        {"单价", 70, Qt::AlignRight}, {"工作量", 80, Qt::AlignRight}, {"今日工资", 80, Qt::AlignRight},
-    };
-    for (int c = 0; c < 6; ++c) {
-        auto* header = new QTableWidgetItem(QString::fromUtf8(columns[c].caption));
-        header->setTextAlignment(columns[c].align | Qt::AlignVCenter);
-        setHorizontalHeaderItem(c, header);
-        setColumnWidth(c, columns[c].width);
-    }
-    setColumnHidden(ColIndex, true);
+void DayRows::setEntries(const QVector<int>& entries) {
+    shown_.fill(false, sourceModel() ? sourceModel()->rowCount() : 0);
+    for (int k : entries)
+        if (k >= 0 && k < shown_.size()) shown_[k] = true;
+    invalidateFilter();
+}
+
+bool DayRows::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return sourceRow < shown_.size() && shown_[sourceRow];
+}
+
+QVariant DayRows::data(const QModelIndex& index, int role) const {
+    if (role == Qt::DisplayRole && index.column() == DaySheet::ColNo) return QString::number(index.row() + 1);
+    return QSortFilterProxyModel::data(index, role);
+}
+
+DayList::DayList(DaySheet& sheet, QWidget* parent) : QTableView(parent), rows_(new DayRows(this)) {
+    rows_->setDynamicSortFilter(false);
+    rows_->setSortRole(DaySheet::SortRole);
+    rows_->setSourceModel(&sheet);
+    setModel(rows_);
+    const int widths[] = {50, 60, 120, 70, 80, 80, 90};
+    for (int c = 0; c < DaySheet::ColumnCount; ++c) setColumnWidth(c, widths[c]);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setSortIndicatorShown(false);
+    // A click on a header sorts by that column (序号 back to the roster order), so a job type or the
+    // blank workloads can be scanned together.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        emit aboutToSort();
+        const Qt::SortOrder order = rows_->sortColumn() == column && rows_->sortOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        rows_->sort(column, order);
+        horizontalHeader()->setSortIndicatorShown(column != ColNo);
+        horizontalHeader()->setSortIndicator(column, order);
+    });
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -96,42 +132,32 @@ DayList::DayList(QWidget* parent) : QTableWidget(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void DayList::fill(const QVector<int>& entries, const DaySheet& sheet) {
-    // Dropping the rows also drops any persistent index into them (EditItem).
-    setRowCount(0);
-    setRowCount(int(entries.size()));
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    for (int row = 0; row < entries.size(); ++row) {
-        const int k = entries[row];
-        const WageTexts shown = sheet.shown(k);
-        const QString texts[7] = {QString::number(row + 1), sheet.WorkerName[k], shown.unt,
-                                  shown.salaryUnt,          shown.workNum,       shown.salaryDay,
-                                  QString::number(k)};
-        for (int c = 0; c < 7; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setTextAlignment(c >= ColSalaryUnt && c <= ColSalaryDay ? right : left);
-            setItem(row, c, item);
-        }
-    }
+void DayList::fill(const QVector<int>& entries) {
+    rows_->sort(-1);
+    horizontalHeader()->setSortIndicatorShown(false);
+    rows_->setEntries(entries);
+    clearSelection();
+}
+
+int DayList::rowCount() const {
+    return rows_->rowCount();
 }
 
 int DayList::sheetIndex(int row) const {
-    const QTableWidgetItem* cell = item(row, ColIndex);
-    return cell ? cell->text().toInt() : -1;
+    const QModelIndex i = rows_->index(row, 0);
+    return i.isValid() ? rows_->mapToSource(i).row() : -1;
+}
+
+int DayList::rowOf(int k) const {
+    return rows_->mapFromSource(rows_->sourceModel()->index(k, 0)).row();
+}
+
+QString DayList::text(int row, int column) const {
+    return rows_->index(row, column).data().toString();
 }
 
 WageTexts DayList::cells(int row) const {
-    auto text = [&](int c) { return item(row, c) ? item(row, c)->text() : QString(); };
-    return {text(ColUnt), text(ColSalaryUnt), text(ColWorkNum), text(ColSalaryDay)};
-}
-
-void DayList::setCells(int row, const WageTexts& texts) {
-    item(row, ColUnt)->setText(texts.unt);
-    item(row, ColSalaryUnt)->setText(texts.salaryUnt);
-    item(row, ColWorkNum)->setText(texts.workNum);
-    item(row, ColSalaryDay)->setText(texts.salaryDay);
+    return {text(row, ColUnt), text(row, ColSalaryUnt), text(row, ColWorkNum), text(row, ColSalaryDay)};
 }
 
 QVector<int> DayList::selectedRowNumbers() const {
@@ -157,17 +183,17 @@ void DayList::mousePressEvent(QMouseEvent* event) {
     if (row >= 0 && !indexAt(at).isValid()) {
         // Right of the last column: the press belongs to the row, as on its cells (with the same keys
         // for adding to or extending the selection).
-        const QModelIndex cell = model()->index(row, ColSalaryDay);
+        const QModelIndex cell = model()->index(row, ColClass);
         QMouseEvent onRow(event->type(), QPointF(visualRect(cell).center()), event->globalPosition(),
                           event->button(), event->buttons(), event->modifiers());
-        QTableWidget::mousePressEvent(&onRow);
+        QTableView::mousePressEvent(&onRow);
     } else {
-        QTableWidget::mousePressEvent(event);
+        QTableView::mousePressEvent(event);
     }
     emit mousePressed(event->button(), at);
 }
 
 void DayList::mouseReleaseEvent(QMouseEvent* event) {
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) emit leftClicked();
 }

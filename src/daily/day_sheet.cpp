@@ -1,22 +1,41 @@
 #include "daily/day_sheet.h"
 
 #include <QHash>
-#include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
+
+#include <algorithm>
 
 #include "store/database.h"
 #include "store/texts.h"
 
 namespace {
 
-// A number column as the sheet holds it: empty for null, else the general number form.
-QString numberText(const Query& q, int column) {
-    return q.isNull(column) ? QString() : texts::generalNumber(q.number(column));
+Amount amountAt(const Query& q, int column) {
+    return q.isNull(column) ? Amount() : Amount(q.number(column));
 }
 
-bool blankOrZero(const QString& text) {
-    return text.isEmpty() || text == QLatin1String("0");
+bool blank(const Amount& value) {
+    return !value || *value == 0;
+}
+
+// A row priced by the piece or by the day: its wage follows price and workload.
+bool priced(const QString& unt) {
+    return !unt.isEmpty() && unt != kFixedMonthly;
+}
+
+// price x workload with the rounding of the texts the list shows, or nothing without both.
+Amount product(const Amount& price, const Amount& workload) {
+    if (!price || !workload) return {};
+    return texts::generalNumber(*price * *workload).toDouble();
+}
+
+// One stored row as a text that compares equal exactly when the list would show the same row.
+QString storedText(int ord, const QVariant& unt, const Amount& price, const Amount& workload,
+                   const Amount& wage) {
+    auto number = [](const Amount& a) { return a ? texts::generalNumber(*a) : QStringLiteral("null"); };
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(ord)
+        .arg(unt.isNull() ? QStringLiteral("\x01") : unt.toString(), number(price), number(workload),
+             number(wage));
 }
 
 // Bound text must never be a null QString: Qt would store NULL instead of an empty method.
@@ -26,70 +45,158 @@ QString notNull(const QString& text) {
 
 }  // namespace
 
-DaySheet::DaySheet(Database& db) : db_(db) {}
-
-int DaySheet::workerNum() const {
-    return int(workerIds_.size());
+Amount parseAmount(const QString& typed) {
+    if (typed.isEmpty()) return {};
+    if (typed != QLatin1String(".")) {
+        if (auto v = texts::readAmount(typed)) return *v;
+    }
+    throw AmountError(QStringLiteral("“%1”不是有效的数字").arg(typed));
 }
-int DaySheet::workerId(int k) const {
-    return workerIds_.value(k);
+
+QString amountText(const Amount& value) {
+    return blank(value) ? QString() : texts::generalNumber(*value);
 }
 
-void DaySheet::resize(int n) {
-    for (QStringList* list : {&WorkerName, &WorkerClass, &DayUnt, &DaySalaryUnt, &DayWorkNum, &DaySalaryDay,
-                              &LastUnt, &LastSalaryUnt}) {
-        list->clear();
-        list->reserve(n);
-        for (int i = 0; i < n; ++i) list->append(QString());
+DaySheet::DaySheet(Database& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+
+int DaySheet::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : workerNum();
+}
+
+int DaySheet::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DaySheet::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= workerNum()) return {};
+    const int k = index.row();
+    const Entry& e = entries_[k];
+    const int column = index.column();
+    switch (role) {
+        case Qt::DisplayRole: {
+            switch (column) {
+                case ColNo:
+                    return QString::number(k + 1);
+                case ColName:
+                    return e.name;
+                case ColClass:
+                    return e.className;
+                default: {
+                    const WageTexts t = shown(k);
+                    return column == ColUnt         ? t.unt
+                           : column == ColSalaryUnt ? t.salaryUnt
+                           : column == ColWorkNum   ? t.workNum
+                                                    : t.salaryDay;
+                }
+            }
+        }
+        case Qt::TextAlignmentRole:
+            return int((column >= ColSalaryUnt && column <= ColSalaryDay ? Qt::AlignRight : Qt::AlignLeft) |
+                       Qt::AlignVCenter);
+        case MissingRole:
+            return column == ColWorkNum && priced(shownMethod(k)) && blank(e.day.workload);
+        case Qt::ToolTipRole:
+            if (column == ColWorkNum && data(index, MissingRole).toBool())
+                return QStringLiteral("未录入工作量：按%1计费，当天还没有工作量").arg(shownMethod(k));
+            return {};
+        case SortRole:
+            switch (column) {
+                case ColNo:
+                    return k;
+                case ColSalaryUnt:
+                case ColWorkNum:
+                case ColSalaryDay: {
+                    const Amount a = column == ColSalaryUnt ? parseAmount(shown(k).salaryUnt)
+                                     : column == ColWorkNum ? e.day.workload
+                                                            : e.day.wage;
+                    return a ? *a : -1e300;
+                }
+                default:
+                    return data(index, Qt::DisplayRole);
+            }
+        default:
+            return {};
     }
 }
 
-void DaySheet::loadDay(const QDateTime& picker) {
-    const QDate day = picker.date();
-    edDate_ = texts::edDate(day);
-    DayOrd = texts::ord(day);
-    LoadedDate = picker;
-    DayModified = false;
+QVariant DaySheet::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    static const char* const captions[] = {"序号", "姓名", "计费方式", "单价", "工作量", "今日工资", "工种"};
+    if (role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(captions[section]);
+    if (role == Qt::TextAlignmentRole)
+        return int((section >= ColSalaryUnt && section <= ColSalaryDay ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    return {};
+}
 
+int DaySheet::workerId(int k) const {
+    return k >= 0 && k < workerNum() ? entries_[k].workerId : 0;
+}
+
+QVector<int> DaySheet::workerIds() const {
     QVector<int> ids;
-    QStringList names, classes;
-    QVector<int> classIds;
+    ids.reserve(entries_.size());
+    for (const Entry& e : entries_) ids.push_back(e.workerId);
+    return ids;
+}
+
+QString DaySheet::workerName(int k) const {
+    return entries_.value(k).name;
+}
+
+QString DaySheet::className(int k) const {
+    return entries_.value(k).className;
+}
+
+const DayValues& DaySheet::day(int k) const {
+    return entries_[k].day;
+}
+
+void DaySheet::setModified(bool modified) {
+    modified_ = modified;
+}
+
+void DaySheet::loadDay(const QDateTime& picker) {
+    const QDate date = picker.date();
+    QVector<Entry> entries;
+    QHash<int, int> entryOf;
     {
         Query q = db_.query(
             QStringLiteral("SELECT worker.id, name_worker, class_name, class_id FROM worker"
                            " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
                            " WHERE worker.id NOT IN (SELECT id FROM worker_left) ORDER BY worker.rowid"));
         while (q.next()) {
-            ids.push_back(q.integer(0));
-            names << q.text(1);
-            classes << q.text(2);
+            Entry e;
+            e.workerId = q.integer(0);
+            e.name = q.text(1);
+            e.className = q.text(2);
             // A job type that no longer exists leaves the worker unclassified.
-            classIds.push_back(q.isNull(3) ? 0 : q.integer(3));
+            e.classId = q.isNull(3) ? 0 : q.integer(3);
+            // Worker ids are unique, so the first entry with an id is the only one.
+            if (!entryOf.contains(e.workerId)) entryOf.insert(e.workerId, int(entries.size()));
+            entries.push_back(std::move(e));
         }
     }
-    workerIds_ = ids;
-    classIds_ = classIds;
-    resize(int(ids.size()));
-    WorkerName = names;
-    WorkerClass = classes;
 
-    // Worker ids are unique, so the first entry with an id is the only one.
-    QHash<int, int> entryOf;
-    entryOf.reserve(ids.size());
-    for (int k = int(ids.size()) - 1; k >= 0; --k) entryOf.insert(ids[k], k);
-
+    const QString edDate = texts::edDate(date);
     {
+        QHash<int, QStringList> stored;
         Query q = db_.query(
-            QStringLiteral(
-                "SELECT id, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ? ORDER BY rowid"),
-            {edDate_});
+            QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+            {edDate});
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
-            DayUnt[*k] = q.text(1);
-            DaySalaryUnt[*k] = numberText(q, 2);
-            DayWorkNum[*k] = numberText(q, 3);
-            DaySalaryDay[*k] = numberText(q, 4);
+            Entry& e = entries[*k];
+            const Amount price = amountAt(q, 3), workload = amountAt(q, 4), wage = amountAt(q, 5);
+            stored[*k] << storedText(q.integer(1), q.value(2), price, workload, wage);
+            // A second row of the same worker on one day is shown as the one the sum reads first.
+            if (stored[*k].size() == 1) e.day = {q.text(2), price, workload, wage};
+        }
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            it->sort();
+            entries[it.key()].stored = it->join(QLatin1Char('\n'));
         }
     }
 
@@ -105,12 +212,12 @@ void DaySheet::loadDay(const QDateTime& picker) {
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
-            LastUnt[*k] = q.text(1);
-            LastSalaryUnt[*k] = numberText(q, 2);
+            entries[*k].lastUnt = q.text(1);
+            entries[*k].lastPrice = amountAt(q, 2);
         }
     }
 
-    UntList = QStringList{kFixedMonthly};
+    QStringList methods{kFixedMonthly};
     {
         // DISTINCT over the unt index skips from value to value instead of reading every row.
         Query q = db_.query(QStringLiteral("SELECT DISTINCT unt FROM salary"));
@@ -123,163 +230,291 @@ void DaySheet::loadDay(const QDateTime& picker) {
                 if (emptySeen) continue;
                 emptySeen = true;
             }
-            UntList << unt;
+            methods << unt;
         }
     }
+
+    beginResetModel();
+    entries_ = std::move(entries);
+    methods_ = methods;
+    edDate_ = edDate;
+    dayOrd_ = texts::ord(date);
+    loadedDate_ = picker;
+    modified_ = false;
+    endResetModel();
 }
 
 WageTexts DaySheet::shown(int k) const {
+    const Entry& e = entries_[k];
     WageTexts t;
-    t.unt = !DayUnt[k].isEmpty() ? DayUnt[k] : LastUnt[k];
-    if (!blankOrZero(DaySalaryUnt[k]))
-        t.salaryUnt = DaySalaryUnt[k];
-    else if (!blankOrZero(LastSalaryUnt[k]))
-        t.salaryUnt = LastSalaryUnt[k];
-    if (!blankOrZero(DayWorkNum[k])) t.workNum = DayWorkNum[k];
-    if (!blankOrZero(DaySalaryDay[k])) t.salaryDay = DaySalaryDay[k];
+    t.unt = !e.day.unt.isEmpty() ? e.day.unt : e.lastUnt;
+    t.salaryUnt = amountText(!blank(e.day.price) ? e.day.price : e.lastPrice);
+    t.workNum = amountText(e.day.workload);
+    t.salaryDay = amountText(e.day.wage);
     return t;
 }
 
-WageTexts DaySheet::dayTexts(int k) const {
-    return {DayUnt[k], DaySalaryUnt[k], DayWorkNum[k], DaySalaryDay[k]};
+QString DaySheet::shownMethod(int k) const {
+    const Entry& e = entries_[k];
+    return !e.day.unt.isEmpty() ? e.day.unt : e.lastUnt;
+}
+
+bool DaySheet::takesWorkload(int k) const {
+    return shownMethod(k) != kFixedMonthly;
 }
 
 QVector<int> DaySheet::entriesOf(const WorkerNode& node) const {
     QVector<int> out;
     for (int k = 0; k < workerNum(); ++k)
-        if (node.holds(classIds_.value(k))) out.push_back(k);
+        if (node.holds(entries_[k].classId)) out.push_back(k);
     return out;
 }
 
-bool DaySheet::commit(int k, const WageTexts& cells, const WageTexts& typed) {
-    const bool changed = !(cells == typed);
-    if (changed) {
-        DayUnt[k] = typed.unt;
-        DaySalaryUnt[k] = typed.salaryUnt;
-        DayWorkNum[k] = typed.workNum;
-        DaySalaryDay[k] = typed.salaryDay;
-        DayModified = true;
+void DaySheet::addMethod(const QString& unt) {
+    if (!unt.isEmpty() && !methods_.contains(unt)) methods_ << unt;
+}
+
+void DaySheet::rowChanged(int k) {
+    entries_[k].changed = true;
+    modified_ = true;
+    emit dataChanged(index(k, ColUnt), index(k, ColSalaryDay));
+    if (!quiet_) emit edited();
+}
+
+void DaySheet::setDay(int k, DayValues values) {
+    entries_[k].day = std::move(values);
+    rowChanged(k);
+}
+
+bool DaySheet::commit(int k, const WageTexts& typed) {
+    const WageTexts cells = shown(k);
+    if (cells == typed) {
+        addMethod(typed.unt);
+        return false;
     }
-    if (!typed.unt.isEmpty() && !UntList.contains(typed.unt)) UntList << typed.unt;
-    return changed;
+    DayValues v{typed.unt, parseAmount(typed.salaryUnt), parseAmount(typed.workNum),
+                parseAmount(typed.salaryDay)};
+    const bool factorsChanged = typed.salaryUnt != cells.salaryUnt || typed.workNum != cells.workNum;
+    const bool wageTyped = typed.salaryDay != cells.salaryDay;
+    if (factorsChanged && !wageTyped && priced(v.unt)) v.wage = product(v.price, v.workload);
+    addMethod(typed.unt);
+    setDay(k, std::move(v));
+    return true;
+}
+
+QHash<int, QString> DaySheet::storedRows() const {
+    QHash<int, QStringList> rows;
+    Query q = db_.query(
+        QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+        {edDate_});
+    while (q.next())
+        rows[q.integer(0)] << storedText(q.integer(1), q.value(2), amountAt(q, 3), amountAt(q, 4),
+                                         amountAt(q, 5));
+    QHash<int, QString> out;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        it->sort();
+        out.insert(it.key(), it->join(QLatin1Char('\n')));
+    }
+    return out;
 }
 
 bool DaySheet::save() {
-    if (!DayModified) return false;
-    struct Row {
-        int ord = 0;
-        QString unt;
-        double salaryUnt = 0, workNum = 0, salaryDay = 0;
+    if (!modified_) return false;
+    struct Write {
+        int k;
+        QString text;  // the worker's row as it will be stored; empty: no row
+        int storedRows;
     };
-    // Every number is read before the day is touched, so a text that is no number changes nothing.
-    QHash<int, Row> wanted;
-    QVector<int> order;
-    for (int k = 0; k < workerNum(); ++k) {
-        if (DayUnt[k].isEmpty() && DaySalaryUnt[k].isEmpty() && DayWorkNum[k].isEmpty() &&
-            DaySalaryDay[k].isEmpty())
-            continue;
-        wanted.insert(workerId(k),
-                      {DayOrd, notNull(DayUnt[k]), texts::amountOrThrow(DaySalaryUnt[k]),
-                       texts::amountOrThrow(DayWorkNum[k]), texts::amountOrThrow(DaySalaryDay[k])});
-        order.push_back(workerId(k));
-    }
-    // The day ends up holding exactly one row per entry with a value. Rows already stored with the same
-    // values are left alone and changed ones are rewritten in place: on ten years of data every row
-    // touched costs pages in the per-worker indexes, and a day is mostly saved again with few changes.
+    QVector<Write> writes;
     db_.transaction([&] {
-        QVector<qint64> stale;
-        QList<int> touched;  // the workers whose rows of the day change
-        QSet<int> unchanged;
-        QHash<int, qint64> rewrite;
-        {
-            Query q = db_.query(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day,"
-                                               " typeof(unt) = 'text' FROM salary WHERE day = ?"),
-                                {edDate_});
-            while (q.next()) {
-                const qint64 rowid = q.value(0).toLongLong();
-                const int id = q.integer(1);
-                const auto want = wanted.constFind(id);
-                if (want == wanted.constEnd() || unchanged.contains(id) || rewrite.contains(id)) {
-                    stale.push_back(rowid);  // no entry any more, or a second row of the worker
-                    touched.push_back(id);
-                    continue;
-                }
-                // Numbers compare as the day list shows them: a stored 1.7000000000000002 that the sheet
-                // reads as 1.7 is a row nobody changed, and it is left as it is.
-                auto same = [&](int column, double value) {
-                    return !q.isNull(column) &&
-                           texts::generalNumber(q.number(column)) == texts::generalNumber(value);
-                };
-                const bool kept = q.integer(2) == want->ord && q.integer(7) == 1 && q.text(3) == want->unt &&
-                                  same(4, want->salaryUnt) && same(5, want->workNum) &&
-                                  same(6, want->salaryDay);
-                if (kept)
-                    unchanged.insert(id);
-                else
-                    rewrite.insert(id, rowid);
+        // Read inside the transaction, which holds the write lock: nobody can change the day between
+        // this check and the writes below.
+        const QHash<int, QString> now = storedRows();
+        QStringList overwritten;
+        for (int k = 0; k < workerNum(); ++k) {
+            const Entry& e = entries_[k];
+            if (!e.changed) continue;
+            const QString current = now.value(e.workerId);
+            if (current != e.stored) {
+                overwritten << e.name;
+                continue;
             }
+            const DayValues& d = e.day;
+            const QString text = d.isEmpty() ? QString()
+                                             : storedText(dayOrd_, notNull(d.unt), d.price.value_or(0),
+                                                          d.workload.value_or(0), d.wage.value_or(0));
+            if (text != current)
+                writes.push_back({k, text, int(current.isEmpty() ? 0 : current.count('\n') + 1)});
         }
-        Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
-        for (qint64 rowid : stale) remove.run({rowid});
-        Statement update =
-            db_.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?,"
-                                       " worknum = ?, salary_day = ? WHERE rowid = ?"));
-        Statement insert = db_.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (int id : order) {
-            if (unchanged.contains(id)) continue;
-            touched.push_back(id);
-            const Row& r = wanted[id];
-            if (rewrite.contains(id))
-                update.run({r.ord, r.unt, r.salaryUnt, r.workNum, r.salaryDay, rewrite[id]});
-            else
-                insert.run({r.ord, id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, edDate_});
+        if (!overwritten.isEmpty())
+            throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
+                              .arg(overwritten.join(QStringLiteral("、"))));
+
+        Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE day = ? AND id = ?"));
+        Statement update = db_.prepare(
+            QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
+                           " WHERE day = ? AND id = ?"));
+        Statement insert =
+            db_.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
+                                       "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const Write& w : writes) {
+            const Entry& e = entries_[w.k];
+            const DayValues& d = e.day;
+            if (w.text.isEmpty()) {
+                remove.run({edDate_, e.workerId});
+                continue;
+            }
+            const QVariantList values{dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0),
+                                      d.wage.value_or(0)};
+            if (w.storedRows == 1) {
+                update.run(values + QVariantList{edDate_, e.workerId});
+                continue;
+            }
+            // None, or a second row of the worker that day: the day keeps exactly one.
+            if (w.storedRows > 1) remove.run({edDate_, e.workerId});
+            insert.run({dayOrd_, e.workerId, values[1], values[2], values[3], values[4], edDate_});
         }
-        if (!touched.isEmpty()) {
-            db_.note(RecordsChange::of(touched, edDate_));
-        }
+        // Announced by the store once the transaction commits: the pages showing these workers reload.
+        QList<int> touched;
+        for (const Write& w : writes) touched.push_back(entries_[w.k].workerId);
+        std::sort(touched.begin(), touched.end());
+        if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
     });
-    DayModified = false;
+    for (Entry& e : entries_) {
+        if (!e.changed) continue;
+        e.changed = false;
+        const DayValues& d = e.day;
+        e.stored = d.isEmpty() ? QString()
+                               : storedText(dayOrd_, notNull(d.unt), d.price.value_or(0),
+                                            d.workload.value_or(0), d.wage.value_or(0));
+    }
+    modified_ = false;
     return true;
 }
 
 void DaySheet::clear(const QVector<int>& entries) {
+    ++quiet_;
     for (int k : entries) {
-        for (QStringList* list :
-             {&DayUnt, &DaySalaryUnt, &DayWorkNum, &DaySalaryDay, &LastUnt, &LastSalaryUnt})
-            (*list)[k].clear();
+        Entry& e = entries_[k];
+        e.lastUnt.clear();
+        e.lastPrice.reset();
+        setDay(k, {});
     }
-    DayModified = true;
+    --quiet_;
+    modified_ = true;
+    emit edited();
 }
 
 QVector<int> DaySheet::multiply(const QVector<int>& entries) {
-    QVector<std::pair<int, QString>> results;
-    for (int k : entries) {
-        if (DayUnt[k] == kFixedMonthly || DayUnt[k].isEmpty() || DayWorkNum[k].isEmpty() ||
-            DaySalaryUnt[k].isEmpty())
-            continue;
-        // A lone point passes the key filter but is no number to multiply.
-        auto factor = [](const QString& text) {
-            if (text == QLatin1String(".")) throw DbError(QStringLiteral("“%1”不是有效的数字").arg(text));
-            return texts::amountOrThrow(text);
-        };
-        const double product = factor(DaySalaryUnt[k]) * factor(DayWorkNum[k]);
-        results.push_back({k, texts::generalNumber(product)});
-    }
     QVector<int> written;
-    for (const auto& [k, wage] : results) {
-        DaySalaryDay[k] = wage;
+    ++quiet_;
+    for (int k : entries) {
+        DayValues d = entries_[k].day;
+        if (!priced(d.unt) || !d.price || !d.workload) continue;
+        d.wage = product(d.price, d.workload);
+        setDay(k, d);
         written.push_back(k);
     }
-    DayModified = true;
+    --quiet_;
+    modified_ = true;
+    emit edited();
     return written;
+}
+
+void DaySheet::setColumn(int column, const QVector<int>& entries, const QVector<Amount>& values) {
+    ++quiet_;
+    for (int i = 0; i < entries.size() && i < values.size(); ++i) {
+        const int k = entries[i];
+        if ((column == ColSalaryUnt || column == ColWorkNum) && !takesWorkload(k)) continue;
+        WageTexts typed = shown(k);
+        const QString text = values[i] ? texts::generalNumber(*values[i]) : QString();
+        (column == ColSalaryUnt ? typed.salaryUnt
+         : column == ColWorkNum ? typed.workNum
+                                : typed.salaryDay) = text;
+        commit(k, typed);
+    }
+    --quiet_;
+    emit edited();
+}
+
+QDate DaySheet::previousSavedDay() const {
+    return texts::fromEdDate(
+        db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary WHERE day < ?"), {edDate_}).toString());
+}
+
+bool DaySheet::anyValues(const QVector<int>& entries) const {
+    return std::any_of(entries.begin(), entries.end(), [this](int k) { return !entries_[k].day.isEmpty(); });
+}
+
+int DaySheet::copyDay(const QDate& from, const QVector<int>& entries) {
+    QHash<int, DayValues> saved;
+    {
+        Query q = db_.query(
+            QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+            {texts::edDate(from)});
+        while (q.next()) {
+            const int id = q.integer(0);
+            if (saved.contains(id)) continue;
+            saved.insert(id, {q.text(1), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+        }
+    }
+    int filled = 0;
+    ++quiet_;
+    for (int k : entries) {
+        const auto found = saved.constFind(entries_[k].workerId);
+        if (found == saved.constEnd()) continue;
+        DayValues d = *found;
+        if (blank(d.price)) d.price.reset();
+        if (blank(d.workload)) d.workload.reset();
+        if (priced(d.unt)) d.wage = product(d.price, d.workload);
+        setDay(k, d);
+        ++filled;
+    }
+    --quiet_;
+    modified_ = true;
+    emit edited();
+    return filled;
+}
+
+QVector<std::pair<int, DayValues>> DaySheet::changedDays() const {
+    QVector<std::pair<int, DayValues>> out;
+    for (const Entry& e : entries_)
+        if (e.changed) out.push_back({e.workerId, e.day});
+    return out;
+}
+
+void DaySheet::restoreDays(const QVector<std::pair<int, DayValues>>& days) {
+    QHash<int, int> entryOf;
+    for (int k = 0; k < workerNum(); ++k) entryOf.insert(entries_[k].workerId, k);
+    ++quiet_;
+    for (const auto& [id, values] : days) {
+        const auto k = entryOf.constFind(id);
+        if (k == entryOf.constEnd()) continue;
+        addMethod(values.unt);
+        setDay(*k, values);
+    }
+    --quiet_;
+    modified_ = true;
 }
 
 double DaySheet::dayTotal() const {
     double sum = 0;
-    for (int k = 0; k < workerNum(); ++k) sum += texts::amountOrThrow(DaySalaryDay[k]);
+    for (const Entry& e : entries_) sum += e.day.wage.value_or(0);
     return sum;
 }
 
 QString DaySheet::dayTotalText() const {
     return QStringLiteral("当天合计：") + texts::money(dayTotal());
+}
+
+int DaySheet::missingCount() const {
+    int n = 0;
+    for (int k = 0; k < workerNum(); ++k)
+        if (priced(shownMethod(k)) && blank(entries_[k].day.workload)) ++n;
+    return n;
+}
+
+QString DaySheet::missingText() const {
+    const int n = missingCount();
+    return n ? QStringLiteral("未录入 %1 人").arg(n) : QString();
 }

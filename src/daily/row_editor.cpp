@@ -11,6 +11,7 @@
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
 #include "store/entry_keys.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void RowEditor::showBoxes() {
     {
         Raise filling(filling_);
         methodBox_->clear();
-        methodBox_->addItems(sheet_.UntList);
+        methodBox_->addItems(sheet_.methods());
         methodBox_->setEditText(cells.unt);
         priceBox_->setText(cells.salaryUnt);
         quantityBox_->setText(cells.workNum);
@@ -209,7 +210,18 @@ void RowEditor::commitRow() {
     if (row < 0) return;
     const WageTexts typed{methodBox_->currentText(), priceBox_->text(), quantityBox_->text(),
                           wageBox_->text()};
-    if (sheet_.commit(list_->sheetIndex(row), list_->cells(row), typed)) list_->setCells(row, typed);
+    try {
+        // A wage computed by the commit shows in its box at once, or the next commit of the same row
+        // would take the stale box for a wage typed by hand.
+        if (sheet_.commit(list_->sheetIndex(row), typed)) {
+            Raise filling(filling_);
+            const QString wage = list_->cells(row).salaryDay;
+            if (wageBox_->text() != wage) wageBox_->setText(wage);
+        }
+    } catch (const AmountError& e) {
+        // The row keeps what it held; the box says which text was refused.
+        Prompts::error(list_->window(), e.message());
+    }
     emit committed();
 }
 
@@ -244,26 +256,62 @@ void RowEditor::toBox(QWidget* box) {
 
 void RowEditor::selectText(QWidget* box) {
     // As an edit box does when it gets the focus: what is typed replaces the cell's value.
-    if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->selectAll();
     else if (box == methodBox_ && methodBox_->lineEdit())
         methodBox_->lineEdit()->selectAll();
 }
 
-bool RowEditor::moveRow(int delta) {
+int RowEditor::columnOf(QWidget* box) const {
+    return box == methodBox_ || box == methodBox_->lineEdit() ? DayList::ColUnt
+           : box == priceBox_                                 ? DayList::ColSalaryUnt
+           : box == quantityBox_                              ? DayList::ColWorkNum
+           : box == wageBox_                                  ? DayList::ColSalaryDay
+                                                              : -1;
+}
+
+bool RowEditor::takesColumn(int row, int column) const {
+    if (column != DayList::ColSalaryUnt && column != DayList::ColWorkNum) return true;
+    return sheet_.takesWorkload(list_->sheetIndex(row));
+}
+
+int RowEditor::rowTaking(int from, int delta, int column) const {
+    for (int row = from + delta; row >= 0 && row < list_->rowCount(); row += delta)
+        if (takesColumn(row, column)) return row;
+    return -1;
+}
+
+bool RowEditor::moveRow(int delta, QWidget* box) {
     const int row = editRow();
-    const int target = row + delta;
-    if (row < 0 || target < 0 || target >= list_->rowCount()) return false;
+    if (row < 0) return false;
+    // The caret keeps its column: a row that does not take it (the price and workload of a fixed
+    // monthly wage) is stepped over, so no digit lands in another column.
     commitRow();
+    const int target = rowTaking(row, delta, columnOf(box));
+    if (target < 0) return false;
     list_->selectionModel()->select(list_->model()->index(target, 0),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     pressed_ = QPersistentModelIndex(list_->model()->index(target, DayList::ColNo));
     showBoxes();
+    toBox(box);
     return true;
 }
 
 bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
     const int key = e->key();
     if (key == Qt::Key_Shift || key == Qt::Key_Control) return false;
+    // Fill keeps the rows the user selected; paste starts at the row under edit. Both commit the row
+    // first, so the value in its box counts.
+    if (e->modifiers() == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_V)) {
+        const int column = columnOf(box);
+        commitRow();
+        e->accept();
+        if (key == Qt::Key_D)
+            emit fillRequested(column);
+        else
+            emit pasteRequested(column);
+        return true;
+    }
     selectEditRowAlone();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
 
@@ -284,12 +332,12 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
             }
             break;
         case Qt::Key_Up:
-            consumed = moveRow(-1);
+            consumed = moveRow(-1, box);
             break;
         case Qt::Key_Down:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            consumed = moveRow(+1);
+            consumed = moveRow(+1, box);
             break;
         case Qt::Key_Escape:
             // Esc keeps what was typed: leaving the box commits it.
@@ -310,7 +358,7 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
             if (!entry::numericKeyAccepted(edit->text(), position, length, c)) consumed = true;
         }
     }
-    if (character) sheet_.DayModified = true;
+    if (character) sheet_.setModified(true);
 
     if (!consumed) {
         // The box's own handling, and nothing beyond it: an arrow the box ignores must not reach the

@@ -41,7 +41,8 @@ public:
     void methodChanged();
     // Exit of any box: commit, then close unless the focus moved to another box of the editor.
     void boxExited();
-    // Writes the boxes into the pressed row's cells and its sheet entry when they differ; refreshes the total.
+    // Writes the boxes into the pressed row's cells and its sheet entry when they differ; refreshes the
+    // total.
     void commitRow();
     // Commits and closes the editor wherever the focus is (commands, page switch, splitter moves).
     void closeEditor();
@@ -53,13 +54,20 @@ public:
 signals:
     // After every commit, changed or not: the day total is due.
     void committed();
+    // Ctrl+D and Ctrl+V in a box of this list column, after the row was committed.
+    void fillRequested(int column);
+    void pasteRequested(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool keyPress(QWidget* box, QKeyEvent* event);
-    bool moveRow(int delta);
+    bool moveRow(int delta, QWidget* box);
+    int columnOf(QWidget* box) const;
+    bool takesColumn(int row, int column) const;
+    // The next row from `from` in the direction of delta that takes the column, or -1.
+    int rowTaking(int from, int delta, int column) const;
     void toBox(QWidget* box);
     void selectText(QWidget* box);
     void selectEditRowAlone();

@@ -23,7 +23,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     QPushButton* b = namedButton(parent, name, caption);
-    // No button may take Enter: the dialog is confirmed only by clicking OK.
+    // Enter confirms the dialog whichever button has the focus: only OK is the default.
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -82,6 +82,7 @@ JobTypeDialog::JobTypeDialog(Shell& shell, QWidget* parent)
     addButton_ = button(this, "btnAdd", QStringLiteral("增加工种(&A)"));
     deleteButton_ = button(this, "btnDel", QStringLiteral("删除工种(&D)"));
     okButton_ = button(this, "btnOK", QStringLiteral("确定(&O)"));
+    okButton_->setDefault(true);
     cancelButton_ = button(this, "btnCancel", QStringLiteral("取消(&C)"));
 
     auto* col = new QVBoxLayout(this);
@@ -168,6 +169,9 @@ void JobTypeDialog::addRow() {
     appendRow(QString(), 0);
     selectRow(jobTypeTable_->rowCount() - 1);
     jobTypeTable_->setFocus();
+    // A new row is there to be named: its name opens for typing at once.
+    pressRow(jobTypeTable_->rowCount() - 1);
+    renamePressedRow();
 }
 
 void JobTypeDialog::deleteRows() {
@@ -239,6 +243,9 @@ void JobTypeDialog::renameKey(int key) {
         if (row < last) {
             pressRow(row + 1);
             renamePressedRow();
+        } else {
+            // The last name typed: Enter confirms the dialog, as it does outside the box.
+            save();
         }
     } else if (key == Qt::Key_Up && row > 0) {
         pressRow(row - 1);

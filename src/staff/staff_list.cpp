@@ -22,7 +22,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         if (index.data(StaffList::HeaderRole).toBool()) {
             // As wide as the list, so a header always starts a row of its own and ends it.
-            return QSize(std::max(kCellWidth, view_->viewport()->width() - 2 * view_->spacing() - 1), kHeaderHeight);
+            return QSize(std::max(kCellWidth, view_->viewport()->width() - 2 * view_->spacing() - 1),
+                         kHeaderHeight);
         }
         return QSize(kCellWidth, kCellHeight);
     }
@@ -43,15 +44,16 @@ public:
             p->restore();
             return;
         }
-        if (option.state & QStyle::State_Selected) p->fillRect(r.adjusted(1, 1, -1, -1), colors::inactiveCaption());
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(r.adjusted(1, 1, -1, -1), colors::inactiveCaption());
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
         const QRect pic(r.left() + (r.width() - kPicture) / 2, r.top() + 3, kPicture, kPicture);
         icon.paint(p, pic);
         p->setPen(option.palette.color(QPalette::Text));
         p->setFont(option.font);
         const QRect text(r.left() + 2, pic.bottom() + 2, r.width() - 4, r.bottom() - pic.bottom() - 2);
-        const QString name =
-            option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        const QString name = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                           Qt::ElideRight, text.width());
         p->drawText(text, Qt::AlignHCenter | Qt::AlignTop, name);
         if (option.state & QStyle::State_HasFocus) {
             p->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DotLine));
@@ -88,7 +90,9 @@ StaffList::StaffList(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemSelectionChanged, this, &StaffList::updatePictures);
 }
 
-bool StaffList::isHeader(const QListWidgetItem* item) { return item && item->data(HeaderRole).toBool(); }
+bool StaffList::isHeader(const QListWidgetItem* item) {
+    return item && item->data(HeaderRole).toBool();
+}
 
 void StaffList::setRoster(const Roster& roster) {
     roster_ = roster;
@@ -138,7 +142,8 @@ void StaffList::arrange() {
     for (const JobType& t : roster_.jobTypes) captions << t.name;
     captions << QStringLiteral("未分类");
     QVector<QVector<QListWidgetItem*>> groups(captions.size());
-    for (int i = 0; i < roster_.workers.size(); ++i) groups[roster_.groupOf(roster_.workers[i])].push_back(byLoad_[i]);
+    for (int i = 0; i < roster_.workers.size(); ++i)
+        groups[roster_.groupOf(roster_.workers[i])].push_back(byLoad_[i]);
     for (int g = 0; g < captions.size(); ++g) {
         auto* header = new QListWidgetItem(captions[g]);
         header->setData(HeaderRole, true);

@@ -117,6 +117,22 @@ void WorkerDialog::fillJobTypeList() {
     put(int(types.size()), QStringLiteral("不分类"), 0);
     jobTypeList_->clearSelection();
     jobTypeList_->setCurrentItem(nullptr);
+    // The whole list shows without a scroll bar, as far as the screen allows.
+    const int listHeight = jobTypeList_->rowCount() * jobTypeList_->verticalHeader()->defaultSectionSize() +
+                           2 * jobTypeList_->frameWidth();
+    const int room = screen() ? screen()->availableGeometry().height() - 80 : 600;
+    const int grow = std::max(0, listHeight - jobTypeList_->height());
+    setFixedSize(257, std::min(std::max(247, height() + grow), std::max(247, room)));
+}
+
+void WorkerDialog::selectClassId(int classId) {
+    for (int r = 0; r < jobTypeList_->rowCount(); ++r) {
+        if (jobTypeList_->item(r, 0)->data(ClassIdRole).toString().toInt() == classId) {
+            jobTypeList_->selectRow(r);
+            jobTypeList_->scrollToItem(jobTypeList_->item(r, 0));
+            return;
+        }
+    }
 }
 
 void WorkerDialog::openForAdding() {
@@ -129,6 +145,8 @@ void WorkerDialog::openForAdding() {
     okButton_->setText(QStringLiteral("新增"));
     nameBox_->clear();
     runCommand(this, [this] { fillJobTypeList(); });
+    // Workers are mostly added several of one job type in a row.
+    if (lastClassId_ >= 0) selectClassId(lastClassId_);
     if (QWidget* main = shell_.mainWidget()) {
         // Centred over the main window, as it was laid out.
         const QRect m = main->frameGeometry();
@@ -187,6 +205,14 @@ void WorkerDialog::save() {
         return;
     }
     const int classId = selectedClassId();
+    bool sameName = false;
+    if (adding_ && runCommand(this, [&] { sameName = workerNameExists(shell_.db(), name); }) && sameName &&
+        Prompts::question(this, QStringLiteral("已有同名员工“%1”，仍要添加吗？").arg(name),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        nameBox_->setFocus();
+        nameBox_->selectAll();
+        return;
+    }
     int newId = 0;
     const bool written = runCommand(this, [&] {
         if (adding_)
@@ -199,7 +225,10 @@ void WorkerDialog::save() {
     // report their own failures, so a failed reload never keeps it open: a second OK would add the same
     // worker twice.
     if (!written) return;
-    if (adding_) emit workerAdded(newId);
+    if (adding_) {
+        lastClassId_ = classId < 0 ? 0 : classId;
+        emit workerAdded(newId);
+    }
     accept();
 }
 

@@ -46,6 +46,7 @@ private:
     void updatePictures();
     // The hidden value of the selected row, or -1 when none is selected.
     int selectedClassId() const;
+    void selectClassId(int classId);
 
     Shell& shell_;
     QLineEdit* nameBox_ = nullptr;
@@ -57,4 +58,6 @@ private:
     // The worker as the staff list showed him: the save refuses when the file no longer holds that.
     QString shownName_;
     QString shownClassName_;
+    // The job type of the last worker added in this run, or -1.
+    int lastClassId_ = -1;
 };

@@ -30,6 +30,11 @@ int addWorker(Database& db, const QString& name, int classId) {
     return id;
 }
 
+bool workerNameExists(Database& db, const QString& name) {
+    return !db.scalar(QStringLiteral("SELECT 1 FROM worker WHERE name_worker = ?"
+                                      " AND id NOT IN (SELECT id FROM worker_left)"), {name}).isNull();
+}
+
 bool isAsShown(Database& db, const ShownWorker& shown) {
     Query q =
         db.query(QStringLiteral("SELECT name_worker, coalesce(class_name, '') FROM worker"

@@ -15,6 +15,9 @@ int unusedWorkerId(Database& db);
 // workers goes through here.
 int addWorker(Database& db, const QString& name, int classId);
 
+// Whether a worker of the roster has this name.
+bool workerNameExists(Database& db, const QString& name);
+
 // A worker as the user saw him when he chose to change or delete him.
 struct ShownWorker {
     int id = 0;

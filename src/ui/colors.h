@@ -17,4 +17,11 @@ inline QColor rowBackground(int row, bool selected) {
     if (selected) return inactiveCaption();
     return row % 2 == 1 ? oddRow() : QColor(Qt::white);
 }
+// A cell still waiting for a value: a light amber ground under darker amber hatching.
+inline QColor missingCell() {
+    return QColor(255, 232, 170);
+}
+inline QColor missingHatch() {
+    return QColor(200, 140, 40);
+}
 }  // namespace colors

@@ -46,6 +46,10 @@ public:
     QStringList calls;
     void closeRowEditor() override { calls << QStringLiteral("commit"); }
     bool dayModified() const override { return modified; }
+    void dropDay() override {
+        calls << QStringLiteral("drop");
+        modified = false;
+    }
     void saveDay() override {
         calls << QStringLiteral("save");
         if (failSave) throw DbError(QStringLiteral("disk I/O error"));
@@ -78,8 +82,8 @@ private slots:
             << false << int(QMessageBox::NoButton) << true << QStringList{"commit"};
         QTest::newRow("Yes saves, then leaves")
             << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
-        QTest::newRow("No leaves without saving")
-            << true << int(QMessageBox::No) << true << QStringList{"commit"};
+        QTest::newRow("No drops the day and leaves")
+            << true << int(QMessageBox::No) << true << QStringList{"commit", "drop"};
         QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << QStringList{"commit"};
     }
     void leavingTheDayPage() {
@@ -282,6 +286,49 @@ private slots:
         }
     }
 
+    // A day typed and never saved (the program killed, the power gone) is offered back at the next start.
+    void anUnsavedDayComesBackAtTheNextStart_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+    void anUnsavedDayComesBackAtTheNextStart() {
+        QFETCH(int, answer);
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        const QString draft = path + QStringLiteral(".draft");
+        {
+            MainWindow w(path);
+            QVERIFY(showOnDayFixture(w));
+            QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
+            QVERIFY(!QFile::exists(draft));
+            DaySheet& sheet = w.dailyPage()->sheet();
+            QVERIFY(sheet.commit(
+                2, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("7"), {}}));
+            QVERIFY(QFile::exists(draft));
+        }  // gone without a close
+
+        Prompts::queue(QMessageBox::StandardButton(answer));
+        MainWindow w(path);
+        QVERIFY(Prompts::shown().first().contains(
+            QStringLiteral("上次有未保存的 2024/3/5 工资录入，是否恢复？")));
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(w.currentPage(), MainWindow::Page::Daily);
+            DaySheet& sheet = w.dailyPage()->sheet();
+            QCOMPARE(sheet.edDate(), QStringLiteral("2024-03-05"));
+            QCOMPARE(sheet.shown(2), (WageTexts{"计件", "2", "7", "14"}));
+            QVERIFY(sheet.isModified());
+            Prompts::queue(QMessageBox::Ok);
+            w.dailyPage()->saveDay();
+            QVERIFY(savedDay(w.db(), QStringLiteral("2024-03-05")).contains("20240305|3|计件|2|7|14|text"));
+        } else {
+            QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
+        }
+        QVERIFY(!QFile::exists(draft));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
     // The settlement page once wrote its worker ids where the day sheet read them; a settlement load
     // between an edit and the save put the day's wages under other workers.
     void settlementLoadBetweenEditAndSaveKeepsWagesWithTheirWorkers() {
@@ -291,9 +338,8 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(0, sheet.shown(0),
-                             WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"),
-                                       QStringLiteral("10")}));
+        QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"),
+                                          QStringLiteral("10")}));
 
         // The settlement of one job type (张伟 alone) loads while the day is still unsaved.
         w.settlePage()->showNode({WorkerNode::JobType, 2, QStringLiteral("裁剪")});
@@ -302,7 +348,8 @@ private slots:
         Prompts::queue(QMessageBox::Ok);  // 保存完成
         w.dailyPage()->saveDay();
         QCOMPARE(savedDay(w.db(), QStringLiteral("2024-03-05")),
-                 (QStringList{"20240305|1|计件|2|5|10|text", "20240305|2|月固定工资|0|0|4500|text"}));
+                 (QStringList{"20240305|1|计件|2|5|10|text", "20240305|2|月固定工资|0|0|4500|text",
+                              "20240305|9||0|0|10|text"}));
     }
 
     // After work on the closed file, every page shows the file as it now is.
@@ -365,9 +412,8 @@ private slots:
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
         DaySheet& sheet = w.dailyPage()->sheet();
-        QVERIFY(sheet.commit(2, sheet.shown(2),
-                             WageTexts{QStringLiteral("计件"), QStringLiteral("1"), QStringLiteral("123"),
-                                       QStringLiteral("123")}));
+        QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"), QStringLiteral("123"),
+                                          QStringLiteral("123")}));
         if (failingSave)
             w.db().exec(
                 QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
@@ -380,7 +426,7 @@ private slots:
         QCOMPARE(w.isVisible(), !closes);
         const QStringList day = savedDay(w.db(), QStringLiteral("2024-03-05"));
         QCOMPARE(day.contains(QStringLiteral("20240305|3|计件|1|123|123|text")), saved);
-        QCOMPARE(sheet.DayModified, !saved);
+        QCOMPARE(sheet.isModified(), !closes);
     }
 
     // Names are shown as typed, never read as markup, and the sheets of the settlement page open in the

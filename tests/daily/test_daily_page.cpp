@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -12,15 +13,15 @@
 
 #include <memory>
 
-#include "ui/colors.h"
 #include "app/main_window.h"
-#include "ui/prompts.h"
 #include "daily/daily_page.h"
-#include "ui/job_type_tree.h"
 #include "daily/day_fixture.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "support/test_support.h"
+#include "ui/colors.h"
+#include "ui/job_type_tree.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct Window {
     QWidget* focus() const { return QApplication::focusWidget(); }
     void type(const QString& text) const { typeInto(focus(), text); }
     void key(Qt::Key k) const { QTest::keyClick(focus(), k); }
-    QString text(int row, int column) const { return list->item(row, column)->text(); }
+    QString text(int row, int column) const { return list->text(row, column); }
     int editRow() const { return editor->editRow(); }
     bool boxShown(QWidget* box) const { return !box->isHidden(); }
     QString total() const { return child<QLabel>(w.get(), "lblDayHeji")->text(); }
@@ -141,7 +142,7 @@ private slots:
         QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
                 !t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
         QCOMPARE(t.focus(), t.list);
-        QVERIFY(!t.page->sheet().DayModified);
+        QVERIFY(!t.page->sheet().isModified());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -159,7 +160,8 @@ private slots:
         t.key(Qt::Key_Down);
         QCOMPARE(t.editRow(), 4);
         // 赵敏's shown defaults became his day's values with the change.
-        QCOMPARE(t.page->sheet().dayTexts(3), (WageTexts{"计天", "120", "4", ""}));
+        QCOMPARE(t.page->sheet().shown(3), (WageTexts{"计天", "120", "4", "480"}));
+        QCOMPARE(t.page->sheet().day(3).unt, QStringLiteral("计天"));
 
         // Down and Enter on the last row move nothing.
         t.key(Qt::Key_Down);
@@ -171,7 +173,8 @@ private slots:
         t.type(QStringLiteral("10"));
         t.key(Qt::Key_Left);
         QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
-        QCOMPARE(t.total(), QStringLiteral("当天合计：4510.00"));
+        QCOMPARE(t.total(),
+                 QStringLiteral("当天合计：4990.00"));  // 赵敏's 4 days at 120 came with the workload
 
         // Up on the first row moves nothing either.
         t.clickCell(0, DayList::ColSalaryUnt);
@@ -197,13 +200,232 @@ private slots:
         QVERIFY(t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
                 t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
         QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QString());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
 
-        // Walking the workload column onto a fixed monthly wage hands the focus to the wage box.
+    // Rows: 0 按打, 1 月固定工资, 2 no method, 3 计天 (default), 4 no method. The caret keeps its column
+    // and steps over a row that does not take it; a row without another one taking it stays put.
+    void keysKeepTheColumn_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::newRow("工作量, Down over a monthly row")
+            << 0 << int(DayList::ColWorkNum) << int(Qt::Key_Down) << 2;
+        QTest::newRow("工作量, Enter over a monthly row")
+            << 0 << int(DayList::ColWorkNum) << int(Qt::Key_Return) << 2;
+        QTest::newRow("工作量, Up over a monthly row")
+            << 2 << int(DayList::ColWorkNum) << int(Qt::Key_Up) << 0;
+        QTest::newRow("单价, Enter over a monthly row")
+            << 0 << int(DayList::ColSalaryUnt) << int(Qt::Key_Enter) << 2;
+        QTest::newRow("工作量, Enter to the next row")
+            << 2 << int(DayList::ColWorkNum) << int(Qt::Key_Return) << 3;
+        QTest::newRow("今日工资, Enter onto the monthly row")
+            << 0 << int(DayList::ColSalaryDay) << int(Qt::Key_Return) << 1;
+        QTest::newRow("计费方式, Down onto the monthly row")
+            << 0 << int(DayList::ColUnt) << int(Qt::Key_Down) << 1;
+        QTest::newRow("工作量, Enter on the last row")
+            << 4 << int(DayList::ColWorkNum) << int(Qt::Key_Return) << 4;
+    }
+    void keysKeepTheColumn() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(int, toRow);
+        ScriptedPrompts sp;
+        Window t;
+        QWidget* boxes[] = {nullptr,
+                            nullptr,
+                            child<QComboBox>(t.w.get(), "cbbUnt"),
+                            child<QLineEdit>(t.w.get(), "edtSa"),
+                            child<QLineEdit>(t.w.get(), "edtNum"),
+                            child<QLineEdit>(t.w.get(), "edtSaDay")};
+        t.clickCell(row, column);
+        t.key(Qt::Key(key));
+        QCOMPARE(t.editRow(), toRow);
+        QCOMPARE(t.focus(), boxes[column]);
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    // Digits and Enter down the workload column: every digit lands in 工作量, the monthly wage stays, and
+    // each wage follows its price at once; 单价×工作量 then computes every row although the editor's
+    // row is selected.
+    void typingDownAColumnComputesAsItGoes() {
+        ScriptedPrompts sp;
+        Window t;
+        QCOMPARE(child<QLabel>(t.w.get(), "lblMissing")->text(), QStringLiteral("未录入 2 人"));
+        QVERIFY(t.list->model()->index(3, DayList::ColWorkNum).data(DaySheet::MissingRole).toBool());
         t.clickCell(0, DayList::ColWorkNum);
+        for (const char* typed : {"3", "1", "2", "5"}) {
+            t.type(QString::fromLatin1(typed));
+            t.key(Qt::Key_Return);
+        }
+        QCOMPARE(t.list->cells(0), (WageTexts{"按打", "2", "3", "6"}));
+        QCOMPARE(t.list->cells(1), (WageTexts{"月固定工资", "", "", "4500"}));
+        QCOMPARE(t.list->cells(2), (WageTexts{"", "", "1", ""}));
+        QCOMPARE(t.list->cells(3), (WageTexts{"计天", "120", "2", "240"}));
+        QCOMPARE(t.list->cells(4), (WageTexts{"", "", "5", ""}));
+        QCOMPARE(t.total(), QStringLiteral("当天合计：4746.00"));
+        QCOMPARE(child<QLabel>(t.w.get(), "lblMissing")->text(), QString());
+
+        // A hand-typed wage stays until price or workload change again.
+        t.clickCell(0, DayList::ColSalaryDay);
+        t.type(QStringLiteral("7"));
         t.key(Qt::Key_Down);
-        QCOMPARE(t.editRow(), 1);
-        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSaDay"));
-        QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
+        QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("7"));
+        t.clickCell(0, DayList::ColSalaryUnt);
+        t.type(QStringLiteral("3"));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnAuto"), Qt::LeftButton);
+        QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("9"));
+        QVERIFY(Prompts::shown().isEmpty());  // every row computed, no question
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|4|计天|120|2|240|text"));
+
+        // On the last row Enter moves nothing; the save that follows keeps the wage just computed.
+        t.clickNode(QStringLiteral("车工"));
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("5"));
+        t.key(Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtSaDay")->text(), QStringLiteral("15"));
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|按打|3|5|15|text"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void stepsToOtherDaysAskFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Ctrl+PgDn, Cancel") << int(QMessageBox::Cancel) << true;
+        QTest::newRow("Ctrl+PgDn, No") << int(QMessageBox::No) << true;
+        QTest::newRow("button, Yes") << int(QMessageBox::Yes) << false;
+    }
+    void stepsToOtherDaysAskFirst() {
+        QFETCH(int, answer);
+        QFETCH(bool, byKey);
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColWorkNum);
+        t.type(QStringLiteral("7"));
+        Prompts::queue(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Yes) Prompts::queue(QMessageBox::Ok);
+        if (byKey)
+            QTest::keyClick(t.focus(), Qt::Key_PageDown, Qt::ControlModifier);
+        else
+            QTest::mouseClick(child<QToolButton>(t.w.get(), "btnNextDay"), Qt::LeftButton);
+        QVERIFY(wasAsked(QStringLiteral("2024-03-05 工资未保存,是否保存?")));
+        const bool stays = answer == QMessageBox::Cancel;
+        QCOMPARE(t.page->sheet().edDate(),
+                 stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
+                 stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
+        QCOMPARE(t.text(2, DayList::ColWorkNum), stays ? QStringLiteral("7") : QString());
+        QCOMPARE(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text"),
+                 answer == QMessageBox::Yes);
+        // Back one day with nothing unsaved asks nothing; the previous-day key goes back too.
+        if (!stays) {
+            QTest::mouseClick(child<QToolButton>(t.w.get(), "btnPrevDay"), Qt::LeftButton);
+            QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-05"));
+            QTest::keyClick(t.list, Qt::Key_PageUp, Qt::ControlModifier);
+            QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-04"));
+        }
+        QVERIFY(child<QToolButton>(t.w.get(), "btnNextDay")->toolTip().contains(QStringLiteral("Ctrl+PgDn")));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    // A date typed digit by digit loads only when it is complete.
+    void aHalfTypedDateLoadsNothing() {
+        ScriptedPrompts sp;
+        Window t;
+        auto* picker = child<QDateTimeEdit>(t.w.get(), "dtp1");
+        picker->setFocus();
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker, Qt::Key_1);
+        QApplication::processEvents();
+        QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-05"));
+        QTest::keyClick(picker, Qt::Key_2);
+        QTest::keyClick(picker, Qt::Key_Return);
+        QTRY_COMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-12"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void copyPreviousDayFillsAndAsksBeforeReplacing() {
+        ScriptedPrompts sp;
+        Window t;
+        QTest::keyClick(t.list, Qt::Key_PageDown, Qt::ControlModifier);  // 2024-03-06: nothing saved yet
+        QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-06"));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCopyPrev"), Qt::LeftButton);
+        QCOMPARE(t.list->cells(0), (WageTexts{"按打", "2", "", ""}));
+        QCOMPARE(t.list->cells(1), (WageTexts{"月固定工资", "", "", "4500"}));
+        QVERIFY(t.page->sheet().isModified());
+        QVERIFY(savedDay(t.w->db(), "2024-03-06").isEmpty());
+        QCOMPARE(t.total(), QStringLiteral("当天合计：4500.00"));
+
+        // Values on the sheet: a question first; No keeps them.
+        t.clickCell(1, DayList::ColSalaryDay);
+        t.type(QStringLiteral("4000"));
+        Prompts::queue(QMessageBox::No);
+        child<QAction>(t.w.get(), "P1")->trigger();
+        QVERIFY(wasAsked(QStringLiteral("所列员工当天已有录入的数据，是否用2024/3/5的数据替换？")));
+        QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4000"));
+        Prompts::queue(QMessageBox::Yes);
+        child<QAction>(t.w.get(), "P1")->trigger();
+        QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void pasteFillsTheColumnDown_data() {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QStringList>("workloads");  // rows 0 .. 4 afterwards
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a column, the monthly row stepped over") << "4\n5\r\n6\n"
+                                                                << QStringList{"4", "", "5", "6", ""} << "";
+        QTest::newRow("more lines than rows")
+            << "1\n2\n3\n4\n5\n6" << QStringList{"1", "", "2", "3", "4"} << "";
+        QTest::newRow("a line that is no number") << "4\nabc\n6" << QStringList{"", "", "", "", ""}
+                                                  << "粘贴的第2行“abc”不是数字，没有粘贴任何内容。";
+        QTest::newRow("a minus sign")
+            << "-4" << QStringList{"", "", "", "", ""} << "粘贴的第1行“-4”不是数字，没有粘贴任何内容。";
+    }
+    void pasteFillsTheColumnDown() {
+        QFETCH(QString, clip);
+        QFETCH(QStringList, workloads);
+        QFETCH(QString, refusal);
+        ScriptedPrompts sp;
+        Window t;
+        QApplication::clipboard()->setText(clip);
+        t.clickCell(0, DayList::ColWorkNum);
+        if (!refusal.isEmpty()) Prompts::queue(QMessageBox::Ok);
+        QTest::keyClick(t.focus(), Qt::Key_V, Qt::ControlModifier);
+        QStringList shown;
+        for (int row = 0; row < 5; ++row) shown << t.text(row, DayList::ColWorkNum);
+        QCOMPARE(shown, workloads);
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
+        if (!refusal.isEmpty()) QVERIFY(wasShownContaining(refusal));
+        QCOMPARE(t.page->sheet().isModified(), refusal.isEmpty());
+        if (refusal.isEmpty())
+            QCOMPARE(t.text(0, DayList::ColSalaryDay), QString::number(2 * workloads[0].toInt()));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    void fillCopiesTheValueIntoTheSelectedRows() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("8"));
+        // The rows to fill are picked first, the cell to copy last.
+        for (int row : {3, 1})
+            QTest::mouseClick(t.list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              t.cell(row, DayList::ColName).center());
+        QTest::mouseClick(t.list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          t.cell(0, DayList::ColWorkNum).center());
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
+        QTest::keyClick(t.focus(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(t.text(3, DayList::ColWorkNum), QStringLiteral("8"));
+        QCOMPARE(t.text(3, DayList::ColSalaryDay), QStringLiteral("960"));
+        QCOMPARE(t.text(2, DayList::ColWorkNum), QString());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -217,7 +439,7 @@ private slots:
         t.type(QStringLiteral("a"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{2});
         QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QString());
-        QVERIFY(t.page->sheet().DayModified);
+        QVERIFY(t.page->sheet().isModified());
         t.type(QStringLiteral("-1a2.5.3 0"));
         QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QStringLiteral("12.530"));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -240,7 +462,7 @@ private slots:
         QVERIFY(!t.editor->isOpen());
         QCOMPARE(t.focus(), t.list);
         QCOMPARE(t.text(2, column), QStringLiteral("9"));
-        QVERIFY(t.page->sheet().DayModified);
+        QVERIFY(t.page->sheet().isModified());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
@@ -264,7 +486,7 @@ private slots:
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(t.w->currentPage(), MainWindow::Page::Daily);
             QVERIFY(child<QToolButton>(t.w.get(), "SpeedButton2")->isChecked());
-            QCOMPARE(t.page->sheet().DayWorkNum[2], QStringLiteral("7"));
+            QCOMPARE(t.page->sheet().shown(2).workNum, QStringLiteral("7"));
             QVERIFY(!saved);
         } else {
             QCOMPARE(t.w->currentPage(), MainWindow::Page::Staff);
@@ -318,8 +540,9 @@ private slots:
         const bool stays = answer == QMessageBox::Cancel || failingSave;
         QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
                  stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
-        QCOMPARE(t.page->sheet().edDate(), stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
-        QCOMPARE(t.page->sheet().DayModified, stays);
+        QCOMPARE(t.page->sheet().edDate(),
+                 stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(t.page->sheet().isModified(), stays);
         if (stays) {
             QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
             QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
@@ -327,7 +550,8 @@ private slots:
             QCOMPARE(child<JobTypeTree>(t.w.get(), "tv1")->currentItem()->text(0),
                      QStringLiteral("全部工种"));
             QCOMPARE(t.list->rowCount(), 5);
-            QCOMPARE(savedDay(t.w->db(), "2024-03-05").size(), 3);
+            // The row of worker 9, who is on no sheet, stays.
+            QCOMPARE(savedDay(t.w->db(), "2024-03-05").size(), answer == QMessageBox::Yes ? 4 : 3);
             QCOMPARE(savedDay(t.w->db(), "2024-03-05").contains("20240305|3||0|7|0|text"),
                      answer == QMessageBox::Yes);
         }
@@ -351,7 +575,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);  // commits the box first
         QVERIFY(wasShownContaining(QStringLiteral("注入的错误")));
         QVERIFY(!wasAsked(QStringLiteral("保存完成")));
-        QVERIFY(t.page->sheet().DayModified);
+        QVERIFY(t.page->sheet().isModified());
         QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
 
         t.w->db().exec(QStringLiteral("DROP TRIGGER t"));
@@ -372,15 +596,15 @@ private slots:
         Prompts::queue(QMessageBox::No);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnClear"), Qt::LeftButton);
         QVERIFY(wasAsked(clearQuestion));
-        QVERIFY(!t.page->sheet().DayModified);
+        QVERIFY(!t.page->sheet().isModified());
         QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("4500"));
 
         Prompts::queue(QMessageBox::Yes);
         child<QAction>(t.w.get(), "C1")->trigger();
         for (int row = 0; row < 2; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
         QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
-        QCOMPARE(t.page->sheet().DayUnt[0], QStringLiteral("按打"));  // 李萍 is not under 未分类
-        QVERIFY(t.page->sheet().DayModified);
+        QCOMPARE(t.page->sheet().day(0).unt, QStringLiteral("按打"));  // 李萍 is not under 未分类
+        QVERIFY(t.page->sheet().isModified());
 
         // With a row selected, × asks nothing and reads the workload still in its box.
         t.clickNode(QStringLiteral("全部工种"));

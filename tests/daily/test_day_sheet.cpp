@@ -1,7 +1,10 @@
 #include <QtTest>
 
+#include "daily/day_draft.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
+#include "store/database.h"
+#include "store/texts.h"
 #include "support/temp_db.h"
 
 Q_DECLARE_METATYPE(WageTexts)
@@ -10,6 +13,12 @@ namespace {
 
 QDateTime at(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(10, 30));
+}
+
+WageTexts dayTexts(const DaySheet& sheet, int k) {
+    const DayValues& d = sheet.day(k);
+    auto text = [](const Amount& a) { return a ? texts::generalNumber(*a) : QString(); };
+    return {d.unt, text(d.price), text(d.workload), text(d.wage)};
 }
 
 char* describe(const WageTexts& t) {
@@ -40,31 +49,32 @@ private slots:
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         QCOMPARE(f.sheet.edDate(), QStringLiteral("2024-03-05"));
-        QCOMPARE(f.sheet.DayOrd, 20240305);
-        QCOMPARE(f.sheet.LoadedDate, at(2024, 3, 5));
-        QCOMPARE(f.sheet.workerNum(), 5);
+        QCOMPARE(f.sheet.loadedDate(), at(2024, 3, 5));
         QCOMPARE(f.sheet.workerIds(), (QVector<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(f.sheet.WorkerClass, (QStringList{"车工", "", "裁剪", "", "未分类"}));
+        QCOMPARE(f.sheet.className(0), QStringLiteral("车工"));
+        QCOMPARE(f.sheet.className(3), QString());  // a job type that no longer exists
         // Stored zeros show blank; a day without a row shows the method and price of the worker's latest
         // day, also when that day lies after the loaded one (赵敏, 2024-03-10).
         QCOMPARE(f.sheet.shown(0), (WageTexts{"按打", "2", "", ""}));
-        QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"按打", "2", "0", "0"}));
+        QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"按打", "2", "0", "0"}));
         QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", "4500"}));
         QCOMPARE(f.sheet.shown(2), (WageTexts{}));
         QCOMPARE(f.sheet.shown(3), (WageTexts{"计天", "120", "", ""}));
-        QCOMPARE(f.sheet.dayTexts(3), (WageTexts{}));
+        QCOMPARE(dayTexts(f.sheet, 3), (WageTexts{}));
+        // The model shows the same texts, and the 工种 column.
+        QCOMPARE(f.sheet.index(3, DaySheet::ColSalaryUnt).data().toString(), QStringLiteral("120"));
+        QCOMPARE(f.sheet.index(0, DaySheet::ColClass).data().toString(), QStringLiteral("车工"));
         // The deleted worker's row of the day counts nowhere.
         QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：4500.00"));
-        QVERIFY(!f.sheet.DayModified);
+        QVERIFY(!f.sheet.isModified());
 
         // The day's own values win over the later default.
         f.sheet.loadDay(at(2024, 3, 1));
         QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
-        QCOMPARE(f.sheet.LastUnt[0], QStringLiteral("按打"));
 
-        QCOMPARE(f.sheet.UntList.first(), kFixedMonthly);
-        QCOMPARE(f.sheet.UntList.count(kFixedMonthly), 1);
-        QStringList rest = f.sheet.UntList.mid(1);
+        QCOMPARE(f.sheet.methods().first(), kFixedMonthly);
+        QCOMPARE(f.sheet.methods().count(kFixedMonthly), 1);
+        QStringList rest = f.sheet.methods().mid(1);
         rest.sort();
         QCOMPARE(rest, (QStringList{"", "按打", "计件", "计天"}));
     }
@@ -79,14 +89,34 @@ private slots:
         QCOMPARE(f.sheet.entriesOf({WorkerNode::JobType, 3, {}}), (QVector<int>{4}));
     }
 
-    // A lone point passes the key filter, but 单价×工作量 must stop on it rather than count it as 0.
-    void multiplyRefusesALonePoint() {
-        Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
-        QVERIFY(f.sheet.commit(2, f.sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
-                                                              QStringLiteral("."), QString()}));
-        QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.multiply({2}));
-        QCOMPARE(f.sheet.DaySalaryDay[2], QString());
+    void amountsAreReadOnce_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("read");  // "error" when refused
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("leading point") << ".5"
+                                       << "0.5";
+        QTest::newRow("point at the end") << "3."
+                                          << "3";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("lone point") << "."
+                                    << "error";
+        QTest::newRow("minus") << "-2"
+                               << "error";
+        QTest::newRow("letters") << "1a"
+                                 << "error";
+    }
+    void amountsAreReadOnce() {
+        QFETCH(QString, typed);
+        QFETCH(QString, read);
+        try {
+            const Amount a = parseAmount(typed);
+            QCOMPARE(a ? texts::generalNumber(*a) : QString(), read);
+        } catch (const AmountError& e) {
+            QCOMPARE(QStringLiteral("error"), read);
+            QVERIFY(e.message().contains(typed));
+        }
     }
 
     void noWorkersGiveAnEmptySheet() {
@@ -94,8 +124,9 @@ private slots:
         DaySheet sheet(temp.db());
         sheet.loadDay(at(2024, 3, 5));
         QCOMPARE(sheet.workerNum(), 0);
-        QCOMPARE(sheet.UntList, QStringList{kFixedMonthly});
+        QCOMPARE(sheet.methods(), QStringList{kFixedMonthly});
         QCOMPARE(sheet.dayTotalText(), QStringLiteral("当天合计：0.00"));
+        QCOMPARE(sheet.missingText(), QString());
     }
 
     void commitWritesOnlyAChange() {
@@ -104,145 +135,258 @@ private slots:
         const WageTexts defaults = f.sheet.shown(0);
         QCOMPARE(defaults, (WageTexts{"按打", "2", "", ""}));
 
-        QVERIFY(!f.sheet.commit(0, defaults, defaults));
-        QCOMPARE(f.sheet.dayTexts(0), WageTexts{});
-        QVERIFY(!f.sheet.DayModified);
+        QVERIFY(!f.sheet.commit(0, defaults));
+        QCOMPARE(dayTexts(f.sheet, 0), WageTexts{});
+        QVERIFY(!f.sheet.isModified());
 
         // Once a value changes, the defaults shown with it belong to the day.
-        QVERIFY(f.sheet.commit(0, defaults, {"按打", "2", "3", ""}));
-        QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"按打", "2", "3", ""}));
-        QVERIFY(f.sheet.DayModified);
+        QVERIFY(f.sheet.commit(0, {"按打", "2", "3", ""}));
+        QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"按打", "2", "3", "6"}));
+        QVERIFY(f.sheet.isModified());
 
-        // A new method joins the list at its commit, once.
-        QVERIFY(f.sheet.commit(2, {}, {"打包", "", "", ""}));
-        QVERIFY(!f.sheet.commit(2, {"打包", "", "", ""}, {"打包", "", "", ""}));
-        QCOMPARE(f.sheet.UntList.count(QStringLiteral("打包")), 1);
-        QCOMPARE(f.sheet.UntList.last(), QStringLiteral("打包"));
+        // A new method joins the list at its commit, once; a text that is no number changes nothing.
+        QVERIFY(f.sheet.commit(2, {"打包", "", "", ""}));
+        QVERIFY(!f.sheet.commit(2, {"打包", "", "", ""}));
+        QCOMPARE(f.sheet.methods().count(QStringLiteral("打包")), 1);
+        QCOMPARE(f.sheet.methods().last(), QStringLiteral("打包"));
+        QVERIFY_THROWS_EXCEPTION(AmountError, f.sheet.commit(2, {"打包", ".", "", ""}));
+        QCOMPARE(f.sheet.shown(2), (WageTexts{"打包", "", "", ""}));
     }
 
-    void saveReplacesTheDay() {
+    // The row as shown, then the texts committed over it, then the wage that results.
+    void wageFollowsPriceAndWorkload_data() {
+        QTest::addColumn<WageTexts>("before");
+        QTest::addColumn<WageTexts>("typed");
+        QTest::addColumn<QString>("wage");
+        QTest::newRow("workload typed")
+            << WageTexts{"计件", "2.5", "", ""} << WageTexts{"计件", "2.5", "4", ""} << "10";
+        QTest::newRow("product rounded as 单价×工作量")
+            << WageTexts{"计件", "0.1", "", ""} << WageTexts{"计件", "0.1", "3", ""} << "0.3";
+        QTest::newRow("price changed")
+            << WageTexts{"计天", "100", "1", "100"} << WageTexts{"计天", "120", "1", "100"} << "120";
+        QTest::newRow("wage typed with the workload stays")
+            << WageTexts{"计件", "2", "", ""} << WageTexts{"计件", "2", "5", "7"} << "7";
+        QTest::newRow("a typed wage stays while price and workload do")
+            << WageTexts{"计件", "2", "5", "10"} << WageTexts{"计件", "2", "5", "12"} << "12";
+        QTest::newRow("method alone changes no wage")
+            << WageTexts{"计件", "2", "5", "12"} << WageTexts{"按打", "2", "5", "12"} << "12";
+        QTest::newRow("workload cleared")
+            << WageTexts{"计件", "2", "5", "10"} << WageTexts{"计件", "2", "", "10"} << "";
+        QTest::newRow("fixed monthly wage")
+            << WageTexts{"月固定工资", "", "", "4500"} << WageTexts{"月固定工资", "", "", "4600"} << "4600";
+        QTest::newRow("no method") << WageTexts{"", "", "", ""} << WageTexts{"", "2", "3", ""} << "";
+    }
+    void wageFollowsPriceAndWorkload() {
+        QFETCH(WageTexts, before);
+        QFETCH(WageTexts, typed);
+        QFETCH(QString, wage);
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 7));
+        f.sheet.commit(2, before);
+        f.sheet.commit(2, typed);
+        QCOMPARE(f.sheet.shown(2).salaryDay, wage);
+        QCOMPARE(f.sheet.dayTotal(), wage.toDouble());
+    }
+
+    void missingWorkloadsAreCountedAndMarked() {
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 5));
+        // 李萍 (按打) and 赵敏 (计天 by default) lack a workload; 王芳 is paid by the month, 张伟 and 周强
+        // have no method at all.
+        QCOMPARE(f.sheet.missingText(), QStringLiteral("未录入 2 人"));
+        const QModelIndex cell = f.sheet.index(3, DaySheet::ColWorkNum);
+        QVERIFY(cell.data(DaySheet::MissingRole).toBool());
+        QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("未录入工作量")));
+        QVERIFY(!f.sheet.index(1, DaySheet::ColWorkNum).data(DaySheet::MissingRole).toBool());
+        QVERIFY(!f.sheet.index(3, DaySheet::ColSalaryDay).data(DaySheet::MissingRole).toBool());
+        f.sheet.commit(3, {"计天", "120", "1", ""});
+        QCOMPARE(f.sheet.missingText(), QStringLiteral("未录入 1 人"));
+        QVERIFY(!cell.data(DaySheet::MissingRole).toBool());
+    }
+
+    void saveWritesOnlyTheChangedWorkers() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
         QVERIFY(!f.sheet.save());  // nothing changed: nothing written
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
 
-        // Only a method (with a quote in it) for 张伟; 赵敏's untouched defaults stay unsaved.
-        QVERIFY(f.sheet.commit(2, f.sheet.shown(2), {"it's", "", "", ""}));
+        // Only a method (with a quote in it) for 张伟; 赵敏's untouched defaults stay unsaved, and the row
+        // of worker 9, who is on no sheet, stays too.
+        QVERIFY(f.sheet.commit(2, {"it's", "", "", ""}));
         QVERIFY(f.sheet.save());
-        QVERIFY(!f.sheet.DayModified);
+        QVERIFY(!f.sheet.isModified());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"),
                  (QStringList{"20240305|1|按打|2|0|0|text", "20240305|2|月固定工资|0|0|4500|text",
-                              "20240305|3|it's|0|0|0|text"}));
+                              "20240305|3|it's|0|0|0|text", "20240305|9||0|0|10|text"}));
         QCOMPARE(savedDay(f.temp.db(), "2024-03-10").size(), 1);
 
-        f.sheet.loadDay(at(2024, 3, 5));
-        QCOMPARE(f.sheet.shown(2), (WageTexts{"it's", "", "", ""}));
-
-        // An emptied method is stored as empty text, never as null.
-        QVERIFY(f.sheet.commit(2, f.sheet.shown(2), {"", "", "1", ""}));
+        // An emptied method is stored as empty text, never as null; a second save of the same sheet finds
+        // its own rows unchanged by anyone else.
+        QVERIFY(f.sheet.commit(2, {"", "", "1", ""}));
         QVERIFY(f.sheet.save());
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3||0|1|0|text"));
+
+        // Emptied rows go; the deleted worker's row is not the sheet's to remove.
+        f.sheet.clear({0, 1, 2, 3, 4});
+        QVERIFY(f.sheet.save());
+        QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), QStringList{"20240305|9||0|0|10|text"});
     }
 
-    void saveLeavesExactlyOneRowPerEntry() {
+    void saveLeavesUntouchedRowsAlone() {
         Fixture f;
         // Rows written by other means: a worker twice (once without a method), a wrong ord, and amounts
-        // a little off their decimal text, which nobody edits here.
+        // a little off their decimal text.
         f.temp.db().exec(
             QStringLiteral("INSERT INTO salary VALUES (20240307, 1, NULL, 2, 3, 6, '2024-03-07'),"
                            " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
                            " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
                            " (20240307, 4, '计件', 0.1 + 0.2, 2, 0.6000000000000001, '2024-03-07')"));
         f.sheet.loadDay(at(2024, 3, 7));
-        QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"计件", "2", "3", "6"}));
-        QCOMPARE(f.sheet.dayTexts(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
-        QVERIFY(f.sheet.commit(4, {}, {"", "", "", "5"}));
+        QCOMPARE(f.sheet.shown(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
+        QVERIFY(f.sheet.commit(4, {"", "", "", "5"}));
+        QVERIFY(f.sheet.commit(0, {"计件", "2", "4", "6"}));
         QVERIFY(f.sheet.save());
+        // The changed worker keeps one row; the others are as they were.
         QCOMPARE(savedDay(f.temp.db(), "2024-03-07"),
-                 (QStringList{"20240307|1|计件|2|3|6|text", "20240307|2|计件|1|1|1|text",
+                 (QStringList{"20240307|1|计件|2|4|8|text", "20240399|2|计件|1|1|1|text",
                               "20240307|4|计件|0.30000000000000004|2|0.6000000000000001|text",
                               "20240307|5||0|0|5|text"}));
+    }
+
+    // Two connections on one file, as two copies of the program: the second save must not undo the
+    // first one's rows, and must say whose.
+    void saveRefusesRowsAnotherWriterChanged() {
+        Fixture f;
+        Database other(f.temp.path());
+        other.open();
+        DaySheet second(other);
+        f.sheet.loadDay(at(2024, 3, 5));
+        second.loadDay(at(2024, 3, 5));
+        QVERIFY(f.sheet.commit(2, {"计件", "1", "11", ""}));
+        QVERIFY(f.sheet.commit(0, {"按打", "2", "3", ""}));
+        QVERIFY(f.sheet.save());
+
+        QVERIFY(second.commit(2, {"计件", "1", "22", ""}));
+        QVERIFY(second.commit(4, {"计天", "100", "1", ""}));  // nobody else touched 周强
+        try {
+            second.save();
+            QFAIL("the second save went through");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("以下员工的当天记录已被其他窗口修改：张伟，请重新载入当天后再录入"));
+        }
+        QVERIFY(second.isModified());
+        const QStringList day = savedDay(f.temp.db(), "2024-03-05");
+        QVERIFY(day.contains("20240305|3|计件|1|11|11|text"));
+        QVERIFY(!day.join(';').contains("|5|"));  // nothing of that save was written
+
+        // Another worker's change is no conflict: after a reload the second copy saves its own rows.
+        second.loadDay(at(2024, 3, 5));
+        QVERIFY(second.commit(4, {"计天", "100", "1", ""}));
+        QVERIFY(second.save());
+        QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|5|计天|100|1|100|text"));
+        QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|1|按打|2|3|6|text"));
     }
 
     void clearForgetsDefaultsAndEmptiesTheDay() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         f.sheet.clear({0, 3});
-        QVERIFY(f.sheet.DayModified);
+        QVERIFY(f.sheet.isModified());
         QCOMPARE(f.sheet.shown(0), WageTexts{});
         QCOMPARE(f.sheet.shown(3), WageTexts{});  // its default from 2024-03-10 is gone too
         QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", "4500"}));
-        f.sheet.clear({0, 1, 2, 3, 4});
-        QVERIFY(f.sheet.save());
-        QVERIFY(savedDay(f.temp.db(), "2024-03-05").isEmpty());
-        QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：0.00"));
     }
 
     void multiply_data() {
-        QTest::addColumn<WageTexts>("day");
+        QTest::addColumn<WageTexts>("typed");
+        QTest::addColumn<WageTexts>("later");  // a hand-typed wage over it
         QTest::addColumn<QString>("wage");
-        QTest::newRow("2.5 x 4") << WageTexts{"计件", "2.5", "4", ""} << "10";
-        QTest::newRow("1.5 x 1.5") << WageTexts{"计件", "1.5", "1.5", "9"} << "2.25";
-        QTest::newRow("1.25 x 3") << WageTexts{"按打", "1.25", "3", ""} << "3.75";
-        QTest::newRow("no rounding to cents") << WageTexts{"计件", "0.333", "3", ""} << "0.999";
-        QTest::newRow("binary fractions") << WageTexts{"计件", "0.1", "3", ""} << "0.3";
-        QTest::newRow("leading point") << WageTexts{"计件", ".5", "3", ""} << "1.5";
-        QTest::newRow("fixed monthly wage") << WageTexts{"月固定工资", "2", "3", "4500"} << "4500";
-        QTest::newRow("no method") << WageTexts{"", "2", "3", "7"} << "7";
-        QTest::newRow("no price") << WageTexts{"计件", "", "3", "7"} << "7";
-        QTest::newRow("no workload") << WageTexts{"计件", "2", "", "7"} << "7";
+        QTest::newRow("2.5 x 4") << WageTexts{"计件", "2.5", "4", ""} << WageTexts{"计件", "2.5", "4", "9"}
+                                 << "10";
+        QTest::newRow("no rounding to cents")
+            << WageTexts{"计件", "0.333", "3", ""} << WageTexts{"计件", "0.333", "3", "9"} << "0.999";
+        QTest::newRow("fixed monthly wage")
+            << WageTexts{"月固定工资", "", "", "4500"} << WageTexts{"月固定工资", "", "", "4500"} << "4500";
+        QTest::newRow("no method") << WageTexts{"", "2", "3", "7"} << WageTexts{"", "2", "3", "7"} << "7";
+        QTest::newRow("no workload") << WageTexts{"计件", "2", "", "7"} << WageTexts{"计件", "2", "", "7"}
+                                     << "7";
     }
     void multiply() {
-        QFETCH(WageTexts, day);
+        QFETCH(WageTexts, typed);
+        QFETCH(WageTexts, later);
         QFETCH(QString, wage);
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 7));
-        QVERIFY(f.sheet.commit(2, {}, day));
-        f.sheet.DayModified = false;
+        f.sheet.commit(2, typed);
+        f.sheet.commit(2, later);
+        f.sheet.setModified(false);
         const QVector<int> written = f.sheet.multiply({2});
-        QCOMPARE(f.sheet.DaySalaryDay[2], wage);
-        QCOMPARE(written.contains(2), wage != day.salaryDay);
-        QVERIFY(f.sheet.DayModified);  // set also when no entry qualified
-    }
-
-    void multiplyReadsTheDayNotTheDefaults() {
-        Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
-        f.sheet.DayWorkNum[0] = QStringLiteral("3");  // 按打 and 2 are only shown defaults
+        QCOMPARE(f.sheet.shown(2).salaryDay, wage);
+        QCOMPARE(written.contains(2), wage != later.salaryDay);
+        QVERIFY(f.sheet.isModified());  // set also when no entry qualified
+        // 按打 and 2 are only shown defaults of 李萍: no product.
         QVERIFY(f.sheet.multiply({0}).isEmpty());
-        QCOMPARE(f.sheet.DaySalaryDay[0], QString());
-
-        // A price that is no number stops the command before any entry changes.
-        QVERIFY(f.sheet.commit(1, {}, {"计件", "2", "5", ""}));
-        QVERIFY(f.sheet.commit(2, {}, {"计件", "-2", "5", ""}));
-        QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.multiply({1, 2}));
-        QCOMPARE(f.sheet.DaySalaryDay[1], QString());
     }
 
-    void dayTotal_data() {
-        QTest::addColumn<QStringList>("wages");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("all empty") << QStringList{"", "", "", "", ""} << "当天合计：0.00";
-        QTest::newRow("leading point") << QStringList{".5", "1", "", "", ""} << "当天合计：1.50";
-        QTest::newRow("zero and blank") << QStringList{"0", "", "12.5", "", "80"} << "当天合计：92.50";
-        QTest::newRow("rounded") << QStringList{"2.675", "", "", "", ""} << "当天合计：2.68";
-        QTest::newRow("point at the end") << QStringList{"3.", "", "", "", ""} << "当天合计：3.00";
+    void copyDayFillsFromTheNearestSavedDay() {
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 8));
+        QCOMPARE(f.sheet.previousSavedDay(), QDate(2024, 3, 5));
+        QVERIFY(!f.sheet.anyValues({0, 1, 2, 3, 4}));
+        QCOMPARE(f.sheet.copyDay(QDate(2024, 3, 1), {0, 1, 2, 3, 4}), 1);
+        QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"计件", "1.5", "10", "15"}));
+        QCOMPARE(f.sheet.copyDay(QDate(2024, 3, 5), {1, 2}), 1);  // 李萍 is not among these
+        QCOMPARE(dayTexts(f.sheet, 1), (WageTexts{"月固定工资", "", "", "4500"}));
+        QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"计件", "1.5", "10", "15"}));
+        QVERIFY(f.sheet.anyValues({0}) && !f.sheet.anyValues({2}));
+        QVERIFY(f.sheet.isModified());
+        QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：4515.00"));
+        QCOMPARE(savedDay(f.temp.db(), "2024-03-08"), QStringList{});  // nothing saved by itself
+        f.sheet.loadDay(at(2024, 3, 1));
+        QVERIFY(!f.sheet.previousSavedDay().isValid());
     }
+
+    void setColumnStepsOverRowsThatDoNotTakeIt() {
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 5));
+        f.sheet.setColumn(DaySheet::ColWorkNum, {0, 1, 3}, {Amount(4), Amount(5), Amount(2)});
+        QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"按打", "2", "4", "8"}));
+        QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", "4500"}));
+        QCOMPARE(dayTexts(f.sheet, 3), (WageTexts{"计天", "120", "2", "240"}));
+        f.sheet.setColumn(DaySheet::ColSalaryDay, {1}, {Amount(4600)});
+        QCOMPARE(f.sheet.shown(1).salaryDay, QStringLiteral("4600"));
+    }
+
+    void draftKeepsTheChangedRows() {
+        Fixture f;
+        f.sheet.loadDay(at(2024, 3, 5));
+        f.sheet.commit(2, {"计件", "1.5", "3", ""});
+        const DayDraft draft(f.temp.path());
+        QVERIFY(!draft.read());
+        draft.write({QDate(2024, 3, 5), f.sheet.changedDays()});
+        const auto back = draft.read();
+        QVERIFY(back);
+        QCOMPARE(back->day, QDate(2024, 3, 5));
+        QCOMPARE(back->days.size(), 1);
+
+        DaySheet other(f.temp.db());
+        other.loadDay(at(2024, 3, 5));
+        other.restoreDays(back->days);
+        QCOMPARE(dayTexts(other, 2), (WageTexts{"计件", "1.5", "3", "4.5"}));
+        QVERIFY(other.isModified());
+        QVERIFY(other.save());
+        QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件|1.5|3|4.5|text"));
+        draft.remove();
+        QVERIFY(!QFile::exists(draft.path()));
+    }
+
     void dayTotal() {
-        QFETCH(QStringList, wages);
-        QFETCH(QString, label);
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 7));
-        f.sheet.DaySalaryDay = wages;
-        QCOMPARE(f.sheet.dayTotalText(), label);
-    }
-
-    void dayTotalRefusesANegativeWage() {
-        Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
-        f.sheet.DaySalaryDay[4] = QStringLiteral("-30");
-        QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.dayTotal());
+        f.sheet.setColumn(DaySheet::ColSalaryDay, {0, 2, 4}, {Amount(0.5), Amount(2.675), Amount(12.5)});
+        QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：15.68"));
     }
 
     void failedSaveLeavesTheSavedDay() {
@@ -252,9 +396,9 @@ private slots:
         f.temp.db().exec(
             QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3 BEGIN SELECT "
                            "RAISE(ABORT, '注入的错误'); END"));
-        // 李萍 and 王芳 are written before 张伟's row fails.
-        QVERIFY(f.sheet.commit(2, {}, {"计件", "1", "2", "2"}));
-        QVERIFY(f.sheet.commit(0, f.sheet.shown(0), {"按打", "2", "8", "16"}));
+        // 李萍 is written before 张伟's row fails.
+        QVERIFY(f.sheet.commit(0, {"按打", "2", "8", "16"}));
+        QVERIFY(f.sheet.commit(2, {"计件", "1", "2", "2"}));
         try {
             f.sheet.save();
             QFAIL("the save went through");
@@ -262,11 +406,11 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("注入的错误")), qPrintable(e.message()));
         }
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
-        QVERIFY(f.sheet.DayModified);
+        QVERIFY(f.sheet.isModified());
 
         f.temp.db().exec(QStringLiteral("DROP TRIGGER t"));
         QVERIFY(f.sheet.save());
-        QCOMPARE(savedDay(f.temp.db(), "2024-03-05").size(), 3);
+        QCOMPARE(savedDay(f.temp.db(), "2024-03-05").size(), 4);
     }
 };
 

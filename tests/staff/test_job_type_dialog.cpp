@@ -95,7 +95,7 @@ private slots:
 
     void openAndCancel_data();
     void openAndCancel();
-    void enterDoesNotConfirm();
+    void newRowOpensItsNameAndEnterConfirms();
     void okWrites_data();
     void okWrites();
     void okStops_data();
@@ -156,20 +156,25 @@ void TestSetClassDialog::openAndCancel() {
     QVERIFY(d->removed().isEmpty());
 }
 
-void TestSetClassDialog::enterDoesNotConfirm() {
+void TestSetClassDialog::newRowOpensItsNameAndEnterConfirms() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     JobTypeDialog* d = open(f);
+    QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("铆工"));
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(f.jobTypes().filter(QStringLiteral("|铆工")).size(), 1);
+
+    // Enter in the list confirms too.
+    d = open(f);
     edit(d, {QStringLiteral("ren|0|甲")});
     clickRow(d, 1);
     QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Return);
-    child<QPushButton>(d, "btnDel")->setFocus();
-    QTest::keyClick(child<QPushButton>(d, "btnDel"), Qt::Key_Return);
-    child<QPushButton>(d, "btnOK")->setFocus();
-    QTest::keyClick(child<QPushButton>(d, "btnOK"), Qt::Key_Enter);
-    QVERIFY(d->isVisible());
-    QCOMPARE(child<QTableWidget>(d, "lv1")->rowCount(), 3);
-    QVERIFY(f.jobTypes().contains(QStringLiteral("1|车工")));
+    QVERIFY(!d->isVisible());
+    QVERIFY(f.jobTypes().contains(QStringLiteral("1|甲")));
+    QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
 void TestSetClassDialog::okWrites_data() {
@@ -325,15 +330,16 @@ void TestSetClassDialog::renameBox() {
     QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
     QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Down);  // the last row: stays
     QCOMPARE(d->pressedRow(), 2);
-    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);  // the last row: only hides
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);  // the last row: confirms the dialog
     QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
-    QCOMPARE(d->pressedRow(), 2);
-    QVERIFY(d->isVisible());
+    QVERIFY(!d->isVisible());
+    QVERIFY(f.jobTypes().contains(QStringLiteral("1|甲")));
+    d = open(f);
 
     // Losing the focus hides the box; the text typed so far stays in the list.
     doubleClick(child<QTableWidget>(d, "lv1")->viewport(), nameCell(d, 1));
     typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("乙"));
-    QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+    child<QPushButton>(d, "btnDel")->setFocus();
     QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
     QCOMPARE(child<QTableWidget>(d, "lv1")->item(1, 1)->text(), QStringLiteral("乙"));
 

@@ -47,6 +47,7 @@ private slots:
     void addWorker_data();
     void addWorker();
     void emptyNameRefused();
+    void addingAgainIsQuicker();
     void editWorker_data();
     void editWorker();
     void editSecondWorkerAfterMainWindowClick();
@@ -153,6 +154,39 @@ void TestWorkerDialog::emptyNameRefused() {
     QVERIFY(d->isVisible());
     QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
     QCOMPARE(f.workers().size(), 3);
+}
+
+// The job type of the last worker added comes preselected, a same name is a question, and a long
+// job-type list shows whole.
+void TestWorkerDialog::addingAgainIsQuicker() {
+    ScriptedPrompts sp;
+    QStringList seed = kSeed;
+    for (int id = 10; id < 24; ++id)
+        seed << QStringLiteral("INSERT INTO worker_class VALUES (%1, '工种%1')").arg(id);
+    MainFixture f(seed);
+    WorkerDialog* d = f.w->workerDialog();
+    auto* list = child<QTableWidget>(d, "lv1");
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
+    QCOMPARE(list->rowCount(), 17);
+    QVERIFY(list->viewport()->height() >= 17 * 20);
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("赵六"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(d, rowOf(d, QStringLiteral("焊工"))));
+    confirm(d, QStringLiteral("enter"), -1);
+
+    QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("焊工"));
+    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("张三"));
+    Prompts::queue(QMessageBox::No);
+    confirm(d, QStringLiteral("enter"), -1);
+    QVERIFY(d->isVisible());
+    QCOMPARE(f.workers().filter(QStringLiteral("|张三|")).size(), 1);
+    Prompts::queue(QMessageBox::Yes);
+    confirm(d, QStringLiteral("button"), -1);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(f.workers().filter(QStringLiteral("|张三|")).size(), 2);
+    QCOMPARE(Prompts::shown().filter(QStringLiteral("已有同名员工“张三”，仍要添加吗？")).size(), 2);
+    QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
 void TestWorkerDialog::editWorker_data() {

@@ -40,11 +40,6 @@ struct Fixture {
               "'2024-03-05')",
               "INSERT INTO JK VALUES (1, 1, 50, '2024-03-05', '全勤'), (2, 3, -20, '2024-04-01', '迟到')"})
             db().exec(QString::fromUtf8(sql));
-        // The day as the day page saves it, so that saving it again unchanged writes nothing.
-        DaySheet day(db());
-        day.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-        day.DayModified = true;
-        day.save();
         // A copy of this file to restore from, taken before anything listens.
         QFile::copy(file.path(), sourcePath());
         QObject::connect(&file, &PayrollFile::rosterChanged, [this](const RosterChange& c) {
@@ -81,8 +76,7 @@ void saveDay(Fixture& f, int worker, const QString& wage) {
     DaySheet sheet(f.db());
     sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
     const int k = int(sheet.workerIds().indexOf(worker));
-    sheet.DaySalaryDay[k] = wage;
-    sheet.DayModified = true;
+    sheet.setColumn(DaySheet::ColSalaryDay, {k}, {parseAmount(wage)});
     sheet.save();
 }
 
@@ -111,7 +105,7 @@ const QList<Case>& cases() {
              DaySheet sheet(f.db());
              sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
              sheet.clear({int(sheet.workerIds().indexOf(1))});
-             sheet.DaySalaryDay[sheet.workerIds().indexOf(3)] = QStringLiteral("7");
+             sheet.setColumn(DaySheet::ColSalaryDay, {int(sheet.workerIds().indexOf(3))}, {Amount(7)});
              sheet.save();
          },
          "records 1,3 2024-03-05..2024-03-05", refusing("BEFORE INSERT ON salary")},

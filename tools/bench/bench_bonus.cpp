@@ -79,7 +79,7 @@ BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](co
     const DaySheet& sheet = r.w.dailyPage()->sheet();
     QVector<rewards::Worker> workers;
     for (int k = 0; k < sheet.workerNum(); ++k)
-        workers.push_back({sheet.workerIds()[k], sheet.WorkerName[k]});
+        workers.push_back({sheet.workerId(k), sheet.workerName(k)});
     return timeIt([&] {
         if (rewards::loadRecords(r.w.db(), workers).isEmpty()) qFatal("no records read");
     });

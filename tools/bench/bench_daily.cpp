@@ -42,8 +42,10 @@ BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
     Ready r(db);
     r.w.showDailyPage();
     QApplication::processEvents();
+    int step = -1;
     return timeIt([&] {
-        control<QDateTimeEdit>(&r.w, "dtp1")->setDateTime(kDay.addDays(-1));
+        r.page().stepDay(step);
+        step = -step;
         QApplication::processEvents();
     });
 });
@@ -54,8 +56,7 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
     r.w.showDailyPage();
     QApplication::processEvents();
     DaySheet& sheet = r.page().sheet();
-    sheet.commit(7, sheet.shown(7),
-                 {sheet.shown(7).unt, sheet.shown(7).salaryUnt, QStringLiteral("33"), QString()});
+    sheet.commit(7, {sheet.shown(7).unt, sheet.shown(7).salaryUnt, QStringLiteral("33"), QString()});
     return timeIt([&] { r.page().saveDay(); });
 });
 
@@ -66,7 +67,7 @@ BenchRegistrar save("daily: save a full day (every worker)", [](const QString& d
     QApplication::processEvents();
     DaySheet& sheet = r.page().sheet();
     for (int k = 0; k < sheet.workerNum(); ++k)
-        sheet.commit(k, {},
+        sheet.commit(k,
                      {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
     return timeIt([&] { r.page().saveDay(); });
 });

@@ -178,7 +178,8 @@ BenchRegistrar detail("reports: detail sheet, one worker, ten years, to page 1",
     report::DetailSheetData data{QStringLiteral("张三"), end.addYears(-10).addDays(1), end, kBuilt, {}};
     // The list is on the screen already when the button is pressed.
     data.rows = settle::loadPersonalDetail(db, id, data.first, data.last);
-    if (data.rows.size() < 2000) qFatal("the benchmark worker should have thousands of lines");
+    // Ten years on the 500-worker file, two on the 5000-worker one: hundreds of lines at least.
+    if (data.rows.size() < 300) qFatal("the benchmark worker should have hundreds of lines");
     return timedTwice([&] {
         const report::Document doc = report::buildDetailSheet(data);
         report::renderPage(doc, 0, report::kUnitsPerInch);

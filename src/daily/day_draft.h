@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+#include <utility>
+
+#include "daily/day_sheet.h"
+
+// The day being typed, kept in a small file beside the data file from the first committed row until the
+// day is saved or dropped, so that a crash, a power cut or the end of the session costs no typed work.
+class DayDraft {
+public:
+    struct Content {
+        QDate day;
+        QVector<std::pair<int, DayValues>> days;  // worker id, the values typed
+    };
+
+    // dataFile: the path of db.mdb; the draft is db.mdb.draft beside it.
+    explicit DayDraft(const QString& dataFile);
+
+    const QString& path() const { return path_; }
+    // Writes the draft whole or not at all; a folder that cannot be written keeps no draft, and the
+    // day can still be saved into the data file as before.
+    void write(const Content& content) const;
+    // The draft left by an earlier run, or nothing when there is none or it cannot be read.
+    std::optional<Content> read() const;
+    void remove() const;
+
+private:
+    QString path_;
+};

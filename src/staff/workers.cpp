@@ -32,7 +32,9 @@ int addWorker(Database& db, const QString& name, int classId) {
 
 bool workerNameExists(Database& db, const QString& name) {
     return !db.scalar(QStringLiteral("SELECT 1 FROM worker WHERE name_worker = ?"
-                                      " AND id NOT IN (SELECT id FROM worker_left)"), {name}).isNull();
+                                     " AND id NOT IN (SELECT id FROM worker_left)"),
+                      {name})
+                .isNull();
 }
 
 bool isAsShown(Database& db, const ShownWorker& shown) {

@@ -76,7 +76,8 @@ private slots:
         QCOMPARE(roster, QStringList{QStringLiteral("甲")});
         DaySheet sheet(db);
         sheet.loadDay(QDateTime(QDate(2026, 12, 3), QTime(8, 0)));
-        QCOMPARE(sheet.WorkerName, QStringList{QStringLiteral("甲")});
+        QCOMPARE(sheet.workerNum(), 1);
+        QCOMPARE(sheet.workerName(0), QStringLiteral("甲"));
 
         // Still in the settlement and the pay sheet of December, under her name and job type.
         const settle::Settlement december =

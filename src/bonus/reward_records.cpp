@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace rewards {
@@ -40,10 +41,10 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     // and they are sorted back into table order; for many, reading the table through in its own order
     // is quicker than that sort ("+" keeps the engine off the index).
     const QString filter = ids.size() > 32 ? QStringLiteral("+id") : QStringLiteral("id");
-    Query q = db.query(QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK"
-                                      " WHERE %1 IN (SELECT value FROM json_each(?)) ORDER BY rowid")
-                           .arg(filter),
-                       {jsonIds(ids)});
+    Query q = db.query(
+        QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK WHERE %1 IN (%2) ORDER BY rowid")
+            .arg(filter, db.dialect().idList()),
+        {jsonIds(ids)});
     while (q.next()) {
         Record r;
         r.jkid = q.integer(0);
@@ -120,8 +121,7 @@ void editRecord(Database& db, int jkid, const QString& amountText, const QString
 
 void deleteRecords(Database& db, const QVector<int>& jkids) {
     if (jkids.isEmpty()) return;
-    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
-            {jsonIds(jkids)});
+    db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()), {jsonIds(jkids)});
 }
 
 }  // namespace rewards

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace settle {
@@ -56,7 +57,11 @@ QString shownDate(const QString& stored) {
 }  // namespace
 
 QStringList SettlementRow::cells() const {
-    return {name,           cellOf(workload), cellOf(baseWage), cellOf(rewards), cellOf(penalties),
+    return {name,
+            cellOf(workload),
+            cellOf(baseWage),
+            cellOf(rewards),
+            cellOf(penalties),
             netPay != 0 ? texts::generalNumber(netPay) : QString()};
 }
 
@@ -84,9 +89,8 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     QVariantList binds = {dateText(first), dateText(last)};
     const QString condition = node.sqlCondition(binds);
 
-    // Two statements for the whole list instead of four per worker. Each walks the chosen workers in the
-    // order they were added and seeks each worker's rows of the period in an index that holds the summed
-    // columns, so the cost follows the rows summed and not the size of the tables.
+    // Two statements for the whole list instead of four per worker; the wages' one is written for each
+    // engine (see Dialect::settlementSums).
     struct Sums {
         QVariant rewards, penalties;
     };
@@ -104,12 +108,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 
     Settlement result;
     {
-        Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day)"
-                                          " FROM worker w LEFT JOIN salary s"
-                                          " ON s.id = w.id AND s.day >= ? AND s.day <= ?") +
-                               (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                               QStringLiteral(" GROUP BY w.rowid ORDER BY w.rowid"),
-                           binds);
+        Query q = db.query(db.dialect().settlementSums(condition), binds);
         while (q.next()) {
             const int id = q.integer(0);
             const Sums b = bonus.value(id);

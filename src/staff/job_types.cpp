@@ -49,6 +49,7 @@ int freeJobTypeIds(const QVector<JobTypeRow>& rows) {
 QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const QVector<int>& removed) {
     QVector<int> given;
     db.transaction([&] {
+        given.clear();  // a transaction run again after a conflict starts over
         // The ids are handed out before the first write, so running out refuses the whole pass
         // instead of leaving it half done.
         QSet<int> taken;

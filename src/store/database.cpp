@@ -4,16 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
 
+#include "store/dialect.h"
 #include "store/engine_errors.h"
 #include "store/file_check.h"
 #include "store/raw_sqlite.h"
 #include "store/schema.h"
+#include "store/server_errors.h"
 
 namespace {
 
@@ -48,6 +51,29 @@ sqlite3* handleOf(QSqlDatabase& db) {
     return nullptr;
 }
 
+bool onServer(const QSqlQuery& q) {
+    return q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+// A refused statement as the user reads it; on a server the SQLSTATE travels with it, so that a
+// transaction can tell a conflict with another writer from a real refusal.
+DbError failureOf(const QSqlQuery& q) {
+    if (!onServer(q)) return DbError(engineMessage(q.lastError()));
+    const QSqlError e = q.lastError();
+    const QString text = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText();
+    QString state = e.nativeErrorCode();
+    if (isServerConnectionLost(state, text)) state = QStringLiteral("08006");
+    return DbError(explainServerError(state, text, QStringLiteral("数据库服务器")), state);
+}
+
+// The server driver writes a bound double with six digits, so 0.30000000000000004 would be stored as
+// 0.3; as the shortest text that reads back to the same double it arrives exactly.
+QVariant bindable(const QVariant& v, bool server) {
+    if (server && v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v;
+}
+
 QString nextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("payroll-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -67,6 +93,17 @@ Database::Database(QString absolutePath)
     Q_ASSERT(QFileInfo(path_).isAbsolute());
 }
 
+Database::Database(ServerAddress server, QString password)
+    : server_(std::move(server)), password_(std::move(password)), connectionName_(nextConnectionName()) {}
+
+const Dialect& Database::dialect() const {
+    return isServer() ? serverDialect() : fileDialect();
+}
+
+QString Database::location() const {
+    return isServer() ? server_->describe() : QDir::toNativeSeparators(path_);
+}
+
 Database::~Database() {
     close();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -78,6 +115,11 @@ bool Database::isOpen() const {
 
 void Database::open() {
     if (isOpen()) return;
+    if (isServer()) {
+        openServer();
+        afterOpen();
+        return;
+    }
     const QFileInfo info(path_);
     const bool existed = info.exists() || info.isSymLink();
     const QString fileName = info.fileName();
@@ -128,6 +170,10 @@ void Database::open() {
         throw refuse(e.message());
     }
 
+    afterOpen();
+}
+
+void Database::afterOpen() {
     if (afterConnect_ && !opening_) {
         opening_ = true;
         try {
@@ -142,6 +188,7 @@ void Database::open() {
 
 QString Database::writeWarning() const {
     if (writable_) return {};
+    if (isServer()) return serverWriteWarning();
     return QStringLiteral(
                "数据文件 %1 或它所在的文件夹不能写入：现在只能查看和打印，保存、添加、修改和删除都会失败。"
                "请关闭程序，把程序和 %1 放到可以写入的文件夹（或取消文件的“只读”属性）后再启动。\n"
@@ -172,6 +219,7 @@ void Database::close() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     db.close();
     transactionDepth_ = 0;
+    lost_ = false;
 }
 
 void Database::pause() {
@@ -187,19 +235,55 @@ void Database::resume() {
 void Database::ensureOpen() {
     if (paused_)
         throw DbError(QStringLiteral("数据文件正在备份、恢复或压缩，暂时不能读写。请等这项操作完成后再试。"));
-    if (!isOpen())
+    if (!isOpen()) {
+        if (isServer())
+            throw DbError(QStringLiteral("没有连接%1，不能读写。请在“连接设置”中重新连接。").arg(location()));
         throw DbError(QStringLiteral("数据库文件 %1 没有打开，不能读写。请关闭程序，排除问题后再启动。")
                           .arg(QFileInfo(path_).fileName()));
+    }
+    // A connection the server dropped is opened again here, once per statement: if the server is
+    // still away, this statement fails saying so and the next one tries again.
+    if (lost_) {
+        if (transactionDepth_ > 0)
+            throw DbError(
+                QStringLiteral("与%1的连接中断了，这次的操作没有完成。请再试一次。").arg(location()),
+                QStringLiteral("08006"));
+        QSqlDatabase::database(connectionName_, false).close();
+        openServer();
+        lost_ = false;
+    }
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
     ensureOpen();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(engineMessage(q.lastError()));
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) throw DbError(engineMessage(q.lastError()));
-    return q;
+    // A server cannot prepare BEGIN or COMMIT, and a statement without parameters is sent once instead
+    // of being prepared, run and dropped.
+    auto attempt = [&](QSqlQuery& query) {
+        if (isServer() && binds.isEmpty()) return query.exec(sql);
+        if (!query.prepare(sql)) return false;
+        for (const QVariant& v : binds) query.addBindValue(bindable(v, isServer()));
+        return query.exec();
+    };
+    if (attempt(q)) return q;
+    DbError failure = failureOf(q);
+    if (failure.state() == QLatin1String("08006")) {
+        lost_ = true;
+        // A read outside a transaction changes nothing, so it is safe to ask again on a new connection
+        // at once; a write might have reached the server before the line dropped, so it is reported.
+        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (transactionDepth_ == 0 && (verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"))) {
+            q = QSqlQuery();
+            ensureOpen();
+            QSqlQuery again(QSqlDatabase::database(connectionName_, false));
+            again.setForwardOnly(true);
+            if (attempt(again)) return again;
+            failure = failureOf(again);
+            if (failure.state() == QLatin1String("08006")) lost_ = true;
+        }
+    }
+    throw failure;
 }
 
 void Database::exec(const QString& sql, const QVariantList& binds) {
@@ -216,14 +300,19 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
 }
 
 void Statement::run(const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values[i]);
-    if (!q_.exec()) throw DbError(engineMessage(q_.lastError()));
+    const bool server = onServer(q_);
+    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, bindable(values[i], server));
+    if (!q_.exec()) throw failureOf(q_);
 }
 
 Statement Database::prepare(const QString& sql) {
     ensureOpen();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    if (!q.prepare(sql)) throw DbError(engineMessage(q.lastError()));
+    if (!q.prepare(sql)) {
+        DbError failure = failureOf(q);
+        if (failure.state() == QLatin1String("08006")) lost_ = true;
+        throw failure;
+    }
     return Statement(std::move(q));
 }
 
@@ -241,6 +330,10 @@ int Database::firstGapId(const QString& table, const QString& column) {
 void Database::transaction(const std::function<void()>& body) {
     if (transactionDepth_ > 0) {
         body();
+        return;
+    }
+    if (isServer()) {
+        serverTransaction(body);
         return;
     }
     exec(QStringLiteral("BEGIN IMMEDIATE"));

@@ -1,3 +1,4 @@
 payroll_add_test(test_pay_sheet test_pay_sheet.cpp report_checks.h)
 payroll_add_test(test_detail_sheet test_detail_sheet.cpp report_checks.h)
 payroll_add_test(test_report_files test_report_files.cpp)
+payroll_add_server_run(test_pay_sheet)

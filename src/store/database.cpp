@@ -235,12 +235,6 @@ void Database::resume() {
 void Database::ensureOpen() {
     if (paused_)
         throw DbError(QStringLiteral("数据文件正在备份、恢复或压缩，暂时不能读写。请等这项操作完成后再试。"));
-    if (!isOpen()) {
-        if (isServer())
-            throw DbError(QStringLiteral("没有连接%1，不能读写。请在“连接设置”中重新连接。").arg(location()));
-        throw DbError(QStringLiteral("数据库文件 %1 没有打开，不能读写。请关闭程序，排除问题后再启动。")
-                          .arg(QFileInfo(path_).fileName()));
-    }
     // A connection the server dropped is opened again here, once per statement: if the server is
     // still away, this statement fails saying so and the next one tries again.
     if (lost_) {
@@ -251,6 +245,13 @@ void Database::ensureOpen() {
         QSqlDatabase::database(connectionName_, false).close();
         openServer();
         lost_ = false;
+        return;
+    }
+    if (!isOpen()) {
+        if (isServer())
+            throw DbError(QStringLiteral("没有连接%1，不能读写。请在“连接设置”中重新连接。").arg(location()));
+        throw DbError(QStringLiteral("数据库文件 %1 没有打开，不能读写。请关闭程序，排除问题后再启动。")
+                          .arg(QFileInfo(path_).fileName()));
     }
 }
 

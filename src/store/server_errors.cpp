@@ -73,7 +73,13 @@ QString serverBusyMessage(const QString& message) {
 }
 
 QString explainServerError(const QString& state, const QString& message, const QString& where) {
-    const QString text = message.trimmed();
+    // The driver ends the server's text with the code in brackets on a line of its own, and the server
+    // starts it with its severity; the detail line keeps the words between, on one line.
+    QStringList lines = message.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty() && lines.last().trimmed() == QStringLiteral("(%1)").arg(state)) lines.removeLast();
+    QString text = lines.join(QLatin1Char(' ')).simplified();
+    for (const char* severity : {"FATAL: ", "ERROR: "})
+        if (text.startsWith(QLatin1String(severity))) text = text.mid(int(qstrlen(severity)));
     const QString said = advice(state, text, where);
     if (said.isEmpty()) return text;
     return said + QLatin1Char('\n') + engineDetail(text);

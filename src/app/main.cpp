@@ -3,10 +3,12 @@
 
 #include <csignal>
 
-#include "ui/app_setup.h"
+#include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "app_version.h"
 #include "store/data_location.h"
+#include "ui/app_setup.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -30,7 +32,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("varelt-payroll"));
-    MainWindow window(data_location::databasePath());
+    // The embedded file is the default; --database or the last 连接设置 may name another file or a server.
+    QString problem;
+    const QString location =
+        connection::startLocation(QApplication::arguments(), data_location::databasePath(), &problem);
+    MainWindow window(location);
     window.show();
+    if (!problem.isEmpty()) Prompts::error(&window, problem);
     return QApplication::exec();
 }

@@ -14,22 +14,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "store/clock.h"
-#include "ui/command.h"
-#include "ui/prompts.h"
-#include "ui/day_guard.h"
-#include "ui/icons.h"
+#include "app/connection_dialog.h"
+#include "app_version.h"
 #include "daily/daily_page.h"
 #include "daily/row_editor.h"
+#include "maint/help_window.h"
 #include "settle/settle_page.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
+#include "store/clock.h"
+#include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
-#include "app_version.h"
-#include "maint/help_window.h"
-#include "store/data_location.h"
+#include "ui/command.h"
+#include "ui/day_guard.h"
+#include "ui/icons.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
     // Where the data lives, for a user who looks for the file (it may be in the user's data folder).
-    auto* fileText = new QLabel(data_location::describe(file_->path()), this);
+    auto* fileText = new QLabel(file_->db().isServer() ? QStringLiteral("数据库：") + file_->db().location()
+                                                       : data_location::describe(file_->path()),
+                                this);
     fileText->setObjectName(QStringLiteral("lblDataFile"));
     fileText->setTextFormat(Qt::PlainText);
     fileText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -130,7 +133,7 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent)
     createCommands();
     // A file that opens but cannot be written is said at once, before a day is typed that cannot be
     // saved; the data still shows.
-    if (runCommand(this, [this] { file_->open(); })) {
+    if (runCommand(this, [this] { connection::openAskingPassword(*file_, this); })) {
         const QString warning = file_->writeWarning();
         if (!warning.isEmpty()) Prompts::error(this, warning);
     }
@@ -161,6 +164,9 @@ QWidget* MainWindow::buildTopBar() {
     row->addWidget(compactButton_);
     row->addWidget(backupButton_);
     row->addWidget(restoreButton_);
+    connectButton_ = topButton(bar, "btnConnect", QStringLiteral("连接"),
+                               QStringLiteral("连接设置：本机文件或服务器"), QStringLiteral("restore"));
+    row->addWidget(connectButton_);
     row->addWidget(separator(bar));
     row->addStretch(1);
     auto* logo = new QLabel(bar);
@@ -169,6 +175,7 @@ QWidget* MainWindow::buildTopBar() {
     logo->setAccessibleName(QStringLiteral("Varelt工资"));
     row->addWidget(logo);
     connect(closeButton_, &QToolButton::clicked, this, &MainWindow::close);
+    connect(connectButton_, &QToolButton::clicked, this, &MainWindow::chooseConnection);
     connect(helpButton_, &QToolButton::clicked, this, [this] { showHelp(this, data_location::helpFile()); });
     return bar;
 }
@@ -187,7 +194,8 @@ QWidget* MainWindow::buildLeftBar() {
     pageButtons_ = new QButtonGroup(this);
     pageButtons_->setExclusive(true);
     const char* names[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3"};
-    const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"), QStringLiteral("结算打印")};
+    const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"),
+                              QStringLiteral("结算打印")};
     QToolButton* buttons[3];
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(bar);
@@ -229,8 +237,12 @@ QWidget* MainWindow::buildLeftBar() {
     return bar;
 }
 
-void MainWindow::setStatusText(const QString& text) { statusText_->setText(text); }
-QString MainWindow::statusText() const { return statusText_->text(); }
+void MainWindow::setStatusText(const QString& text) {
+    statusText_->setText(text);
+}
+QString MainWindow::statusText() const {
+    return statusText_->text();
+}
 
 void MainWindow::showPage(Page page) {
     page_ = page;
@@ -313,6 +325,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ && workerDialog_->isVisible())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && workerDialog_ &&
+        workerDialog_->isVisible())
         workerDialog_->hide();
 }

@@ -8,17 +8,35 @@
 #include "store/database.h"
 #include "store/file_check.h"
 #include "store/payroll_file.h"
+#include "store/server_transfer.h"
 
 QString Maintenance::restoreProblem(const QString& source) const {
     const QFileInfo info(source);
     if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
+    if (file_.db().isServer()) return {};
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
         return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。").arg(QDir::toNativeSeparators(source));
     return {};
 }
 
+bool Maintenance::restoreServer(const QString& source, const std::function<bool()>& mayReplace) {
+    try {
+        const QString problem = restoreProblem(source);
+        if (!problem.isEmpty()) throw DbError(problem);
+        if (mayReplace && !mayReplace()) return false;
+        servertransfer::importFrom(file_.db(), source);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("没有恢复，服务器上的数据没有改动。\n%1").arg(e.message()));
+    }
+    // The pages show what the server now holds.
+    file_.announceRosterChanged();
+    file_.announceRecordsChanged();
+    return true;
+}
+
 bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
+    if (file_.db().isServer()) return restoreServer(source, mayReplace);
     const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
     const QString db = dbPath();
     bool replaced = false;

@@ -6,9 +6,13 @@
 #include <thread>
 
 #include "bonus/reward_records.h"
+#include "settle/settlement.h"
 #include "staff/workers.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/server_address.h"
+#include "store/server_transfer.h"
+#include "store/worker_nodes.h"
 #include "support/temp_db.h"
 
 Q_DECLARE_METATYPE(std::optional<ServerAddress>)
@@ -47,6 +51,63 @@ struct Role {
         TempDb::runAsAdmin(QStringLiteral("postgres"), {QStringLiteral("DROP ROLE IF EXISTS %1").arg(name)});
     }
 };
+
+// A small payroll in an embedded file, with what a copy could lose: workers added out of id order,
+// amounts a little off their decimal text, a null method, quotes, several rows of one worker's day.
+void makePayrollFile(const QString& path) {
+    Database db(path);
+    db.open();
+    db.transaction([&] {
+        db.exec(QStringLiteral("INSERT INTO worker_class VALUES (3, '车工'), (1, '包装')"));
+        for (int id : {5, 2, 9, 1})
+            db.exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, ?)"),
+                    {id, QStringLiteral("工人'%1").arg(id), id % 2 ? 3 : 1});
+        Statement salary = db.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int day = 0; day < 40; ++day) {
+            const QDate date = QDate(2024, 1, 20).addDays(day);
+            for (int id : {9, 5, 2}) {
+                const QVariant unt =
+                    day % 7 == 0 ? QVariant()
+                                 : QVariant(day % 2 ? QStringLiteral("计件") : QStringLiteral("按打"));
+                salary.run({date.toString(QStringLiteral("yyyyMMdd")).toInt(), id, unt, 0.1 + 0.2 * id,
+                            3.0 + day, (0.1 + 0.2 * id) * (3.0 + day), date.toString(Qt::ISODate)});
+            }
+        }
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (7, 5, 50, '2024-02-01', '全勤'), (2, 9, -12.5, '2024-02-01', ''),"
+            " (3, 5, -0.30000000000000004, '2024-01-25', '迟到')"));
+    });
+}
+
+// Every row of the payroll's tables in row order, dates as ISO text and numbers exactly.
+QStringList everyRow(Database& db) {
+    QStringList out;
+    for (const TableLayout& t : schema::tables()) {
+        if (t.name == QLatin1String("temp_ffb")) continue;
+        Query q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(t.columns.join(QStringLiteral(", ")), t.name));
+        while (q.next()) {
+            QStringList cells{t.name};
+            for (int c = 0; c < t.columns.size(); ++c) {
+                const QVariant v = q.value(c);
+                cells << (v.isNull()                        ? QStringLiteral("NULL")
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                          : v.typeId() == QMetaType::QDate  ? v.toDate().toString(Qt::ISODate)
+                                                            : v.toString());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+QStringList settlementTexts(Database& db) {
+    const settle::Settlement s =
+        settle::loadSettlement(db, allWorkersNode(), QDate(2024, 1, 1), QDate(2024, 2, 10), {});
+    QStringList out;
+    for (const settle::SettlementRow& r : s.rows) out << r.cells().join(QLatin1Char('|'));
+    return out << QString::number(s.total, 'g', 17);
+}
 
 }  // namespace
 
@@ -269,6 +330,49 @@ private slots:
         QCOMPARE(
             db.scalar(QStringLiteral("SELECT count(DISTINCT id) || '/' || max(jkid) FROM JK")).toString(),
             QStringLiteral("30/30"));
+    }
+
+    void aPayrollMovesOntoTheServerAndBackUnchanged() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("db.mdb"));
+        makePayrollFile(original);
+        Database file(original);
+        file.open();
+
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
+        servertransfer::importFrom(t.db(), original);
+        QCOMPARE(everyRow(t.db()), everyRow(file));
+        QCOMPARE(settlementTexts(t.db()), settlementTexts(file));
+
+        const QString back = dir.filePath(QStringLiteral("back.gzbk"));
+        servertransfer::exportTo(t.db(), back);
+        Database copy(back);
+        copy.open();
+        QCOMPARE(everyRow(copy), everyRow(file));
+        QCOMPARE(settlementTexts(copy), settlementTexts(file));
+        QVERIFY(everyRow(copy).size() > 120);
+    }
+
+    void aRestoreWaitsUntilTheOthersHaveLeft() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("db.mdb"));
+        makePayrollFile(source);
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
+        {
+            Database other(*t.db().server());
+            other.open();
+            const QString message = refusal([&] { servertransfer::importFrom(t.db(), source); });
+            QVERIFY2(message.contains(QStringLiteral("其他用户")) &&
+                         message.contains(QStringLiteral("postgres（本机，varelt-payroll")),
+                     qPrintable(message));
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+        }
+        // The other clerk has closed the program.
+        QTRY_VERIFY(servertransfer::otherConnections(t.db()).isEmpty());
+        servertransfer::importFrom(t.db(), source);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 4);
     }
 
     void eachConnectionHasItsOwnPaySheetTable() {

@@ -19,41 +19,44 @@ namespace filesteps {
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 // What the bookkeeper can act on: a full disk, a folder she may not write, a missing folder.
 QString reason(int error) {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘空间不足");
-    case EFBIG:
-        return QStringLiteral("文件大小超过了系统允许的上限");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有写入这个位置的权限");
-    case EROFS:
-        return QStringLiteral("磁盘或文件夹是只读的");
-    case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
-    case ENOTDIR:
-        return QStringLiteral("路径中有一部分不是文件夹");
-    case EISDIR:
-        return QStringLiteral("这个名字是一个文件夹");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("文件正被其他程序占用");
-    case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
-    case EIO:
-        return QStringLiteral("磁盘读写出错");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足");
+        case EFBIG:
+            return QStringLiteral("文件大小超过了系统允许的上限");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有写入这个位置的权限");
+        case EROFS:
+            return QStringLiteral("磁盘或文件夹是只读的");
+        case ENOENT:
+            return QStringLiteral("文件或文件夹不存在");
+        case ENOTDIR:
+            return QStringLiteral("路径中有一部分不是文件夹");
+        case EISDIR:
+            return QStringLiteral("这个名字是一个文件夹");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("文件正被其他程序占用");
+        case ENAMETOOLONG:
+            return QStringLiteral("文件名太长");
+        case EIO:
+            return QStringLiteral("磁盘读写出错");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {
-    throw DbError(QStringLiteral("%1 %2 失败：%3。").arg(what, QDir::toNativeSeparators(path), reason(error)));
+    throw DbError(
+        QStringLiteral("%1 %2 失败：%3。").arg(what, QDir::toNativeSeparators(path), reason(error)));
 }
 
 class Fd {
@@ -153,7 +156,8 @@ void copyDurably(const QString& from, const QString& to) {
         fail(QStringLiteral("写入"), to, errno);
     }
     if (done != size)
-        throw DbError(QStringLiteral("复制 %1 时文件在读取中变短了，复制没有完成。").arg(QDir::toNativeSeparators(from)));
+        throw DbError(QStringLiteral("复制 %1 时文件在读取中变短了，复制没有完成。")
+                          .arg(QDir::toNativeSeparators(from)));
     if (::fsync(out.get()) != 0) fail(QStringLiteral("写入"), to, errno);
     if (out.close() != 0) fail(QStringLiteral("写入"), to, errno);
     partial.release();
@@ -180,7 +184,8 @@ void copyPermissions(const QString& model, const QString& path) {
 }
 
 void replace(const QString& from, const QString& to) {
-    if (::rename(native(from).constData(), native(to).constData()) != 0) fail(QStringLiteral("替换"), to, errno);
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        fail(QStringLiteral("替换"), to, errno);
     syncFolderOf(to);
 }
 
@@ -189,7 +194,8 @@ void removeIfExists(const QString& path) {
 }
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(native(a).constData(), &sa) != 0 || ::stat(native(b).constData(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

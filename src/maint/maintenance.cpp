@@ -13,6 +13,7 @@
 
 #include "maint/file_steps.h"
 #include "maint/maintenance_internal.h"
+#include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "store/server_transfer.h"
@@ -21,7 +22,9 @@ namespace {
 
 const QString kBackupSuffix = QStringLiteral(".gzbk");
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 }  // namespace
 
@@ -65,7 +68,8 @@ public:
         QByteArray bound = argument.toUtf8();
         if (!argument.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (rc == SQLITE_ROW)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         if (rc != SQLITE_DONE) throw DbError(error());
         return {};
     }
@@ -97,9 +101,10 @@ void maintenance_internal::settleJournal(const QString& db) {
         // Reported below, by the journal that is still there.
     }
     if (nonEmpty(journal) || nonEmpty(wal))
-        throw DbError(QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
-                                     "请关闭其他程序，重新启动本程序后再试。")
-                          .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
+        throw DbError(
+            QStringLiteral("数据文件旁还有未写完的日志文件（%1），可能有其他程序正在使用 %2。"
+                           "请关闭其他程序，重新启动本程序后再试。")
+                .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
 }
 
 namespace {
@@ -115,15 +120,26 @@ QString quickCheckProblem(const QString& path) {
 
 Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
-QString Maintenance::dbPath() const { return file_.path(); }
+QString Maintenance::dbPath() const {
+    return file_.path();
+}
 
 QString Maintenance::siblingPath(const QString& name) const {
     return QFileInfo(dbPath()).absoluteDir().filePath(name);
 }
 
-QString Maintenance::keptCopyPath() const { return siblingPath(QStringLiteral("db-before-restore.gzbk")); }
+QString Maintenance::keptCopyPath() const {
+    // A server has no folder of its own on this computer: its copy goes where the program keeps its file.
+    if (file_.db().isServer())
+        return QFileInfo(data_location::databasePath())
+            .absoluteDir()
+            .filePath(QStringLiteral("server-before-restore.gzbk"));
+    return siblingPath(QStringLiteral("db-before-restore.gzbk"));
+}
 
-QString Maintenance::compactTempPath() const { return siblingPath(QStringLiteral("db_temp.mdb")); }
+QString Maintenance::compactTempPath() const {
+    return siblingPath(QStringLiteral("db_temp.mdb"));
+}
 
 QString Maintenance::backupFileName(const QString& chosen) {
     if (chosen.isEmpty() || chosen.endsWith(kBackupSuffix, Qt::CaseSensitive)) return chosen;
@@ -137,7 +153,8 @@ void Maintenance::backup(const QString& target) {
     }
     const QString db = dbPath();
     if (filesteps::sameFile(db, target))
-        throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。").arg(shown(target)));
+        throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。")
+                          .arg(shown(target)));
     bool replaced = false;
     try {
         file_.withFileClosed([&] {

@@ -15,7 +15,8 @@ namespace {
 const QString kFilter = QStringLiteral("*.gzbk");
 }
 
-MaintenanceCommands::MaintenanceCommands(PayrollFile& file, QWidget* parent, std::function<bool()> mayLeaveUnsavedDay)
+MaintenanceCommands::MaintenanceCommands(PayrollFile& file, QWidget* parent,
+                                         std::function<bool()> mayLeaveUnsavedDay)
     : QObject(parent), model_(file), parent_(parent), mayLeaveUnsavedDay_(std::move(mayLeaveUnsavedDay)) {}
 
 bool MaintenanceCommands::backup() {
@@ -37,8 +38,8 @@ bool MaintenanceCommands::backup() {
 bool MaintenanceCommands::restore() {
     const QString source = Prompts::openFileName(parent_, kFilter);
     if (source.isEmpty()) return false;
-    if (Prompts::question(parent_, QStringLiteral("确实要恢复回以往数据吗"), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (Prompts::question(parent_, QStringLiteral("确实要恢复回以往数据吗"),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     bool replaced = false;
     const bool done = runCommand(parent_, [&] {
@@ -54,8 +55,9 @@ bool MaintenanceCommands::restore() {
     });
     if (!done || !replaced) return false;
     emit restored();
-    Prompts::notice(parent_, QStringLiteral("恢复完成\n恢复前的数据已保存为 %1，如需找回，可再用“恢复”选择这个文件。")
-                                 .arg(QDir::toNativeSeparators(model_.keptCopyPath())));
+    Prompts::notice(parent_,
+                    QStringLiteral("恢复完成\n恢复前的数据已保存为 %1，如需找回，可再用“恢复”选择这个文件。")
+                        .arg(QDir::toNativeSeparators(model_.keptCopyPath())));
     return true;
 }
 

@@ -16,7 +16,8 @@ QString Maintenance::restoreProblem(const QString& source) const {
     if (file_.db().isServer()) return {};
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
-        return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。").arg(QDir::toNativeSeparators(source));
+        return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。")
+            .arg(QDir::toNativeSeparators(source));
     return {};
 }
 
@@ -25,6 +26,14 @@ bool Maintenance::restoreServer(const QString& source, const std::function<bool(
         const QString problem = restoreProblem(source);
         if (!problem.isEmpty()) throw DbError(problem);
         if (mayReplace && !mayReplace()) return false;
+        // What the server holds now is kept as a backup file first, as a file restore keeps the file it
+        // replaces.
+        const QString kept = keptCopyPath();
+        filesteps::TempFile copy(filesteps::tempNameBeside(kept));
+        servertransfer::exportTo(file_.db(), copy.path());
+        filesteps::syncFile(copy.path());
+        filesteps::replace(copy.path(), kept);
+        copy.release();
         servertransfer::importFrom(file_.db(), source);
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("没有恢复，服务器上的数据没有改动。\n%1").arg(e.message()));

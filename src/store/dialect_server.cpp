@@ -21,12 +21,13 @@ public:
     }
 
     QString settlementSums(const QString& condition) const override {
-        // The period's rows are summed per worker in one pass over the day index, then joined to the
-        // workers: the server's plan for a join per worker reads the per-worker index once per worker.
+        // As on the file: per chosen worker, in the order they were added, a seek into the per-worker
+        // index that holds the summed columns (an index-only scan), so the cost follows the rows summed.
+        // Summing the period per worker first and joining afterwards is slower for a month or a year.
         return QStringLiteral(
                    "SELECT w.id, w.name_worker, s.worknum, s.salary_day FROM worker w"
-                   " LEFT JOIN (SELECT id, sum(worknum) AS worknum, sum(salary_day) AS salary_day"
-                   " FROM salary WHERE day >= ? AND day <= ? GROUP BY id) AS s ON s.id = w.id") +
+                   " LEFT JOIN LATERAL (SELECT sum(worknum) AS worknum, sum(salary_day) AS salary_day"
+                   " FROM salary WHERE salary.id = w.id AND day >= ? AND day <= ?) AS s ON true") +
                (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
                QStringLiteral(" ORDER BY w.rowid");
     }

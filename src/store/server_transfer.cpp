@@ -57,8 +57,12 @@ void exportTo(Database& server, const QString& path) {
     // either wholly in the backup or not at all.
     server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     try {
+        const QVariant session = server.scalar(QStringLiteral("SELECT pg_backend_pid()"));
         file.transaction([&] {
             for (const TableLayout& t : dataTables()) copyRows(server, file, t);
+            // A read the store asked again on a new connection would have left the snapshot.
+            if (server.scalar(QStringLiteral("SELECT pg_backend_pid()")) != session)
+                throw DbError(QStringLiteral("导出时与服务器的连接中断了，请再试一次。"));
         });
         server.exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -25,7 +25,9 @@ void flush(const QString& path) {
     }
 }
 
-QString beside(const QString& db, const QString& name) { return QFileInfo(db).absoluteDir().filePath(name); }
+QString beside(const QString& db, const QString& name) {
+    return QFileInfo(db).absoluteDir().filePath(name);
+}
 
 BenchRegistrar plainCopy("maint: floor: plain copy of the file", [](const QString& db) {
     flush(db);

@@ -161,9 +161,10 @@ int main(int argc, char* argv[]) {
                     }
                 }
             }
-            QTextStream(stdout) << QStringLiteral(
-                                       "%1: %2 job types, %3 workers, %4 salary rows, %5 records, %6 to %7\n")
-                                       .arg(path)
+            // The path goes in whole: an address's %2F must not be taken for a place to fill.
+            QTextStream(stdout) << path
+                                << QStringLiteral(
+                                       ": %1 job types, %2 workers, %3 salary rows, %4 records, %5 to %6\n")
                                        .arg(jobTypes)
                                        .arg(workers)
                                        .arg(rows)

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace {
@@ -112,8 +113,7 @@ void DaySheet::loadDay(const QDateTime& picker) {
 
     UntList = QStringList{kFixedMonthly};
     {
-        // DISTINCT over the unt index skips from value to value instead of reading every row.
-        Query q = db_.query(QStringLiteral("SELECT DISTINCT unt FROM salary"));
+        Query q = db_.query(db_.dialect().methodList());
         bool emptySeen = false;
         while (q.next()) {
             const QString unt = q.text(0);

@@ -63,7 +63,8 @@ void deleteWorkers(Database& db, const QVector<ShownWorker>& shown) {
             if (holdingsOf(db, {w.id}).isEmpty()) {
                 db.exec(QStringLiteral("DELETE FROM worker WHERE id = ?"), {w.id});
             } else {
-                db.exec(QStringLiteral("INSERT OR IGNORE INTO worker_left (id, left_day) VALUES (?, ?)"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO worker_left (id, left_day) VALUES (?, ?) ON CONFLICT DO NOTHING"),
                         {w.id, texts::edDate(AppClock::today())});
             }
         }

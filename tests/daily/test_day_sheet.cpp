@@ -83,8 +83,9 @@ private slots:
     void multiplyRefusesALonePoint() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
-        QVERIFY(f.sheet.commit(2, f.sheet.shown(2), WageTexts{QStringLiteral("计件"), QStringLiteral("2"),
-                                                              QStringLiteral("."), QString()}));
+        QVERIFY(f.sheet.commit(
+            2, f.sheet.shown(2),
+            WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("."), QString()}));
         QVERIFY_THROWS_EXCEPTION(DbError, f.sheet.multiply({2}));
         QCOMPARE(f.sheet.DaySalaryDay[2], QString());
     }
@@ -153,7 +154,8 @@ private slots:
             QStringLiteral("INSERT INTO salary VALUES (20240307, 1, NULL, 2, 3, 6, '2024-03-07'),"
                            " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
                            " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
-                           " (20240307, 4, '计件', 0.1 + 0.2, 2, 0.6000000000000001, '2024-03-07')"));
+                           " (20240307, 4, '计件', ?, 2, 0.6000000000000001, '2024-03-07')"),
+            {0.1 + 0.2});
         f.sheet.loadDay(at(2024, 3, 7));
         QCOMPARE(f.sheet.dayTexts(0), (WageTexts{"计件", "2", "3", "6"}));
         QCOMPARE(f.sheet.dayTexts(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
@@ -249,9 +251,8 @@ private slots:
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
-        f.temp.db().exec(
-            QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3 BEGIN SELECT "
-                           "RAISE(ABORT, '注入的错误'); END"));
+        TempDb::refuseInsert(f.temp.db(), QStringLiteral("salary"), QStringLiteral("NEW.id = 3"),
+                             QStringLiteral("注入的错误"));
         // 李萍 and 王芳 are written before 张伟's row fails.
         QVERIFY(f.sheet.commit(2, {}, {"计件", "1", "2", "2"}));
         QVERIFY(f.sheet.commit(0, f.sheet.shown(0), {"按打", "2", "8", "16"}));
@@ -264,7 +265,7 @@ private slots:
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
         QVERIFY(f.sheet.DayModified);
 
-        f.temp.db().exec(QStringLiteral("DROP TRIGGER t"));
+        TempDb::allowInserts(f.temp.db(), QStringLiteral("salary"));
         QVERIFY(f.sheet.save());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05").size(), 3);
     }

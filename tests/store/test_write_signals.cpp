@@ -77,6 +77,23 @@ Write refusing(const char* trigger) {
     };
 }
 
+// A worker and a record as the pages show them, read from the file.
+ShownWorker shownWorker(Database& db, int id) {
+    Query q = db.query(QStringLiteral("SELECT name_worker, coalesce(class_name, '') FROM worker"
+                                      " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
+                                      " WHERE worker.id = ?"),
+                       {id});
+    if (!q.next()) return {};
+    return {id, q.text(0), q.text(1)};
+}
+
+rewards::Record recordOf(Database& db, int jkid) {
+    Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
+    if (!q.next()) return {};
+    return {jkid,      q.integer(0), {}, q.isNull(1) ? std::nullopt : std::optional<double>(q.number(1)),
+            q.text(2), q.text(3)};
+}
+
 void saveDay(Fixture& f, int worker, const QString& wage) {
     DaySheet sheet(f.db());
     sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
@@ -90,15 +107,17 @@ const QList<Case>& cases() {
     static const QList<Case> all = {
         {"add a worker", [](Fixture& f) { addWorker(f.db(), QStringLiteral("新人"), 1); }, "roster 4",
          refusing("BEFORE INSERT ON worker")},
-        {"rename and move a worker", [](Fixture& f) { updateWorker(f.db(), 2, QStringLiteral("李四四"), 2); },
+        {"rename and move a worker",
+         [](Fixture& f) { updateWorker(f.db(), shownWorker(f.db(), 2), QStringLiteral("李四四"), 2); },
          "roster 2",
          // The rename goes through; the move is refused, and the rename is rolled back with it.
          refusing("BEFORE UPDATE OF class_worker ON worker")},
         {"delete workers",
          [](Fixture& f) {
-             deleteWorkers(f.db(), {3, 1});
+             deleteWorkers(f.db(), {shownWorker(f.db(), 3), shownWorker(f.db(), 1)});
          },
-         "roster 1,3", refusing("BEFORE DELETE ON worker WHEN OLD.id = 1")},
+         // Both have rows: they are kept as former workers.
+         "roster 1,3", refusing("BEFORE INSERT ON worker_left WHEN NEW.id = 1")},
         {"save job types, one removed",
          [](Fixture& f) {
              saveJobTypes(f.db(), {{1, QStringLiteral("车工")}, {0, QStringLiteral("焊工")}}, {2});
@@ -123,11 +142,13 @@ const QList<Case>& cases() {
          },
          "records 1,3 2024-05-01..2024-05-01", refusing("BEFORE INSERT ON JK WHEN NEW.id = 1")},
         {"edit a record",
-         [](Fixture& f) { rewards::editRecord(f.db(), 2, QStringLiteral("-30"), QStringLiteral("旷工")); },
+         [](Fixture& f) {
+             rewards::editRecord(f.db(), recordOf(f.db(), 2), QStringLiteral("-30"), QStringLiteral("旷工"));
+         },
          "records 3 2024-04-01..2024-04-01", refusing("BEFORE UPDATE ON JK")},
         {"delete records",
          [](Fixture& f) {
-             rewards::deleteRecords(f.db(), {2, 1});
+             rewards::deleteRecords(f.db(), {recordOf(f.db(), 2), recordOf(f.db(), 1)});
          },
          "records 1,3 2024-03-05..2024-04-01", refusing("BEFORE DELETE ON JK WHEN OLD.jkid = 2")},
         {"restore", [](Fixture& f) { f.maintenance.restore(f.sourcePath()); }, "file",
@@ -192,7 +213,7 @@ private slots:
         QCOMPARE(digest(f.db()), before);
         // The next write that commits is heard alone, without what the refused one had noted.
         f.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        rewards::editRecord(f.db(), 1, QStringLiteral("60"), QString());
+        rewards::editRecord(f.db(), recordOf(f.db(), 1), QStringLiteral("60"), QString());
         QCOMPARE(f.heard, QStringList{QStringLiteral("records 1 2024-03-05..2024-03-05")});
     }
 

@@ -28,8 +28,8 @@ WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids) {
     WorkerHoldings h;
     for (int id : ids) {
         // Each through the per-worker indexes: a few lookups whatever the years.
-        Query wages =
-            db.query(QStringLiteral("SELECT count(*), total(salary_day) FROM salary WHERE id = ?"), {id});
+        Query wages = db.query(
+            QStringLiteral("SELECT count(*), coalesce(sum(salary_day), 0) FROM salary WHERE id = ?"), {id});
         if (wages.next()) {
             h.wageDays += wages.integer(0);
             h.wageTotal += wages.number(1);

@@ -3,15 +3,18 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <optional>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "app_version.h"
 #include "store/data_location.h"
 #include "store/instance_lock.h"
 #include "store/leftovers.h"
+#include "store/server_address.h"
 #include "ui/app_setup.h"
 #include "ui/prompts.h"
 
@@ -62,21 +65,30 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("varelt-payroll"));
-    const QString path = data_location::databasePath();
-    // Held until the program ends; the system lets go of it however the program ends.
-    const InstanceLock lock(path);
+    // The embedded file is the default; --database or the last 连接设置 may name another file or a server.
+    QString problem;
+    const QString location =
+        connection::startLocation(QApplication::arguments(), data_location::databasePath(), &problem);
+    // The lock and the leftovers of a cut-off restore belong to the embedded file: on a server the
+    // clerks' transactions take turns by themselves.
+    std::optional<InstanceLock> lock;
     bool openElsewhere = false;
-    if (lock.state() == InstanceLock::State::HeldByOther) {
-        if (Prompts::question(nullptr, InstanceLock::secondCopyQuestion(path),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return 0;
-        openElsewhere = true;
-    } else if (lock.state() == InstanceLock::State::Held) {
-        // Only the one copy that holds the lock may be sure no restore or compaction is running.
-        leftovers::removeInterruptedWork(path);
+    if (!ServerAddress::fromUrl(location)) {
+        // Held until the program ends; the system lets go of it however the program ends.
+        lock.emplace(location);
+        if (lock->state() == InstanceLock::State::HeldByOther) {
+            if (Prompts::question(nullptr, InstanceLock::secondCopyQuestion(location),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return 0;
+            openElsewhere = true;
+        } else if (lock->state() == InstanceLock::State::Held) {
+            // Only the one copy that holds the lock may be sure no restore or compaction is running.
+            leftovers::removeInterruptedWork(location);
+        }
     }
-    MainWindow window(path, nullptr, openElsewhere);
+    MainWindow window(location, nullptr, openElsewhere);
     closeOnTermSignal(window);
     window.show();
+    if (!problem.isEmpty()) Prompts::error(&window, problem);
     return QApplication::exec();
 }

@@ -2,6 +2,10 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "daily/daily_page.h"
 #include "maint/maintenance_commands.h"
@@ -10,6 +14,7 @@
 #include "reports/preview.h"
 #include "settle/settle_page.h"
 #include "store/clock.h"
+#include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/busy.h"
@@ -42,8 +47,26 @@ void MainWindow::createCommands() {
         showPage(Page::Staff);
     });
 
+    // A server's storage is the administrator's: the program neither compacts it nor reads it for damage.
+    compactButton_->setVisible(!file_->db().isServer());
+
     connect(file_.get(), &PayrollFile::damageFound, this,
             [this](const QString& description) { Prompts::error(this, description); });
+}
+
+void MainWindow::chooseConnection() {
+    ConnectionDialog dialog(file_->db().isServer() ? file_->db().server()->url() : file_->path(),
+                            data_location::databasePath(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString location = dialog.location();
+    connection::saveLocation(location);
+    if (Prompts::question(this, QStringLiteral("新的连接设置已保存，下次启动时使用。现在就重新启动程序吗？"),
+                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // The day on screen is settled the way closing the window settles it; a refused close starts nothing.
+    if (!close()) return;
+    QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--database"), location});
 }
 
 void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/connection_dialog.h"
 #include "app_version.h"
 #include "daily/daily_page.h"
 #include "daily/row_editor.h"
@@ -104,7 +105,9 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewher
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
     // Where the data lives, for a user who looks for the file (it may be in the user's data folder).
-    auto* fileText = new QLabel(data_location::describe(file_->path()), this);
+    auto* fileText = new QLabel(file_->db().isServer() ? QStringLiteral("数据库：") + file_->db().location()
+                                                       : data_location::describe(file_->path()),
+                                this);
     fileText->setObjectName(QStringLiteral("lblDataFile"));
     fileText->setTextFormat(Qt::PlainText);
     fileText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -130,7 +133,7 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewher
     createCommands();
     // A file that opens but cannot be written is said at once, before a day is typed that cannot be
     // saved; the data still shows.
-    if (runCommand(this, [this] { file_->open(); })) {
+    if (runCommand(this, [this] { connection::openAskingPassword(*file_, this); })) {
         const QString warning = file_->writeWarning();
         if (!warning.isEmpty()) Prompts::error(this, warning);
         // A day typed but never saved in an earlier run (a crash, a power cut, the end of the session).
@@ -163,6 +166,9 @@ QWidget* MainWindow::buildTopBar() {
     row->addWidget(compactButton_);
     row->addWidget(backupButton_);
     row->addWidget(restoreButton_);
+    connectButton_ = topButton(bar, "btnConnect", QStringLiteral("连接"),
+                               QStringLiteral("连接设置：本机文件或服务器"), QStringLiteral("restore"));
+    row->addWidget(connectButton_);
     row->addWidget(separator(bar));
     row->addStretch(1);
     auto* logo = new QLabel(bar);
@@ -171,6 +177,7 @@ QWidget* MainWindow::buildTopBar() {
     logo->setAccessibleName(QStringLiteral("Varelt工资"));
     row->addWidget(logo);
     connect(closeButton_, &QToolButton::clicked, this, &MainWindow::close);
+    connect(connectButton_, &QToolButton::clicked, this, &MainWindow::chooseConnection);
     connect(helpButton_, &QToolButton::clicked, this, [this] { showHelp(this, data_location::helpFile()); });
     return bar;
 }

@@ -76,6 +76,8 @@ private:
     bool leaveDailyPage();
     // Every page forgets the row it last had pressed.
     void forgetPressedRows();
+    // 连接设置: keeps the new choice and offers to start again on it.
+    void chooseConnection();
 
     std::unique_ptr<PayrollFile> file_;
     Page page_ = Page::Staff;
@@ -92,6 +94,7 @@ private:
     QToolButton* compactButton_ = nullptr;
     QToolButton* backupButton_ = nullptr;
     QToolButton* restoreButton_ = nullptr;
+    QToolButton* connectButton_ = nullptr;
     QToolButton* staffPageButton_ = nullptr;
     QToolButton* dailyPageButton_ = nullptr;
     QToolButton* settlePageButton_ = nullptr;

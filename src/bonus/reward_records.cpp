@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace rewards {
@@ -27,7 +28,7 @@ QString jsonIds(const QVector<int>& ids) {
 // Whose records the keys name and on which dates, read before they change.
 RecordsChange recordsOf(Database& db, const QVector<int>& jkids) {
     Query q =
-        db.query(QStringLiteral("SELECT id, jkdate FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+        db.query(QStringLiteral("SELECT id, jkdate FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
                  {jsonIds(jkids)});
     std::optional<RecordsChange> change;
     while (q.next()) {
@@ -56,10 +57,10 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     // and they are sorted back into table order; for many, reading the table through in its own order
     // is quicker than that sort ("+" keeps the engine off the index).
     const QString filter = ids.size() > 32 ? QStringLiteral("+id") : QStringLiteral("id");
-    Query q = db.query(QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK"
-                                      " WHERE %1 IN (SELECT value FROM json_each(?)) ORDER BY rowid")
-                           .arg(filter),
-                       {jsonIds(ids)});
+    Query q = db.query(
+        QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK WHERE %1 IN (%2) ORDER BY rowid")
+            .arg(filter, db.dialect().idList()),
+        {jsonIds(ids)});
     while (q.next()) {
         Record r;
         r.jkid = q.integer(0);
@@ -169,7 +170,7 @@ void deleteRecords(Database& db, const QVector<Record>& shown) {
         if (const QStringList changed = changedSinceShown(db, shown); !changed.isEmpty())
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
         const RecordsChange change = recordsOf(db, jkids);
-        db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (SELECT value FROM json_each(?))"),
+        db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
                 {jsonIds(jkids)});
         if (!change.workers.isEmpty()) db.note(change);
     });

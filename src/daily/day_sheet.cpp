@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace {
@@ -219,8 +220,7 @@ void DaySheet::loadDay(const QDateTime& picker) {
 
     QStringList methods{kFixedMonthly};
     {
-        // DISTINCT over the unt index skips from value to value instead of reading every row.
-        Query q = db_.query(QStringLiteral("SELECT DISTINCT unt FROM salary"));
+        Query q = db_.query(db_.dialect().methodList());
         bool emptySeen = false;
         while (q.next()) {
             const QString unt = q.text(0);

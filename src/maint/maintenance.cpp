@@ -17,6 +17,7 @@
 #include "store/file_steps.h"
 #include "store/leftovers.h"
 #include "store/payroll_file.h"
+#include "store/server_transfer.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ namespace {}  // namespace
 Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
 QString Maintenance::dbPath() const {
+    // A server has no file on this computer.
+    if (file_.db().isServer()) return {};
     return leftovers::realPath(file_.path());
 }
 
@@ -156,6 +159,10 @@ QString Maintenance::backupFileName(const QString& chosen) {
 }
 
 void Maintenance::backup(const QString& target) {
+    if (file_.db().isServer()) {
+        backupServer(target);
+        return;
+    }
     const QString db = dbPath();
     if (filesteps::sameFile(db, target))
         throw DbError(QStringLiteral("备份没有完成：%1 就是正在使用的数据文件，不能备份到它自己上。")
@@ -178,6 +185,21 @@ void Maintenance::backup(const QString& target) {
         });
     } catch (const DbError& e) {
         if (replaced) throw;
+        throw DbError(QStringLiteral("备份没有完成，原有的文件没有改动。\n%1").arg(e.message()));
+    }
+}
+
+void Maintenance::backupServer(const QString& target) {
+    // The clerks go on working: the export reads one snapshot while they save.
+    try {
+        filesteps::TempFile temp(filesteps::tempNameBeside(target));
+        servertransfer::exportTo(file_.db(), temp.path());
+        filesteps::syncFile(temp.path());
+        step(MaintenanceStep::Written);
+        step(MaintenanceStep::BeforeReplace);
+        filesteps::replace(temp.path(), target);
+        temp.release();
+    } catch (const DbError& e) {
         throw DbError(QStringLiteral("备份没有完成，原有的文件没有改动。\n%1").arg(e.message()));
     }
 }

@@ -64,6 +64,9 @@ private:
         if (hook_) hook_(s);
     }
     QString dbPath() const;
+    // backup() and restore() of a payroll on a server: an export to and an import from the file format.
+    void backupServer(const QString& target);
+    bool restoreServer(const QString& source, const std::function<bool()>& mayReplace);
     QString siblingPath(const QString& name) const;
 
     void say(const QString& what) const {

@@ -4,10 +4,12 @@
 
 #include "maint/maintenance.h"
 #include "maint/maintenance_internal.h"
+#include "store/data_location.h"
 #include "store/database.h"
 #include "store/file_check.h"
 #include "store/file_steps.h"
 #include "store/payroll_file.h"
+#include "store/server_transfer.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ QString asBackupProblem(const QString& problem) {
 QString Maintenance::restoreProblem(const QString& source) const {
     const QFileInfo info(source);
     if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
+    if (file_.db().isServer()) return {};
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
         return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。")
@@ -36,7 +39,34 @@ QString Maintenance::restoreProblem(const QString& source) const {
     return {};
 }
 
+bool Maintenance::restoreServer(const QString& source, const std::function<bool()>& mayReplace) {
+    try {
+        const QString problem = restoreProblem(source);
+        if (!problem.isEmpty()) throw DbError(problem);
+        if (mayReplace && !mayReplace()) return false;
+        // What the server holds now is kept as a backup file first, as a file restore keeps the file it
+        // replaces. A server has no folder of its own on this computer: the copy goes where the program
+        // keeps its file, under a new name for each restore.
+        const QString kept =
+            filesteps::datedNameBeside(data_location::databasePath(), QStringLiteral("server-before-restore"),
+                                       QStringLiteral(".gzbk"), false);
+        filesteps::TempFile copy(filesteps::tempNameBeside(kept));
+        servertransfer::exportTo(file_.db(), copy.path());
+        filesteps::syncFile(copy.path());
+        filesteps::replace(copy.path(), kept);
+        copy.release();
+        keptCopy_ = kept;
+        servertransfer::importFrom(file_.db(), source);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("没有恢复，服务器上的数据没有改动。\n%1").arg(e.message()));
+    }
+    // The pages show what the server now holds: a fresh connection, and everything reloads.
+    file_.withFileClosed([] { return true; });
+    return true;
+}
+
 bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
+    if (file_.db().isServer()) return restoreServer(source, mayReplace);
     const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
     const QString db = dbPath();
     bool replaced = false;

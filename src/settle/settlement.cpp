@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/texts.h"
 
 namespace settle {
@@ -88,9 +89,8 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     QVariantList binds = {dateText(first), dateText(last)};
     const QString condition = node.sqlCondition(binds);
 
-    // Two statements for the whole list instead of four per worker. Each walks the chosen workers in the
-    // order they were added and seeks each worker's rows of the period in an index that holds the summed
-    // columns, so the cost follows the rows summed and not the size of the tables.
+    // Two statements for the whole list instead of four per worker; the wages' one is written for each
+    // engine (see Dialect::settlementSums).
     struct Sums {
         QVariant rewards, penalties;
     };
@@ -109,13 +109,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     Settlement result;
     {
         // A former worker (worker_left) is listed only for a period in which he has rows.
-        Query q = db.query(QStringLiteral("SELECT w.id, w.name_worker, sum(s.worknum), sum(s.salary_day),"
-                                          " count(s.id), w.id IN (SELECT id FROM worker_left)"
-                                          " FROM worker w LEFT JOIN salary s"
-                                          " ON s.id = w.id AND s.day >= ? AND s.day <= ?") +
-                               (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                               QStringLiteral(" GROUP BY w.rowid ORDER BY w.rowid"),
-                           binds);
+        Query q = db.query(db.dialect().settlementSums(condition), binds);
         while (q.next()) {
             const int id = q.integer(0);
             if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id)) continue;

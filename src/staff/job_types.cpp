@@ -57,6 +57,7 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
     };
     QVector<int> given;
     db.transaction([&] {
+        given.clear();  // a transaction run again after a conflict starts over
         if (!shown.isEmpty()) {
             QHash<int, QString> stored;
             Query q = db.query(QStringLiteral("SELECT class_id, class_name FROM worker_class"));

@@ -28,8 +28,8 @@ WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids) {
     WorkerHoldings h;
     for (int id : ids) {
         // Each through the per-worker indexes: a few lookups whatever the years.
-        Query wages =
-            db.query(QStringLiteral("SELECT count(*), total(salary_day) FROM salary WHERE id = ?"), {id});
+        Query wages = db.query(
+            QStringLiteral("SELECT count(*), coalesce(sum(salary_day), 0) FROM salary WHERE id = ?"), {id});
         if (wages.next()) {
             h.wageDays += wages.integer(0);
             h.wageTotal += wages.number(1);
@@ -63,7 +63,8 @@ void deleteWorkers(Database& db, const QVector<ShownWorker>& shown) {
             if (holdingsOf(db, {w.id}).isEmpty()) {
                 db.exec(QStringLiteral("DELETE FROM worker WHERE id = ?"), {w.id});
             } else {
-                db.exec(QStringLiteral("INSERT OR IGNORE INTO worker_left (id, left_day) VALUES (?, ?)"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO worker_left (id, left_day) VALUES (?, ?) ON CONFLICT DO NOTHING"),
                         {w.id, texts::edDate(AppClock::today())});
             }
         }

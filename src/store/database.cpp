@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -12,12 +13,14 @@
 
 #include <sqlite3.h>
 
+#include "store/dialect.h"
 #include "store/engine_errors.h"
 #include "store/file_check.h"
 #include "store/file_steps.h"
 #include "store/leftovers.h"
 #include "store/raw_sqlite.h"
 #include "store/schema.h"
+#include "store/server_errors.h"
 
 namespace {
 
@@ -52,6 +55,29 @@ sqlite3* handleOf(QSqlDatabase& db) {
     return nullptr;
 }
 
+bool onServer(const QSqlQuery& q) {
+    return q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+// A refused statement as the user reads it; on a server the SQLSTATE travels with it, so that a
+// transaction can tell a conflict with another writer from a real refusal.
+DbError failureOf(const QSqlQuery& q) {
+    if (!onServer(q)) return DbError(engineMessage(q.lastError()));
+    const QSqlError e = q.lastError();
+    const QString text = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText();
+    QString state = e.nativeErrorCode();
+    if (isServerConnectionLost(state, text)) state = QStringLiteral("08006");
+    return DbError(explainServerError(state, text, QStringLiteral("数据库服务器")), state);
+}
+
+// The server driver writes a bound double with six digits, so 0.30000000000000004 would be stored as
+// 0.3; as the shortest text that reads back to the same double it arrives exactly.
+QVariant bindable(const QVariant& v, bool server) {
+    if (server && v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v;
+}
+
 QString nextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("payroll-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -77,6 +103,17 @@ Database::Database(QString absolutePath)
     Q_ASSERT(QFileInfo(path_).isAbsolute());
 }
 
+Database::Database(ServerAddress server, QString password)
+    : server_(std::move(server)), password_(std::move(password)), connectionName_(nextConnectionName()) {}
+
+const Dialect& Database::dialect() const {
+    return isServer() ? serverDialect() : fileDialect();
+}
+
+QString Database::location() const {
+    return isServer() ? server_->describe() : QDir::toNativeSeparators(path_);
+}
+
 Database::~Database() {
     close();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -88,6 +125,10 @@ bool Database::isOpen() const {
 
 void Database::open() {
     if (isOpen()) return;
+    if (isServer()) {
+        openServer();
+        return;
+    }
     const QFileInfo info(path_);
     const bool existed = info.exists() || info.isSymLink();
     const QString fileName = info.fileName();
@@ -187,6 +228,7 @@ QString Database::keepCopyBeforeUpgrade(QSqlDatabase& db) {
 
 QString Database::writeWarning() const {
     if (writable_) return {};
+    if (isServer()) return serverWriteWarning();
     if (openElsewhere_)
         return QStringLiteral(
                    "数据文件 %1 "
@@ -224,6 +266,7 @@ void Database::close() {
     db.close();
     transactionDepth_ = 0;
     pending_ = {};
+    lost_ = false;
 }
 
 void Database::pause() {
@@ -239,19 +282,56 @@ void Database::resume() {
 void Database::ensureOpen() {
     if (paused_)
         throw DbError(QStringLiteral("数据文件正在备份、恢复或压缩，暂时不能读写。请等这项操作完成后再试。"));
-    if (!isOpen())
+    // A connection the server dropped is opened again here, once per statement: if the server is
+    // still away, this statement fails saying so and the next one tries again.
+    if (lost_) {
+        if (transactionDepth_ > 0)
+            throw DbError(
+                QStringLiteral("与%1的连接中断了，这次的操作没有完成。请再试一次。").arg(location()),
+                QStringLiteral("08006"));
+        QSqlDatabase::database(connectionName_, false).close();
+        openServer();
+        lost_ = false;
+        return;
+    }
+    if (!isOpen()) {
+        if (isServer())
+            throw DbError(QStringLiteral("没有连接%1，不能读写。请在“连接设置”中重新连接。").arg(location()));
         throw DbError(QStringLiteral("数据库文件 %1 没有打开，不能读写。请关闭程序，排除问题后再启动。")
                           .arg(QFileInfo(path_).fileName()));
+    }
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
     ensureOpen();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(engineMessage(q.lastError()));
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) throw DbError(engineMessage(q.lastError()));
-    return q;
+    // A server cannot prepare BEGIN or COMMIT, and a statement without parameters is sent once instead
+    // of being prepared, run and dropped.
+    auto attempt = [&](QSqlQuery& query) {
+        if (isServer() && binds.isEmpty()) return query.exec(sql);
+        if (!query.prepare(sql)) return false;
+        for (const QVariant& v : binds) query.addBindValue(bindable(v, isServer()));
+        return query.exec();
+    };
+    if (attempt(q)) return q;
+    DbError failure = failureOf(q);
+    if (failure.state() == QLatin1String("08006")) {
+        lost_ = true;
+        // A read outside a transaction changes nothing, so it is safe to ask again on a new connection
+        // at once; a write might have reached the server before the line dropped, so it is reported.
+        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (transactionDepth_ == 0 && (verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"))) {
+            q = QSqlQuery();
+            ensureOpen();
+            QSqlQuery again(QSqlDatabase::database(connectionName_, false));
+            again.setForwardOnly(true);
+            if (attempt(again)) return again;
+            failure = failureOf(again);
+            if (failure.state() == QLatin1String("08006")) lost_ = true;
+        }
+    }
+    throw failure;
 }
 
 void Database::exec(const QString& sql, const QVariantList& binds) {
@@ -268,14 +348,19 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
 }
 
 void Statement::run(const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values[i]);
-    if (!q_.exec()) throw DbError(engineMessage(q_.lastError()));
+    const bool server = onServer(q_);
+    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, bindable(values[i], server));
+    if (!q_.exec()) throw failureOf(q_);
 }
 
 Statement Database::prepare(const QString& sql) {
     ensureOpen();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    if (!q.prepare(sql)) throw DbError(engineMessage(q.lastError()));
+    if (!q.prepare(sql)) {
+        DbError failure = failureOf(q);
+        if (failure.state() == QLatin1String("08006")) lost_ = true;
+        throw failure;
+    }
     return Statement(std::move(q));
 }
 
@@ -295,21 +380,25 @@ void Database::transaction(const std::function<void()>& body) {
         body();
         return;
     }
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
-    transactionDepth_ = 1;
-    pending_ = {};
-    try {
-        body();
-        exec(QStringLiteral("COMMIT"));
-        transactionDepth_ = 0;
-    } catch (...) {
-        transactionDepth_ = 0;
+    if (isServer()) {
+        serverTransaction(body);
+    } else {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        transactionDepth_ = 1;
         pending_ = {};
-        if (isOpen()) {
-            QSqlQuery rollback(QSqlDatabase::database(connectionName_, false));
-            rollback.exec(QStringLiteral("ROLLBACK"));
+        try {
+            body();
+            exec(QStringLiteral("COMMIT"));
+            transactionDepth_ = 0;
+        } catch (...) {
+            transactionDepth_ = 0;
+            pending_ = {};
+            if (isOpen()) {
+                QSqlQuery rollback(QSqlDatabase::database(connectionName_, false));
+                rollback.exec(QStringLiteral("ROLLBACK"));
+            }
+            throw;
         }
-        throw;
     }
     // The listener hears the change only now that it is on file; what it does next may write again.
     const Changes committed = std::exchange(pending_, {});

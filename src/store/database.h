@@ -6,16 +6,28 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "store/changes.h"
+#include "store/server_address.h"
+
+class Dialect;
 
 // A statement the engine refused, a file that is no payroll database, or a number that cannot be read.
 // The text is what the user sees in the error box.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DbError(const QString& message, QString state = {})
+        : std::runtime_error(message.toStdString()), state_(std::move(state)) {}
     QString message() const { return QString::fromStdString(what()); }
+    // The server's SQLSTATE when a server refused the statement; empty otherwise.
+    const QString& state() const { return state_; }
+    // The server asked for a password, or refused the one given.
+    bool isPasswordRefusal() const;
+
+private:
+    QString state_;
 };
 
 // The refusal when another window or another program changed or deleted what the user is about to change
@@ -61,17 +73,29 @@ private:
     QSqlQuery q_;
 };
 
-// The program's one connection to db.mdb. Every statement of every page runs through it, one at a
-// time: exec() for statements that return nothing, query() to walk rows. Text values are always bound
-// parameters. The connection never opens by itself: a statement while it is closed or paused throws.
+// The program's one connection to its data: the embedded file db.mdb, or a payroll database on a
+// server. Every statement of every page runs through it, one at a time: exec() for statements that
+// return nothing, query() to walk rows. Text values are always bound parameters. The connection never
+// opens by itself: a statement while it is closed or paused throws. On a server, a connection the
+// server or the network dropped is opened again once at the next statement.
 class Database {
 public:
     explicit Database(QString absolutePath);
+    // A payroll on a database server. The password is kept in memory only, for this connection.
+    explicit Database(ServerAddress server, QString password = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The file's absolute path; empty on a server.
     const QString& path() const { return path_; }
+    bool isServer() const { return server_.has_value(); }
+    const std::optional<ServerAddress>& server() const { return server_; }
+    void setPassword(const QString& password) { password_ = password; }
+    // What the status bar names: the file's path, or the server and database.
+    QString location() const;
+    // The statements that differ between the embedded file and the server.
+    const Dialect& dialect() const;
 
     // Opens the file, creating it with the schema when it does not exist. A file that exists but is not a
     // payroll file this program made, or is damaged where a quick look can tell, is never written to:
@@ -117,9 +141,13 @@ public:
     // The smallest positive id not used in table.column, walking the ids in ascending order.
     int firstGapId(const QString& table, const QString& column);
 
-    // Runs body inside BEGIN IMMEDIATE ... COMMIT; any exception rolls everything back and travels on.
-    // Nested calls join the outer transaction.
+    // Runs body inside one transaction; any exception rolls everything back and travels on. Nested
+    // calls join the outer transaction. Writers take turns: on the file the engine lets one in at a
+    // time (BEGIN IMMEDIATE), on a server a transaction-long lock does the same. A transaction the
+    // server breaks off for a conflict with another writer runs again from the start, a few times at
+    // most, so body must be safe to run again.
     void transaction(const std::function<void()>& body);
+    static constexpr int kTransactionAttempts = 4;
 
     // Every write says what it changed. Inside a transaction the notes gather and reach the listener
     // once, after COMMIT; a rollback drops them. Outside a transaction the statement has committed
@@ -135,6 +163,16 @@ private:
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     void configure();
     QString keepCopyBeforeUpgrade(QSqlDatabase& db);
+    void afterOpen();
+    // The server side of open(), transaction() and of a failed statement.
+    void openServer();
+    void setUpServer();
+    void serverTransaction(const std::function<void()>& body);
+    QString serverWriteWarning() const;
+
+    std::optional<ServerAddress> server_;
+    QString password_;
+    bool lost_ = false;
 
     QString path_;
     QString connectionName_;

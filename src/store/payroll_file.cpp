@@ -3,8 +3,18 @@
 #include "store/database.h"
 #include "store/file_health_check.h"
 
-PayrollFile::PayrollFile(const QString& path, QObject* parent)
-    : QObject(parent), db_(std::make_unique<Database>(path)), healthCheck_(new FileHealthCheck(this)) {
+namespace {
+
+std::unique_ptr<Database> databaseAt(const QString& location) {
+    if (std::optional<ServerAddress> server = ServerAddress::fromUrl(location))
+        return std::make_unique<Database>(*server);
+    return std::make_unique<Database>(location);
+}
+
+}  // namespace
+
+PayrollFile::PayrollFile(const QString& location, QObject* parent)
+    : QObject(parent), db_(databaseAt(location)), healthCheck_(new FileHealthCheck(this)) {
     connect(healthCheck_, &FileHealthCheck::damageFound, this, &PayrollFile::damageFound);
     db_->setChangeListener([this](const Changes& change) {
         if (change.roster) emit rosterChanged(*change.roster);
@@ -27,7 +37,8 @@ QString PayrollFile::writeWarning() const {
 
 void PayrollFile::open() {
     db_->open();
-    healthCheck_->start(db_->path(), checkDelayMs_);
+    // A server checks its own storage; the background read is for the embedded file.
+    if (!db_->isServer()) healthCheck_->start(db_->path(), checkDelayMs_);
     emit fileReplaced();
 }
 
@@ -47,7 +58,7 @@ void PayrollFile::withFileClosed(const std::function<bool()>& work) {
     // A file that cannot be opened again is reported by resume() itself; the pages then keep what they
     // show, since reloading them would only repeat the same error.
     db_->resume();
-    healthCheck_->start(db_->path(), checkDelayMs_);
+    if (!db_->isServer()) healthCheck_->start(db_->path(), checkDelayMs_);
     if (replaced) emit fileReplaced();
     if (failure) std::rethrow_exception(failure);
 }

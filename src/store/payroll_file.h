@@ -18,8 +18,8 @@ class FileHealthCheck;
 class PayrollFile : public QObject {
     Q_OBJECT
 public:
-    // path: the absolute path of db.mdb. Nothing is opened yet.
-    explicit PayrollFile(const QString& path, QObject* parent = nullptr);
+    // location: the absolute path of db.mdb, or a server's postgresql:// address. Nothing is opened yet.
+    explicit PayrollFile(const QString& location, QObject* parent = nullptr);
     ~PayrollFile() override;
 
     Database& db() { return *db_; }

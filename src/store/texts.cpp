@@ -1,7 +1,7 @@
 #include "store/texts.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "store/database.h"
@@ -65,7 +65,8 @@ QString money(double value) {
     std::string cents;  // the value times 100, as a whole number
     if (keep > 0) {
         cents = d.digits.substr(0, std::min<size_t>(d.digits.size(), static_cast<size_t>(keep)));
-        if (cents.size() < static_cast<size_t>(keep)) cents.append(static_cast<size_t>(keep) - cents.size(), '0');
+        if (cents.size() < static_cast<size_t>(keep))
+            cents.append(static_cast<size_t>(keep) - cents.size(), '0');
     }
     const bool roundUp = keep >= 0 && static_cast<size_t>(keep) < d.digits.size() &&
                          d.digits[static_cast<size_t>(keep)] >= '5';

@@ -85,10 +85,12 @@ private slots:
         TempDb t;
         rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, typed,
                             QStringLiteral("2024-03-05"), QString());
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT money FROM JK")).toDouble(), money);
+        const double stored = t.db().scalar(QStringLiteral("SELECT money FROM JK")).toDouble();
+        QCOMPARE(stored, money);
         // No "-0" on file, and an empty explanation is an empty text, not NULL.
-        QCOMPARE(t.db().scalar(QStringLiteral("SELECT money || '|' || typeof(expn) FROM JK")).toString(),
-                 QString::number(money, 'f', 1) + QStringLiteral("|text"));
+        QCOMPARE(std::signbit(stored), money < 0);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT typeof(expn) FROM JK")).toString(),
+                 QStringLiteral("text"));
     }
 
     void editReplacesAmountAndExplanationOnly() {
@@ -145,9 +147,8 @@ private slots:
         TempDb t;
         insertKeys(t.db(), {2});
         // The third worker's insert is refused by the engine, after two went in.
-        t.db().exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JK WHEN NEW.id = 30"
-                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        TempDb::refuseInsert(t.db(), QStringLiteral("JK"), QStringLiteral("NEW.id = 30"),
+                             QStringLiteral("refused"));
         const QString message = refusal([&] {
             rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
                                 QStringLiteral("2024-03-05"), QString());
@@ -155,7 +156,7 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("refused")), qPrintable(message));
         QCOMPARE(stored(t.db()).size(), 1);
         // Once the fault is gone, adding again gives each worker one record.
-        t.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        TempDb::allowInserts(t.db(), QStringLiteral("JK"));
         QCOMPARE(rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
                                      QStringLiteral("2024-03-05"), QString()),
                  (QVector<int>{1, 3, 4, 5}));

@@ -241,7 +241,8 @@ private slots:
             QStringLiteral("INSERT INTO salary VALUES (20240307, 1, NULL, 2, 3, 6, '2024-03-07'),"
                            " (20240307, 1, '计件', 2, 3, 6, '2024-03-07'),"
                            " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
-                           " (20240307, 4, '计件', 0.1 + 0.2, 2, 0.6000000000000001, '2024-03-07')"));
+                           " (20240307, 4, '计件', ?, 2, 0.6000000000000001, '2024-03-07')"),
+            {0.1 + 0.2});
         f.sheet.loadDay(at(2024, 3, 7));
         QCOMPARE(f.sheet.shown(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
         QVERIFY(f.sheet.commit(4, {"", "", "", "5"}));
@@ -258,9 +259,8 @@ private slots:
     // first one's rows, and must say whose.
     void saveRefusesRowsAnotherWriterChanged() {
         Fixture f;
-        Database other(f.temp.path());
-        other.open();
-        DaySheet second(other);
+        const std::unique_ptr<Database> other = f.temp.connectAgain();
+        DaySheet second(*other);
         f.sheet.loadDay(at(2024, 3, 5));
         second.loadDay(at(2024, 3, 5));
         QVERIFY(f.sheet.commit(2, {"计件", "1", "11", ""}));
@@ -393,9 +393,8 @@ private slots:
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
-        f.temp.db().exec(
-            QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON salary WHEN NEW.id = 3 BEGIN SELECT "
-                           "RAISE(ABORT, '注入的错误'); END"));
+        TempDb::refuseInsert(f.temp.db(), QStringLiteral("salary"), QStringLiteral("NEW.id = 3"),
+                             QStringLiteral("注入的错误"));
         // 李萍 is written before 张伟's row fails.
         QVERIFY(f.sheet.commit(0, {"按打", "2", "8", "16"}));
         QVERIFY(f.sheet.commit(2, {"计件", "1", "2", "2"}));
@@ -408,7 +407,7 @@ private slots:
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
         QVERIFY(f.sheet.isModified());
 
-        f.temp.db().exec(QStringLiteral("DROP TRIGGER t"));
+        TempDb::allowInserts(f.temp.db(), QStringLiteral("salary"));
         QVERIFY(f.sheet.save());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05").size(), 4);
     }

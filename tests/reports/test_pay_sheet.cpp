@@ -275,9 +275,8 @@ private slots:
         fillPaySheetTable(
             db, {settlementRow(1, QStringLiteral("旧一"), 1), settlementRow(2, QStringLiteral("旧二"), 2)});
         const QStringList before = tableRows(db);
-        db.exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON temp_ffb WHEN NEW.workername = '坏'"
-                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        TempDb::refuseInsert(db, QStringLiteral("temp_ffb"), QStringLiteral("NEW.workername = '坏'"),
+                             QStringLiteral("refused"));
         QVERIFY_THROWS_EXCEPTION(DbError, fillPaySheetTable(db, {settlementRow(1, QStringLiteral("新一"), 1),
                                                                  settlementRow(2, QStringLiteral("坏"), 2)}));
         QCOMPARE(tableRows(db), before);

@@ -98,9 +98,7 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '甲', 1), (2, '乙', 1)"));
         db.exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, '2026-12-08', '迟到')"));
 
-        Database other(t.path());
-        other.open();
-        elsewhere(other);
+        elsewhere(*t.connectAgain());
         const QString saved = contents(db);
         try {
             here(db);
@@ -121,15 +119,12 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO worker_class VALUES (1, '车工'), (2, '钳工')"));
         db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '甲', 1)"));
         db.exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, -50, '2026-12-08', '迟到')"));
-        Database other(t.path());
-        other.open();
         // Another window renames 钳工; this one renames 车工 from a list that still shows 钳工.
-        other.exec(QStringLiteral("UPDATE worker_class SET class_name = '铣工' WHERE class_id = 2"));
+        t.connectAgain()->exec(
+            QStringLiteral("UPDATE worker_class SET class_name = '铣工' WHERE class_id = 2"));
         saveJobTypes(db, {{1, QStringLiteral("车床工")}, {2, QStringLiteral("钳工")}}, {},
                      {{1, QStringLiteral("车工")}, {2, QStringLiteral("钳工")}});
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT group_concat(class_name, ',') FROM worker_class")).toString(),
-            QStringLiteral("车床工,铣工"));
+        QCOMPARE(contents(db).section(QLatin1Char('\n'), 1, 2), QStringLiteral("1|车床工|\n2|铣工|"));
 
         updateWorker(db, {1, QStringLiteral("甲"), QStringLiteral("车床工")}, QStringLiteral("甲一"), 2);
         rewards::editRecord(

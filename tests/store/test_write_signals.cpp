@@ -55,27 +55,6 @@ struct Fixture {
     QString sourcePath() const { return dir.filePath(QStringLiteral("copy.mdb")); }
 };
 
-// A worker and a record as a page would have shown them, read from the file.
-ShownWorker shownWorker(Database& db, int id) {
-    Query q = db.query(QStringLiteral("SELECT name_worker, coalesce(class_name, '') FROM worker"
-                                      " LEFT JOIN worker_class ON class_worker = class_id WHERE id = ?"),
-                       {id});
-    q.next();
-    return {id, q.text(0), q.text(1)};
-}
-
-rewards::Record shownRecord(Database& db, int jkid) {
-    Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
-    q.next();
-    rewards::Record r;
-    r.jkid = jkid;
-    r.workerId = q.integer(0);
-    if (!q.isNull(1)) r.money = q.number(1);
-    r.date = q.text(2);
-    r.explanation = q.text(3);
-    return r;
-}
-
 using Write = std::function<void(Fixture&)>;
 
 struct Case {
@@ -91,6 +70,23 @@ Write refusing(const char* trigger) {
         f.db().exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, '注入的错误'); END")
                         .arg(QString::fromUtf8(trigger)));
     };
+}
+
+// A worker and a record as the pages show them, read from the file.
+ShownWorker shownWorker(Database& db, int id) {
+    Query q = db.query(QStringLiteral("SELECT name_worker, coalesce(class_name, '') FROM worker"
+                                      " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
+                                      " WHERE worker.id = ?"),
+                       {id});
+    if (!q.next()) return {};
+    return {id, q.text(0), q.text(1)};
+}
+
+rewards::Record recordOf(Database& db, int jkid) {
+    Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
+    if (!q.next()) return {};
+    return {jkid,      q.integer(0), {}, q.isNull(1) ? std::nullopt : std::optional<double>(q.number(1)),
+            q.text(2), q.text(3)};
 }
 
 void saveDay(Fixture& f, int worker, const QString& wage) {
@@ -114,7 +110,7 @@ const QList<Case>& cases() {
          [](Fixture& f) {
              deleteWorkers(f.db(), {shownWorker(f.db(), 3), shownWorker(f.db(), 1)});
          },
-         // Both have rows, so both are kept as former workers.
+         // Both have rows: they are kept as former workers.
          "roster 1,3", refusing("BEFORE INSERT ON worker_left WHEN NEW.id = 1")},
         {"save job types, one removed",
          [](Fixture& f) {
@@ -141,13 +137,12 @@ const QList<Case>& cases() {
          "records 1,3 2024-05-01..2024-05-01", refusing("BEFORE INSERT ON JK WHEN NEW.id = 1")},
         {"edit a record",
          [](Fixture& f) {
-             rewards::editRecord(f.db(), shownRecord(f.db(), 2), QStringLiteral("-30"),
-                                 QStringLiteral("旷工"));
+             rewards::editRecord(f.db(), recordOf(f.db(), 2), QStringLiteral("-30"), QStringLiteral("旷工"));
          },
          "records 3 2024-04-01..2024-04-01", refusing("BEFORE UPDATE ON JK")},
         {"delete records",
          [](Fixture& f) {
-             rewards::deleteRecords(f.db(), {shownRecord(f.db(), 2), shownRecord(f.db(), 1)});
+             rewards::deleteRecords(f.db(), {recordOf(f.db(), 2), recordOf(f.db(), 1)});
          },
          "records 1,3 2024-03-05..2024-04-01", refusing("BEFORE DELETE ON JK WHEN OLD.jkid = 2")},
         {"restore", [](Fixture& f) { f.maintenance.restore(f.sourcePath()); }, "file",
@@ -212,7 +207,7 @@ private slots:
         QCOMPARE(digest(f.db()), before);
         // The next write that commits is heard alone, without what the refused one had noted.
         f.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        rewards::editRecord(f.db(), shownRecord(f.db(), 1), QStringLiteral("60"), QString());
+        rewards::editRecord(f.db(), recordOf(f.db(), 1), QStringLiteral("60"), QString());
         QCOMPARE(f.heard, QStringList{QStringLiteral("records 1 2024-03-05..2024-03-05")});
     }
 

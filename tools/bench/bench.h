@@ -4,15 +4,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class Database;
 
 // One timed action of the benchmark. The function prepares what it needs, times only the action itself
 // and returns the seconds it took. dbPath is a private copy of the database given on the command line,
 // made afresh for every run, so cases that write leave the original alone.
 using BenchCase = std::function<double(const QString& dbPath)>;
 
+// dbPath may also be a server's postgresql:// address (--server): the cases marked onServer run a
+// second time there, against a database payroll-demo filled with the same arguments.
 struct BenchRegistrar {
-    BenchRegistrar(const char* name, BenchCase fn);
+    BenchRegistrar(const char* name, BenchCase fn, bool onServer = false);
 };
+
+// The database at a file path or a server address, open.
+std::unique_ptr<Database> openBenchDatabase(const QString& location);
 
 // Times body once, in seconds.
 double timeIt(const std::function<void()>& body);

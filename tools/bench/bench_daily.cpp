@@ -33,10 +33,16 @@ BenchRegistrar enter("daily: enter the page (load, tree, list, total)", [](const
     });
 });
 
-BenchRegistrar load("daily: day load (loadDay)", [](const QString& db) {
-    Ready r(db);
-    return timeIt([&] { r.page().sheet().loadDay(kDay); });
-});
+BenchRegistrar load(
+    "daily: day load (loadDay)",
+    [](const QString& db) {
+        Ready r(db);
+        // A day before, untimed: a server's new session first fills its caches of the tables and
+        // statements, which the bookkeeper pays once per start, not per day.
+        r.page().sheet().loadDay(kDay.addDays(-1));
+        return timeIt([&] { r.page().sheet().loadDay(kDay); });
+    },
+    true);
 
 BenchRegistrar changeDate("daily: change of date", [](const QString& db) {
     Ready r(db);
@@ -60,16 +66,22 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
     return timeIt([&] { r.page().saveDay(); });
 });
 
-// Every worker of the roster gets a new row: the most a save can write.
-BenchRegistrar save("daily: save a full day (every worker)", [](const QString& db) {
-    Ready r(db);
-    r.w.showDailyPage();
-    QApplication::processEvents();
-    DaySheet& sheet = r.page().sheet();
-    for (int k = 0; k < sheet.workerNum(); ++k)
-        sheet.commit(k,
-                     {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1), QString()});
-    return timeIt([&] { r.page().saveDay(); });
-});
+// Every worker of the roster gets a new row: the most a save can write. The server keeps what the last
+// run saved, so each run types workloads other than the last run's.
+BenchRegistrar save(
+    "daily: save a full day (every worker)",
+    [](const QString& db) {
+        static int run = 0;
+        ++run;
+        Ready r(db);
+        r.w.showDailyPage();
+        QApplication::processEvents();
+        DaySheet& sheet = r.page().sheet();
+        for (int k = 0; k < sheet.workerNum(); ++k)
+            sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"),
+                             QString::number(k % 40 + 1 + run % 2 * 50), QString()});
+        return timeIt([&] { r.page().saveDay(); });
+    },
+    true);
 
 }  // namespace

@@ -47,8 +47,8 @@ double warmTimed(const std::function<void()>& action) {
 }
 
 double settlement(const QString& path, Span span) {
-    Database db(path);
-    db.open();
+    std::unique_ptr<Database> opened = openBenchDatabase(path);
+    Database& db = *opened;
     const auto [first, last] = period(db, span);
     int rows = 0;
     const double t =
@@ -85,12 +85,13 @@ double pageLoad(const QString& path, Span span) {
     });
 }
 
-BenchRegistrar month("settle: sums, month, 全部工种",
-                     [](const QString& db) { return settlement(db, Span::Month); });
-BenchRegistrar year("settle: sums, year, 全部工种",
-                    [](const QString& db) { return settlement(db, Span::Year); });
-BenchRegistrar ten("settle: sums, ten years, 全部工种",
-                   [](const QString& db) { return settlement(db, Span::TenYears); });
+BenchRegistrar month(
+    "settle: sums, month, 全部工种", [](const QString& db) { return settlement(db, Span::Month); }, true);
+BenchRegistrar year(
+    "settle: sums, year, 全部工种", [](const QString& db) { return settlement(db, Span::Year); }, true);
+BenchRegistrar ten(
+    "settle: sums, ten years, 全部工种", [](const QString& db) { return settlement(db, Span::TenYears); },
+    true);
 BenchRegistrar scanMonth("settle: bare scan, month",
                          [](const QString& db) { return bareScan(db, Span::Month); });
 BenchRegistrar scanYear("settle: bare scan, year",

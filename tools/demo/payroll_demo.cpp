@@ -66,13 +66,22 @@ int main(int argc, char* argv[]) {
     }
     if (path.isEmpty() || !end.isValid()) {
         std::fprintf(stderr,
-                     "usage: payroll-demo PATH [--workers N] [--years Y] [--seed S] [--end YYYY-MM-DD]\n");
+                     "usage: payroll-demo PATH|postgresql://user@host:port/db [--workers N] [--years Y] "
+                     "[--seed S] [--end YYYY-MM-DD]\n");
         return 2;
     }
+    // A server's database must be new or empty, as a file must be new.
+    const std::optional<ServerAddress> server = ServerAddress::fromUrl(path);
     QFileInfo info(path);
-    if (info.exists()) {
+    if (!server && info.exists()) {
         std::fprintf(stderr, "%s exists; the demo writes only new files\n", qPrintable(path));
         return 1;
+    }
+    if (!server && ServerAddress::looksLikeUrl(path)) {
+        QString why;
+        ServerAddress::fromUrl(path, &why);
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(why));
+        return 2;
     }
     QRandomGenerator rng(seed);
     auto pick = [&](auto& array) { return array[rng.bounded(int(std::size(array)))]; };
@@ -80,9 +89,14 @@ int main(int argc, char* argv[]) {
     if (workers <= 0) workers = 30 + int(rng.bounded(31));
     const QDate start = years > 0 ? end.addYears(-years).addDays(1) : end.addMonths(-3).addDays(1);
 
-    Database db(info.absoluteFilePath());
+    Database db = server ? Database(*server) : Database(info.absoluteFilePath());
     try {
         db.open();
+        if (server && db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt() > 0) {
+            std::fprintf(stderr, "%s already holds workers; the demo writes only into an empty database\n",
+                         qPrintable(path));
+            return 1;
+        }
 
         const int jobTypes = 5 + int(rng.bounded(4));
         struct Worker {
@@ -147,9 +161,10 @@ int main(int argc, char* argv[]) {
                     }
                 }
             }
-            QTextStream(stdout) << QStringLiteral(
-                                       "%1: %2 job types, %3 workers, %4 salary rows, %5 records, %6 to %7\n")
-                                       .arg(path)
+            // The path goes in whole: an address's %2F must not be taken for a place to fill.
+            QTextStream(stdout) << path
+                                << QStringLiteral(
+                                       ": %1 job types, %2 workers, %3 salary rows, %4 records, %5 to %6\n")
                                        .arg(jobTypes)
                                        .arg(workers)
                                        .arg(rows)

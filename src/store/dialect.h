@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The few statements the embedded file and the server need written differently. Everything else the
+// program says to either engine is one text: standard SQL with bound parameters.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    // A subquery listing the ids held by one bound parameter, a JSON array of numbers: "x IN (...)".
+    virtual QString idList() const = 0;
+
+    // Each stored billing method once (any order). A loose index scan: it seeks from one value of the
+    // unt index to the next instead of reading every row.
+    virtual QString methodList() const = 0;
+
+    // Per worker the summed workload and base wage of a period: id, name, sum(worknum), sum(salary_day),
+    // the number of rows summed, and 1 for a former worker (worker_left) or 0; one row per worker the
+    // condition picks (all when it is empty; it names the worker table w), in the order the workers were
+    // added. Binds: the first and last day, then the condition's.
+    virtual QString settlementSums(const QString& condition) const = 0;
+};
+
+const Dialect& fileDialect();
+const Dialect& serverDialect();

@@ -1,0 +1,111 @@
+#include "store/server_transfer.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include "store/database.h"
+#include "store/schema.h"
+
+namespace servertransfer {
+
+namespace {
+
+// The tables that hold the payroll; temp_ffb is every clerk's scratch table and is not carried.
+QVector<TableLayout> dataTables() {
+    QVector<TableLayout> out;
+    for (const TableLayout& t : schema::tables())
+        if (t.name != QLatin1String("temp_ffb")) out.push_back(t);
+    return out;
+}
+
+QString columnList(const TableLayout& t) {
+    QStringList quoted;
+    for (const QString& c : t.columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString placeholders(const TableLayout& t) {
+    return QStringList(t.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+// Rows in the order they were added, which both engines keep as their row order.
+void copyRows(Database& from, Database& to, const TableLayout& t) {
+    Query rows = from.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columnList(t), t.name));
+    Statement insert = to.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, columnList(t), placeholders(t)));
+    QVariantList values(t.columns.size());
+    while (rows.next()) {
+        for (int c = 0; c < t.columns.size(); ++c) {
+            QVariant v = rows.value(c);
+            // The embedded file keeps dates as ISO text.
+            if (v.typeId() == QMetaType::QDate) v = v.toDate().toString(Qt::ISODate);
+            values[c] = v;
+        }
+        insert.run(values);
+    }
+}
+
+}  // namespace
+
+void exportTo(Database& server, const QString& path) {
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(path)));
+    Database file(QFileInfo(path).absoluteFilePath());
+    file.open();
+    // One snapshot for all four tables: a day saved by another clerk half-way through the export is
+    // either wholly in the backup or not at all.
+    server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        const QVariant session = server.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        file.transaction([&] {
+            for (const TableLayout& t : dataTables()) copyRows(server, file, t);
+            // A read the store asked again on a new connection would have left the snapshot.
+            if (server.scalar(QStringLiteral("SELECT pg_backend_pid()")) != session)
+                throw DbError(QStringLiteral("导出时与服务器的连接中断了，请再试一次。"));
+        });
+        server.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            server.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+    file.close();
+}
+
+QStringList otherConnections(Database& server) {
+    QStringList out;
+    Query q = server.query(QStringLiteral(
+        "SELECT usename, coalesce(host(client_addr), '本机'), application_name,"
+        " to_char(backend_start, 'YYYY-MM-DD HH24:MI') FROM pg_stat_activity"
+        " WHERE datname = current_database() AND pid <> pg_backend_pid() ORDER BY backend_start"));
+    while (q.next()) {
+        QString who = QStringLiteral("%1（%2").arg(q.text(0), q.text(1));
+        if (!q.text(2).isEmpty()) who += QStringLiteral("，%1").arg(q.text(2));
+        out << who + QStringLiteral("，%1 起）").arg(q.text(3));
+    }
+    return out;
+}
+
+void importFrom(Database& server, const QString& path) {
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(path)));
+    // Opened as at start-up: a file that is no payroll file or is damaged is refused here, unread.
+    Database file(QFileInfo(path).absoluteFilePath());
+    file.open();
+    server.transaction([&] {
+        // Asked inside the transaction: a clerk who connects from here on waits for the lock.
+        const QStringList others = otherConnections(server);
+        if (!others.isEmpty())
+            throw DbError(QStringLiteral("还有其他用户连接着这个数据库，恢复会替换他们正在使用的数据。"
+                                         "请他们退出程序后再恢复：\n%1")
+                              .arg(others.join(QLatin1Char('\n'))));
+        for (const TableLayout& t : dataTables()) server.exec(QStringLiteral("DELETE FROM %1").arg(t.name));
+        for (const TableLayout& t : dataTables()) copyRows(file, server, t);
+    });
+    server.exec(QStringLiteral("ANALYZE"));
+}
+
+}  // namespace servertransfer

@@ -1,0 +1,397 @@
+// The payroll on a database server: setting up a new database, several clerks at once, and what the
+// user is told when the server is away, drops the line or does not let him write.
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "bonus/reward_records.h"
+#include "settle/settlement.h"
+#include "staff/workers.h"
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/server_address.h"
+#include "store/server_transfer.h"
+#include "store/worker_nodes.h"
+#include "support/temp_db.h"
+
+Q_DECLARE_METATYPE(std::optional<ServerAddress>)
+
+namespace {
+
+QString refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A database of its own on the test server for one test, dropped at the end.
+struct ServerDb {
+    QString name = TempDb::createDatabase();
+    ~ServerDb() { TempDb::dropDatabase(name); }
+    ServerAddress address(const QString& user = QStringLiteral("postgres")) const {
+        ServerAddress a = *TempDb::testServer(name);
+        a.user = user;
+        return a;
+    }
+};
+
+// A login role of the test server, removed at the end; roles belong to the whole server.
+struct Role {
+    QString name;
+    explicit Role(const QString& base)
+        : name(QStringLiteral("%1_%2").arg(base).arg(QCoreApplication::applicationPid())) {
+        TempDb::runAsAdmin(QStringLiteral("postgres"), {QStringLiteral("CREATE ROLE %1 LOGIN").arg(name)});
+    }
+    ~Role() {
+        // Its grants went with the test's database.
+        TempDb::runAsAdmin(QStringLiteral("postgres"), {QStringLiteral("DROP ROLE IF EXISTS %1").arg(name)});
+    }
+};
+
+// A small payroll in an embedded file, with what a copy could lose: workers added out of id order,
+// amounts a little off their decimal text, a null method, quotes, several rows of one worker's day.
+void makePayrollFile(const QString& path) {
+    Database db(path);
+    db.open();
+    db.transaction([&] {
+        db.exec(QStringLiteral("INSERT INTO worker_class VALUES (3, '车工'), (1, '包装')"));
+        for (int id : {5, 2, 9, 1})
+            db.exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, ?)"),
+                    {id, QStringLiteral("工人'%1").arg(id), id % 2 ? 3 : 1});
+        Statement salary = db.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int day = 0; day < 40; ++day) {
+            const QDate date = QDate(2024, 1, 20).addDays(day);
+            for (int id : {9, 5, 2}) {
+                const QVariant unt =
+                    day % 7 == 0 ? QVariant()
+                                 : QVariant(day % 2 ? QStringLiteral("计件") : QStringLiteral("按打"));
+                salary.run({date.toString(QStringLiteral("yyyyMMdd")).toInt(), id, unt, 0.1 + 0.2 * id,
+                            3.0 + day, (0.1 + 0.2 * id) * (3.0 + day), date.toString(Qt::ISODate)});
+            }
+        }
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (7, 5, 50, '2024-02-01', '全勤'), (2, 9, -12.5, '2024-02-01', ''),"
+            " (3, 5, -0.30000000000000004, '2024-01-25', '迟到')"));
+    });
+}
+
+// Every row of the payroll's tables in row order, dates as ISO text and numbers exactly.
+QStringList everyRow(Database& db) {
+    QStringList out;
+    for (const TableLayout& t : schema::tables()) {
+        if (t.name == QLatin1String("temp_ffb")) continue;
+        Query q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(t.columns.join(QStringLiteral(", ")), t.name));
+        while (q.next()) {
+            QStringList cells{t.name};
+            for (int c = 0; c < t.columns.size(); ++c) {
+                const QVariant v = q.value(c);
+                cells << (v.isNull()                        ? QStringLiteral("NULL")
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                          : v.typeId() == QMetaType::QDate  ? v.toDate().toString(Qt::ISODate)
+                                                            : v.toString());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+QStringList settlementTexts(Database& db) {
+    const settle::Settlement s =
+        settle::loadSettlement(db, allWorkersNode(), QDate(2024, 1, 1), QDate(2024, 2, 10), {});
+    QStringList out;
+    for (const settle::SettlementRow& r : s.rows) out << r.cells().join(QLatin1Char('|'));
+    return out << QString::number(s.total, 'g', 17);
+}
+
+}  // namespace
+
+class TestServer : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAddresses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<ServerAddress>>("expected");
+        QTest::addColumn<QString>("problem");
+        const auto at = [](QString host, int port, QString db, QString user) {
+            return std::optional<ServerAddress>(ServerAddress{host, port, db, user});
+        };
+        QTest::newRow("full") << "postgresql://clerk@db.example:5433/payroll"
+                              << at("db.example", 5433, "payroll", "clerk") << "";
+        QTest::newRow("default port")
+            << "postgres://clerk@10.0.0.5/工资" << at("10.0.0.5", 5432, "工资", "clerk") << "";
+        QTest::newRow("socket folder")
+            << "postgresql://u@%2Ftmp%2Fpg:6000/p" << at("/tmp/pg", 6000, "p", "u") << "";
+        QTest::newRow("host option") << "postgresql:///p?host=/run/pg&user=u" << at("/run/pg", 5432, "p", "u")
+                                     << "";
+        QTest::newRow("v6") << "postgresql://u@[::1]:7/p" << at("::1", 7, "p", "u") << "";
+        QTest::newRow("file path") << "/home/clerk/db.mdb" << std::optional<ServerAddress>() << "";
+        QTest::newRow("password") << "postgresql://u:secret@h/p" << std::optional<ServerAddress>() << "密码";
+        QTest::newRow("password option")
+            << "postgresql://u@h/p?password=secret" << std::optional<ServerAddress>() << "密码";
+        QTest::newRow("no database") << "postgresql://u@h:5432" << std::optional<ServerAddress>()
+                                     << "数据库名";
+        QTest::newRow("bad port") << "postgresql://u@h:99999/p" << std::optional<ServerAddress>() << "端口";
+    }
+
+    void readsAddresses() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<ServerAddress>, expected);
+        QFETCH(QString, problem);
+        QString said;
+        const std::optional<ServerAddress> got = ServerAddress::fromUrl(text, &said);
+        QCOMPARE(got, expected);
+        QVERIFY2(problem.isEmpty() ? said.isEmpty() : said.contains(problem), qPrintable(said));
+        // What is written back reads as the same address.
+        if (got) QCOMPARE(ServerAddress::fromUrl(got->url()), got);
+    }
+
+    void setsUpAnEmptyDatabaseOnceAndKeepsItsData() {
+        ServerDb server;
+        {
+            Database db(server.address());
+            db.open();
+            QVERIFY(db.isWritable());
+            QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), 1);
+            db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张伟', 0)"));
+            QCOMPARE(db.location(), server.address().describe());
+        }
+        Database again(server.address());
+        again.open();
+        QCOMPARE(again.scalar(QStringLiteral("SELECT name_worker FROM worker")).toString(),
+                 QStringLiteral("张伟"));
+        QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
+    }
+
+    void refusesDatabasesItCannotUse_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("someone else's tables")
+            << QStringList{"CREATE TABLE orders (id int)"} << "不是本程序的工资数据库";
+        QTest::newRow("a newer program's")
+            << QStringList{"UPDATE payroll_version SET version = 99"} << "更新版本";
+        QTest::newRow("a table dropped") << QStringList{"DROP TABLE JK"} << "缺少表 JK";
+    }
+
+    void refusesDatabasesItCannotUse() {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, expected);
+        ServerDb server;
+        if (!statements.first().startsWith(QLatin1String("CREATE"))) {
+            Database first(server.address());
+            first.open();
+        }
+        TempDb::runAsAdmin(server.name, statements);
+        Database db(server.address());
+        const QString message = refusal([&] { db.open(); });
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(!db.isOpen());
+    }
+
+    void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {
+        Role clerk(QStringLiteral("clerk"));
+        ServerDb server;
+        Database db(server.address(clerk.name));
+        const QString message = refusal([&] { db.open(); });
+        QVERIFY2(
+            message.contains(QStringLiteral("没有建表的权限")) && message.contains(QStringLiteral("所有者")),
+            qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("详细信息")), qPrintable(message));
+    }
+
+    void aReadOnlyRoleGivesTheReadOnlyMode() {
+        Role reader(QStringLiteral("reader"));  // dropped after the database that holds its grants
+        ServerDb server;
+        {
+            Database owner(server.address());
+            owner.open();
+            owner.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张伟', 0)"));
+        }
+        TempDb::runAsAdmin(
+            server.name,
+            {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader.name)});
+        Database db(server.address(reader.name));
+        db.open();
+        QVERIFY(!db.isWritable());
+        QVERIFY2(db.writeWarning().contains(QStringLiteral("只能查看")), qPrintable(db.writeWarning()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT name_worker FROM worker")).toString(),
+                 QStringLiteral("张伟"));
+        const QString message = refusal([&] { addWorker(db, QStringLiteral("李萍"), 0); });
+        QVERIFY2(message.contains(QStringLiteral("没有进行这项操作的权限")) &&
+                     message.contains(QStringLiteral("详细信息")),
+                 qPrintable(message));
+        // The clerk's own pay sheet still works: it is a table of his connection.
+        db.exec(QStringLiteral("INSERT INTO temp_ffb (xh) VALUES (1)"));
+    }
+
+    void aServerThatIsDownIsNamedWithAdvice() {
+        ServerAddress nowhere = *TempDb::testServer(QStringLiteral("payroll"));
+        nowhere.host = QDir::tempPath() + QStringLiteral("/no-server-here");
+        Database db(nowhere);
+        const QString message = refusal([&] { db.open(); });
+        QVERIFY2(message.startsWith(QStringLiteral("无法连接服务器")) &&
+                     message.contains(QStringLiteral("详细信息")),
+                 qPrintable(message));
+    }
+
+    void aConnectionKilledMidCommandWritesNothingAndIsOpenedAgain() {
+        TempDb t;
+        Database& db = t.db();
+        const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        std::thread killer([pid] {
+            TempDb::runAsAdmin(QStringLiteral("postgres"),
+                               {QStringLiteral("SELECT pg_sleep(0.5), pg_terminate_backend(%1)").arg(pid)});
+        });
+        const QString message = refusal([&] {
+            db.transaction([&] {
+                db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张伟', 0)"));
+                db.exec(QStringLiteral("SELECT pg_sleep(10)"));
+            });
+        });
+        killer.join();
+        QVERIFY2(message.contains(QStringLiteral("连接中断")) && message.contains(QStringLiteral("详细信息")),
+                 qPrintable(message));
+        // The next command connects again by itself and finds nothing of the broken transaction.
+        QVERIFY(db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 0);
+        // A read on a connection dropped while idle is simply asked again.
+        const int second = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        TempDb::runAsAdmin(QStringLiteral("postgres"),
+                           {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(second)});
+        QTest::qWait(100);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 0);
+    }
+
+    void aConflictIsRetriedAFewTimesThenReported() {
+        TempDb t;
+        Database& db = t.db();
+        const QString conflict = QStringLiteral(
+            "DO $$ BEGIN RAISE EXCEPTION 'could not serialize access' USING ERRCODE = '40001'; END $$");
+        int attempts = 0;
+        db.transaction([&] {
+            db.exec(QStringLiteral("INSERT INTO worker VALUES (?, 'x', 0)"), {++attempts});
+            if (attempts == 1) db.exec(conflict);
+        });
+        QCOMPARE(attempts, 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT string_agg(CAST(id AS text), ',') FROM worker")).toString(),
+                 QStringLiteral("2"));
+
+        attempts = 0;
+        const QString message = refusal([&] {
+            db.transaction([&] {
+                ++attempts;
+                db.exec(QStringLiteral("DELETE FROM worker"));
+                db.exec(conflict);
+            });
+        });
+        QCOMPARE(attempts, Database::kTransactionAttempts);
+        QVERIFY2(message.contains(QStringLiteral("重试")), qPrintable(message));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+    }
+
+    // Two clerks on one database at the same moment, each on his own connection and thread.
+    void twoClerksAtOnceKeepBothOfTheirWork() {
+        ServerDb server;
+        {
+            Database setup(server.address());
+            setup.open();
+        }
+        constexpr int kEach = 15;
+        std::atomic<int> failures = 0;
+        auto clerk = [&](int first) {
+            Database db(server.address());
+            db.open();
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    addWorker(db, QStringLiteral("工人%1").arg(first + i), 0);
+                    rewards::addRecords(db, {first + i}, rewards::Kind::Reward, QStringLiteral("5"),
+                                        QStringLiteral("2024-03-05"), QString());
+                } catch (const DbError&) {
+                    ++failures;
+                }
+            }
+        };
+        std::thread a(clerk, 100);
+        std::thread b(clerk, 200);
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        Database db(server.address());
+        db.open();
+        // Every worker and every record is there once, and the first-gap ids are 1..30 with no gap.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) || '/' || min(id) || '/' || max(id) FROM worker"))
+                     .toString(),
+                 QStringLiteral("30/1/30"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT count(DISTINCT id) || '/' || max(jkid) FROM JK")).toString(),
+            QStringLiteral("30/30"));
+    }
+
+    void aPayrollMovesOntoTheServerAndBackUnchanged() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("db.mdb"));
+        makePayrollFile(original);
+        Database file(original);
+        file.open();
+
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
+        servertransfer::importFrom(t.db(), original);
+        QCOMPARE(everyRow(t.db()), everyRow(file));
+        QCOMPARE(settlementTexts(t.db()), settlementTexts(file));
+
+        const QString back = dir.filePath(QStringLiteral("back.gzbk"));
+        servertransfer::exportTo(t.db(), back);
+        Database copy(back);
+        copy.open();
+        QCOMPARE(everyRow(copy), everyRow(file));
+        QCOMPARE(settlementTexts(copy), settlementTexts(file));
+        QVERIFY(everyRow(copy).size() > 120);
+    }
+
+    void aRestoreWaitsUntilTheOthersHaveLeft() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("db.mdb"));
+        makePayrollFile(source);
+        TempDb t;
+        t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
+        {
+            Database other(*t.db().server());
+            other.open();
+            const QString message = refusal([&] { servertransfer::importFrom(t.db(), source); });
+            QVERIFY2(message.contains(QStringLiteral("其他用户")) &&
+                         message.contains(QStringLiteral("postgres（本机，varelt-payroll")),
+                     qPrintable(message));
+            QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+        }
+        // The other clerk has closed the program.
+        QTRY_VERIFY(servertransfer::otherConnections(t.db()).isEmpty());
+        servertransfer::importFrom(t.db(), source);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 4);
+    }
+
+    void eachConnectionHasItsOwnPaySheetTable() {
+        TempDb t;
+        Database other(*t.db().server());
+        other.open();
+        t.db().exec(QStringLiteral("INSERT INTO temp_ffb (xh, workername) VALUES (1, '甲')"));
+        other.exec(QStringLiteral("INSERT INTO temp_ffb (xh, workername) VALUES (1, '乙'), (2, '丙')"));
+        QCOMPARE(
+            t.db()
+                .scalar(QStringLiteral("SELECT string_agg(workername, ',' ORDER BY rowid) FROM temp_ffb"))
+                .toString(),
+            QStringLiteral("甲"));
+        QCOMPARE(
+            other.scalar(QStringLiteral("SELECT string_agg(workername, ',' ORDER BY rowid) FROM temp_ffb"))
+                .toString(),
+            QStringLiteral("乙,丙"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServer)
+#include "test_server.moc"

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHash>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,12 +68,13 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
 });
 
 // Every worker of the roster gets a new row: the most a save can write. The server keeps what the last
-// run saved, so each run types workloads other than the last run's.
+// run there saved, so each run types workloads other than that place's last run: the file and the server
+// take turns, so the count is kept per place.
 BenchRegistrar save(
     "daily: save a full day (every worker)",
     [](const QString& db) {
-        static int run = 0;
-        ++run;
+        static QHash<QString, int> runs;
+        const int run = ++runs[db];
         Ready r(db);
         r.w.showDailyPage();
         QApplication::processEvents();

@@ -67,7 +67,7 @@ public:
 };
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), sheet_(shell.db()), draft_(shell.file().path()) {
+    : QObject(parent), shell_(shell), sheet_(shell.db()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file

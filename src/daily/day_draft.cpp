@@ -1,11 +1,16 @@
 #include "daily/day_draft.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStandardPaths>
 
+#include "store/database.h"
 #include "store/texts.h"
 
 namespace {
@@ -18,9 +23,18 @@ Amount amountOf(const QJsonValue& v) {
     return v.isDouble() ? Amount(v.toDouble()) : Amount();
 }
 
+QString draftPath(const Database& db) {
+    if (!db.isServer()) return db.path() + QStringLiteral(".draft");
+    // The address names host, port, database and user: another database never sees this draft.
+    const QByteArray name =
+        QCryptographicHash::hash(db.server()->url().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/varelt-payroll/drafts/server-%1.draft").arg(QString::fromLatin1(name));
+}
+
 }  // namespace
 
-DayDraft::DayDraft(const QString& dataFile) : path_(dataFile + QStringLiteral(".draft")) {}
+DayDraft::DayDraft(const Database& db) : path_(draftPath(db)) {}
 
 void DayDraft::write(const Content& content) const {
     QJsonArray rows;
@@ -32,6 +46,7 @@ void DayDraft::write(const Content& content) const {
                                 {QStringLiteral("wage"), amountValue(d.wage)}});
     const QJsonObject root{{QStringLiteral("day"), texts::edDate(content.day)},
                            {QStringLiteral("rows"), rows}};
+    QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));

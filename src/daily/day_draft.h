@@ -9,8 +9,12 @@
 
 #include "daily/day_sheet.h"
 
+class Database;
+
 // The day being typed, kept in a small file beside the data file from the first committed row until the
 // day is saved or dropped, so that a crash, a power cut or the end of the session costs no typed work.
+// A payroll on a server has no file beside it: its draft lives in the user's data folder, under a name
+// made from the server's address, so that it is offered back only for the same database.
 class DayDraft {
 public:
     struct Content {
@@ -18,8 +22,8 @@ public:
         QVector<std::pair<int, DayValues>> days;  // worker id, the values typed
     };
 
-    // dataFile: the path of db.mdb; the draft is db.mdb.draft beside it.
-    explicit DayDraft(const QString& dataFile);
+    // For a file db.mdb the draft is db.mdb.draft beside it.
+    explicit DayDraft(const Database& db);
 
     const QString& path() const { return path_; }
     // Writes the draft whole or not at all; a folder that cannot be written keeps no draft, and the

@@ -363,7 +363,9 @@ private slots:
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
         f.sheet.commit(2, {"计件", "1.5", "3", ""});
-        const DayDraft draft(f.temp.path());
+        const DayDraft draft(f.temp.db());
+        // Beside the file, or for a server in the user's data folder: never where the program was started.
+        QVERIFY2(QFileInfo(draft.path()).isAbsolute(), qPrintable(draft.path()));
         QVERIFY(!draft.read());
         draft.write({QDate(2024, 3, 5), f.sheet.changedDays()});
         const auto back = draft.read();
@@ -380,6 +382,18 @@ private slots:
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件|1.5|3|4.5|text"));
         draft.remove();
         QVERIFY(!QFile::exists(draft.path()));
+    }
+
+    // A draft typed on one server database is never offered for another one.
+    void eachServerDatabaseHasItsOwnDraft() {
+        const ServerAddress a{QStringLiteral("db.example"), 5432, QStringLiteral("line1"),
+                              QStringLiteral("li")};
+        ServerAddress b = a;
+        b.database = QStringLiteral("line2");
+        const QString pathA = DayDraft(Database(a)).path();
+        QVERIFY(QFileInfo(pathA).isAbsolute());
+        QCOMPARE(DayDraft(Database(a)).path(), pathA);
+        QVERIFY(DayDraft(Database(b)).path() != pathA);
     }
 
     void dayTotal() {

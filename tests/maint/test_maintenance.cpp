@@ -15,6 +15,7 @@
 
 #include "maint/maint_fixture.h"
 #include "maint/maintenance.h"
+#include "settle/settlement.h"
 #include "support/engine_faults.h"
 
 using namespace maintfixture;
@@ -334,22 +335,30 @@ private slots:
         Folder f;
         Maintenance m(*f.file);
         const QString source = f.path(QStringLiteral("b.gzbk"));
+        f.file->db().exec(QStringLiteral("UPDATE salary SET salary_day = 90012 WHERE rowid = 1"));
         m.backup(source);
         makeIndexStale(source, QStringLiteral("salary_by_worker_day"),
                        QStringLiteral("UPDATE salary SET salary_day = salary_day - 90000 WHERE rowid = 1"));
-        const QString throughIndex =
-            QStringLiteral("SELECT sum(salary_day) FROM salary INDEXED BY salary_by_worker_day WHERE id = 1");
-        const QString rows = QStringLiteral("SELECT sum(salary_day) FROM salary NOT INDEXED WHERE id = 1");
+        // Worker 1 earned 12 a day; one day of 90012 was mended to 12 in the table, and its index kept
+        // the old amount.
+        auto netPay = [](Database& db) {
+            const settle::Settlement s =
+                settle::loadSettlement(db, WorkerNode{}, QDate(2020, 1, 1), QDate(2021, 12, 31));
+            return s.rows.isEmpty() ? 0.0 : s.rows.first().netPay;
+        };
+        const double rows = 600 * 12.0;
         {
             PayrollFile stale(source);
             stale.open();
-            QCOMPARE(stale.db().scalar(throughIndex).toDouble() - stale.db().scalar(rows).toDouble(),
-                     90000.0);
+            QCOMPARE(netPay(stale.db()), rows + 90000);  // what the settlement showed of it
         }
 
         QVERIFY(m.restore(source));
-        QCOMPARE(f.file->db().scalar(throughIndex).toDouble(), f.file->db().scalar(rows).toDouble());
-        QCOMPARE(f.file->db().scalar(rows).toDouble(), 600 * 12.0 - 90000);
+        QCOMPARE(netPay(f.file->db()), rows);
+        QCOMPARE(f.file->db()
+                     .scalar(QStringLiteral("SELECT sum(salary_day) FROM salary NOT INDEXED WHERE id = 1"))
+                     .toDouble(),
+                 rows);
     }
 
     void refusedRestoreFiles_data() {
@@ -411,7 +420,8 @@ private slots:
         } catch (const DbError& e) {
             message = e.message();
         }
-        // A refused file is never copied beside db.mdb, let alone opened there.
+        // A refused file never reaches the steps that work on a copy beside db.mdb (and strays, below,
+        // finds no copy left there).
         const QStringList opened = engine.opened();
         const bool copied = std::any_of(opened.begin(), opened.end(), [](const QString& name) {
             return name.contains(QStringLiteral(".tmp-"));

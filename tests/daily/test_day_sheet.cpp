@@ -8,6 +8,7 @@
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
 #include "store/database.h"
+#include "store/server_address.h"
 #include "store/texts.h"
 #include "support/temp_db.h"
 
@@ -29,13 +30,14 @@ char* describe(const WageTexts& t) {
     return QTest::toString(QStringList{t.unt, t.salaryUnt, t.workNum, t.salaryDay}.join(QLatin1Char('|')));
 }
 
-// Another copy of the program in a process of its own: it loads 2024-03-05 from the file at path,
+// Another copy of the program in a process of its own: it loads 2024-03-05 from the data at location,
 // says "loaded", waits for a line on its input, then enters 张伟 22 and 周强 100 and saves. It prints
 // "saved" or the reason the save was refused.
-int secondCopy(const QString& path) {
-    Database db(path);
-    db.open();
-    DaySheet sheet(db);
+int secondCopy(const QString& location) {
+    const std::optional<ServerAddress> server = ServerAddress::fromUrl(location);
+    const auto db = server ? std::make_unique<Database>(*server) : std::make_unique<Database>(location);
+    db->open();
+    DaySheet sheet(*db);
     sheet.loadDay(at(2024, 3, 5));
     std::puts("loaded");
     std::fflush(stdout);
@@ -316,15 +318,13 @@ private slots:
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|1|按打|2|3|6|text"));
     }
 
-    // The same in two processes on one file, as the program started twice: the copy that saves second
-    // refuses, and nothing of its save reaches the file.
+    // The same in two processes, as the program started twice on one file (or one server): the copy
+    // that saves second refuses, and nothing of its save is written.
     void secondProcessRefusesRowsTheFirstChanged() {
         Fixture f;
-        if (f.temp.path().isEmpty())
-            QSKIP("two processes share a file; on a server every copy is a connection");
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--second-copy"), f.temp.path()});
+                     {QStringLiteral("--second-copy"), f.temp.location()});
         QVERIFY(second.waitForStarted());
         while (!second.readAllStandardOutput().contains("loaded")) QVERIFY(second.waitForReadyRead(30000));
 

@@ -1,15 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <optional>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/connection_dialog.h"
 #include "app/main_window.h"
+#include "app/term_signal.h"
 #include "app_version.h"
 #include "store/data_location.h"
 #include "store/instance_lock.h"
@@ -26,31 +23,6 @@ QIcon appIcon() {
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/varelt-payroll-%1.png").arg(size));
     return icon;
-}
-
-// SIGTERM (the end of the session, a shutdown) closes the window as the user would: the signal
-// handler only writes a byte into a pipe, and the event loop reads it and asks the window to close,
-// which asks about an unsaved day. The day typed so far is in its draft either way.
-int termSignalPipe[2] = {-1, -1};
-
-void onTermSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(termSignalPipe[0], &byte, 1);
-}
-
-void closeOnTermSignal(QWidget& window) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, termSignalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(termSignalPipe[1], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(termSignalPipe[1], &byte, 1);
-        window.close();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTermSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ struct DetailSheetRequest;
 class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
 public:
-    enum class Page { Staff, Daily, Settle };
-
     // dbPath: the absolute path of db.mdb. Opening it loads the pages; a failure shows the error box
     // and the window opens with an empty staff page.
     // openElsewhere: another copy of the program has the file open; it is opened read-only.
@@ -41,13 +39,6 @@ public:
     QString statusText() const override;
     QProgressBar* progressBar() override { return progressBar_; }
     QWidget* mainWidget() override { return this; }
-
-    Page currentPage() const { return page_; }
-    StaffPage* staffPage() const { return staffPage_; }
-    DailyPage* dailyPage() const { return dailyPage_; }
-    SettlePage* settlePage() const { return settlePage_; }
-    JobTypeDialog* jobTypeDialog() const { return jobTypeDialog_; }
-    WorkerDialog* workerDialog() const { return workerDialog_; }
 
     void showStaffPage();
     void showDailyPage();
@@ -62,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Page { Staff, Daily, Settle };
+
     // Creates the job-type and worker dialogs and connects them (main_dialogs.cpp).
     void createDialogs();
     // Wires the sheets of the settlement page and the top bar's file maintenance (main_commands.cpp).

@@ -135,8 +135,6 @@ void maintenance_internal::rebuildIndexes(const QString& path) {
     raw.run("REINDEX");
 }
 
-namespace {}  // namespace
-
 Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
 QString Maintenance::dbPath() const {
@@ -172,11 +170,7 @@ void Maintenance::backup(const QString& target) {
         file_.withFileClosed([&] {
             maintenance_internal::settleJournal(db);
             filesteps::TempFile temp(filesteps::tempNameBeside(target));
-            maintenance_internal::runAside([&] {
-                filesteps::copyDurably(db, temp.path());
-                step(MaintenanceStep::Written);
-            });
-            step(MaintenanceStep::BeforeReplace);
+            maintenance_internal::runAside([&] { filesteps::copyDurably(db, temp.path()); });
             filesteps::replace(temp.path(), target);
             temp.release();
             replaced = true;
@@ -195,8 +189,6 @@ void Maintenance::backupServer(const QString& target) {
         filesteps::TempFile temp(filesteps::tempNameBeside(target));
         servertransfer::exportTo(file_.db(), temp.path());
         filesteps::syncFile(temp.path());
-        step(MaintenanceStep::Written);
-        step(MaintenanceStep::BeforeReplace);
         filesteps::replace(temp.path(), target);
         temp.release();
     } catch (const DbError& e) {
@@ -229,9 +221,7 @@ void Maintenance::compact() {
                 filesteps::copyPermissions(db, out);
                 // The engine does not flush what VACUUM INTO writes.
                 filesteps::syncFile(out);
-                step(MaintenanceStep::Written);
             });
-            step(MaintenanceStep::BeforeReplace);
             filesteps::replace(out, db);
             temp.release();
             replaced = true;

@@ -6,12 +6,6 @@
 
 class PayrollFile;
 
-// The moments of a file operation at which a test can make it fail.
-enum class MaintenanceStep {
-    Written,        // the new file is complete and on disk under its temporary name
-    BeforeReplace,  // everything is ready; the next step gives the new file its final name
-};
-
 // Backup, restore and compaction of db.mdb. Each works on the closed file (the store is paused and
 // opened again afterwards, whatever happens) and throws a DbError with a Chinese reason when it fails.
 // A failure never changes db.mdb: every new file is written under a temporary name in the folder it
@@ -53,16 +47,10 @@ public:
 
     QString compactTempPath() const;
 
-    // Runs at each step; a test throws from it to fail the operation there. It may run on a worker thread.
-    void setStepHook(std::function<void(MaintenanceStep)> hook) { hook_ = std::move(hook); }
-
     // Told, on the calling thread, what a restore or compaction is doing now, for its progress box.
     void setProgressHook(std::function<void(const QString&)> hook) { progress_ = std::move(hook); }
 
 private:
-    void step(MaintenanceStep s) const {
-        if (hook_) hook_(s);
-    }
     QString dbPath() const;
     // backup() and restore() of a payroll on a server: an export to and an import from the file format.
     void backupServer(const QString& target);
@@ -74,7 +62,6 @@ private:
     }
 
     PayrollFile& file_;
-    std::function<void(MaintenanceStep)> hook_;
     std::function<void(const QString&)> progress_;
     QString keptCopy_;
 };

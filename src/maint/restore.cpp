@@ -97,7 +97,6 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
         maintenance_internal::runAside([&] {
             maintenance_internal::rebuildIndexes(incoming.path());
             filesteps::syncFile(incoming.path());
-            step(MaintenanceStep::Written);
         });
         say(QStringLiteral("正在检查复制好的文件……"));
         maintenance_internal::runAside([&] { refuseIfBad(incoming.path()); });
@@ -111,7 +110,6 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
                                                                 QStringLiteral(".gzbk"), false);
             filesteps::TempFile kept(filesteps::tempNameBeside(keptName));
             filesteps::linkOrCopy(db, kept.path());
-            step(MaintenanceStep::BeforeReplace);
             maintenance_internal::settleJournal(db);
             filesteps::replace(kept.path(), keptName);
             kept.release();

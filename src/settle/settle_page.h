@@ -60,9 +60,6 @@ public:
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 
-    // The result of the last load, row for row what the settlement list shows.
-    const settle::Settlement& settlement() const { return settlement_; }
-
 signals:
     // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
     void paySheetRequested(const settle::PaySheetRequest& request);

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
+
 #include <QAccessible>
 #include <QCryptographicHash>
 #include <QDateEdit>
@@ -7,15 +10,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
+#include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/main_window.h"
+#include "app/term_signal.h"
 #include "app_version.h"
 #include "daily/daily_page.h"
 #include "daily/day_fixture.h"
@@ -32,38 +39,50 @@
 #include "store/payroll_file.h"
 #include "store/texts.h"
 #include "support/test_support.h"
+#include "ui/app_setup.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
 
 namespace {
 
-// Stands in for the daily entry page: records what the page switch asked of it.
-class FakeDay : public DayGuard {
-public:
-    bool modified = false;
-    bool failSave = false;
-    QStringList calls;
-    void closeRowEditor() override { calls << QStringLiteral("commit"); }
-    bool dayModified() const override { return modified; }
-    void dropDay() override {
-        calls << QStringLiteral("drop");
-        modified = false;
-    }
-    void saveDay() override {
-        calls << QStringLiteral("save");
-        if (failSave) throw DbError(QStringLiteral("disk I/O error"));
-        modified = false;
-    }
-};
-
 // Fills the window's file with the day fixture, loads the staff list, sets the day picker to 2024-03-05
-// and shows the window active (still on the staff page).
+// and shows the window (still on the staff page). Clicks need it on screen only; a test that types
+// waits for it to become active as well, which a loaded X server can take long to grant.
 bool showOnDayFixture(MainWindow& w) {
     fillDayFixture(w.db());
-    w.staffPage()->reload();
-    w.dailyPage()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    return showActive(&w);
+    w.findChild<StaffPage*>()->reload();
+    w.findChild<DailyPage*>()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
+// The program as a user runs it, in a process of its own, on the day fixture at path: the daily page
+// open on 2024-03-05 with 张伟 typed and not saved. It says "typed", then runs until it is ended,
+// and says "asked: " and the text of every box it puts up meanwhile.
+int typedDayProgram(const QString& path) {
+    MainWindow w(path);
+    closeOnTermSignal(w);
+    w.findChild<DailyPage*>()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    w.show();
+    QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
+    if (!w.findChild<DailyPage*>()->sheet().commit(
+            2, WageTexts{QStringLiteral("计件"), QStringLiteral("3"), QStringLiteral("9"), {}}))
+        return 2;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        static QWidget* seen = nullptr;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box != seen) {
+            seen = box;
+            std::printf("asked: %s\n", box->text().toUtf8().constData());
+            std::fflush(stdout);
+        }
+    });
+    watch.start(20);
+    std::puts("typed");
+    std::fflush(stdout);
+    return QApplication::exec();
 }
 
 }  // namespace
@@ -72,46 +91,6 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { setupTestApplication(); }
-
-    void leavingTheDayPage_data() {
-        QTest::addColumn<bool>("modified");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("leaves");
-        QTest::addColumn<QStringList>("calls");
-        QTest::newRow("nothing unsaved: no question")
-            << false << int(QMessageBox::NoButton) << true << QStringList{"commit"};
-        QTest::newRow("Yes saves, then leaves")
-            << true << int(QMessageBox::Yes) << true << QStringList{"commit", "save"};
-        QTest::newRow("No drops the day and leaves")
-            << true << int(QMessageBox::No) << true << QStringList{"commit", "drop"};
-        QTest::newRow("Cancel stays") << true << int(QMessageBox::Cancel) << false << QStringList{"commit"};
-    }
-    void leavingTheDayPage() {
-        QFETCH(bool, modified);
-        QFETCH(int, answer);
-        QFETCH(bool, leaves);
-        QFETCH(QStringList, calls);
-        ScriptedPrompts sp;
-        if (answer != QMessageBox::NoButton) Prompts::queue(static_cast<QMessageBox::StandardButton>(answer));
-        FakeDay day;
-        day.modified = modified;
-        QCOMPARE(mayLeaveDay(day, nullptr), leaves);
-        QCOMPARE(day.calls, calls);
-        if (modified) {
-            QCOMPARE(Prompts::shown().size(), 1);
-            QVERIFY(Prompts::shown().first().startsWith(QStringLiteral("|当前日期工资未保存,是否保存?|")));
-        }
-    }
-
-    void failedSaveKeepsThePage() {
-        ScriptedPrompts sp;
-        Prompts::queue(QMessageBox::Yes);
-        FakeDay day;
-        day.modified = true;
-        day.failSave = true;
-        QVERIFY_THROWS_EXCEPTION(DbError, mayLeaveDay(day, nullptr));
-        QVERIFY(day.modified);
-    }
 
     void failedCommandShowsTheEngineMessageAndRestoresTheCursor() {
         ScriptedPrompts sp;
@@ -145,7 +124,7 @@ private slots:
         QCOMPARE(
             child<QLabel>(&w, "lblDataFile")->text(),
             QStringLiteral("数据文件：") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("db.mdb"))));
-        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
+        QCOMPARE(shownPage(&w), QStringLiteral("Staff"));
         QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
         QVERIFY(child<QWidget>(&w, "pnl1")->isVisible());
         QVERIFY(child<QWidget>(&w, "lvWorker")->isVisible());
@@ -181,20 +160,20 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         w.show();
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), MainWindow::Page::Settle);
+        QCOMPARE(shownPage(&w), QStringLiteral("Settle"));
         QVERIFY(child<QWidget>(&w, "pnl6")->isVisible());
         QVERIFY(!child<QWidget>(&w, "lvWorker")->isVisible());
         QCOMPARE(w.statusText(), QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
 
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), MainWindow::Page::Daily);
+        QCOMPARE(shownPage(&w), QStringLiteral("Daily"));
         QVERIFY(child<QToolButton>(&w, "SpeedButton2")->isChecked());
         QVERIFY(!child<QToolButton>(&w, "SpeedButton3")->isChecked());
         QVERIFY(child<QWidget>(&w, "pnl3")->isVisible());
 
         // The staff button refreshes the status text even when the staff page already shows.
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
+        QCOMPARE(shownPage(&w), QStringLiteral("Staff"));
         w.setStatusText(QStringLiteral("其他"));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
@@ -231,7 +210,7 @@ private slots:
         QCOMPARE(Prompts::shown().size(), 1);
         const QString box = Prompts::shown().first();
         QVERIFY2(box.startsWith(QStringLiteral("Varelt工资|数据库文件 db.mdb 无法使用")), qPrintable(box));
-        QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
+        QCOMPARE(shownPage(&w), QStringLiteral("Staff"));
         QCOMPARE(child<StaffList>(&w, "lvWorker")->workerCount(), 0);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -303,7 +282,7 @@ private slots:
             QVERIFY(showOnDayFixture(w));
             QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
             QVERIFY(!QFile::exists(draft));
-            DaySheet& sheet = w.dailyPage()->sheet();
+            DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
             QVERIFY(sheet.commit(
                 2, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("7"), {}}));
             QVERIFY(QFile::exists(draft));
@@ -314,16 +293,16 @@ private slots:
         QVERIFY(Prompts::shown().first().contains(
             QStringLiteral("上次有未保存的 2024/3/5 工资录入，是否恢复？")));
         if (answer == QMessageBox::Yes) {
-            QCOMPARE(w.currentPage(), MainWindow::Page::Daily);
-            DaySheet& sheet = w.dailyPage()->sheet();
+            QCOMPARE(shownPage(&w), QStringLiteral("Daily"));
+            DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
             QCOMPARE(sheet.edDate(), QStringLiteral("2024-03-05"));
             QCOMPARE(sheet.shown(2), (WageTexts{"计件", "2", "7", "14"}));
             QVERIFY(sheet.isModified());
             Prompts::queue(QMessageBox::Ok);
-            w.dailyPage()->saveDay();
+            w.findChild<DailyPage*>()->saveDay();
             QVERIFY(savedDay(w.db(), QStringLiteral("2024-03-05")).contains("20240305|3|计件|2|7|14|text"));
         } else {
-            QCOMPARE(w.currentPage(), MainWindow::Page::Staff);
+            QCOMPARE(shownPage(&w), QStringLiteral("Staff"));
         }
         QVERIFY(!QFile::exists(draft));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
@@ -331,22 +310,63 @@ private slots:
 
     // The settlement page once wrote its worker ids where the day sheet read them; a settlement load
     // between an edit and the save put the day's wages under other workers.
+    // A logout or shutdown (SIGTERM) comes while a day is typed: the program takes the close path and
+    // asks about the day; when the shutdown does not wait for the answer, the day comes back at the next
+    // start.
+    void endOfSessionKeepsTheTypedDay() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            MainWindow w(path);
+            fillDayFixture(w.db());
+        }
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--typed-day"), path});
+        QVERIFY(program.waitForStarted());
+        QByteArray said;
+        auto waitToSay = [&](const QByteArray& text) {
+            QDeadlineTimer deadline(30000);
+            while (!said.contains(text) && !deadline.hasExpired()) {
+                program.waitForReadyRead(200);
+                said += program.readAllStandardOutput();
+            }
+            return said.contains(text);
+        };
+        QVERIFY2(waitToSay("typed"), said.constData());
+        QVERIFY(QFile::exists(path + QStringLiteral(".draft")));
+
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY2(waitToSay("asked: " + leaveDayQuestion().toUtf8()), said.constData());
+        // The shutdown's grace time is over.
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+
+        ScriptedPrompts sp;
+        Prompts::queue(QMessageBox::Yes);
+        MainWindow w(path);
+        QVERIFY(Prompts::shown().first().contains(
+            QStringLiteral("上次有未保存的 2024/3/5 工资录入，是否恢复？")));
+        QCOMPARE(shownPage(&w), QStringLiteral("Daily"));
+        QCOMPARE(w.findChild<DailyPage*>()->sheet().shown(2), (WageTexts{"计件", "3", "9", "27"}));
+    }
+
     void settlementLoadBetweenEditAndSaveKeepsWagesWithTheirWorkers() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-        DaySheet& sheet = w.dailyPage()->sheet();
+        DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
         QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"),
                                           QStringLiteral("10")}));
 
         // The settlement of one job type (张伟 alone) loads while the day is still unsaved.
-        w.settlePage()->showNode({WorkerNode::JobType, 2, QStringLiteral("裁剪")});
-        QCOMPARE(w.settlePage()->settlement().workerIds(), QVector<int>{3});
+        w.findChild<SettlePage*>()->showNode({WorkerNode::JobType, 2, QStringLiteral("裁剪")});
+        QCOMPARE(child<ReportList>(&w, "lv3")->rowCount(), 1);
+        QCOMPARE(child<ReportList>(&w, "lv3")->text(0, 1), QStringLiteral("张伟"));
 
         Prompts::queue(QMessageBox::Ok);  // 保存完成
-        w.dailyPage()->saveDay();
+        w.findChild<DailyPage*>()->saveDay();
         QCOMPARE(savedDay(w.db(), QStringLiteral("2024-03-05")),
                  (QStringList{"20240305|1|计件|2|5|10|text", "20240305|2|月固定工资|0|0|4500|text",
                               "20240305|9||0|0|10|text"}));
@@ -385,9 +405,9 @@ private slots:
         QVERIFY(w.db().isOpen());
         // The day page, which shows, reloads at once; the staff list too, though hidden.
         QCOMPARE(child<DayList>(&w, "lv2")->rowCount(), 6);
-        QCOMPARE(w.staffPage()->workerCount(), 6);
+        QCOMPARE(w.findChild<StaffPage*>()->workerCount(), 6);
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
-        QCOMPARE(w.settlePage()->settlement().rows.size(), 6);
+        QCOMPARE(child<ReportList>(&w, "lv3")->rowCount(), 6);
     }
 
     // Closing by 关闭, the close box or the session's end asks about an unsaved day like a page switch.
@@ -411,7 +431,7 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-        DaySheet& sheet = w.dailyPage()->sheet();
+        DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
         QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"), QStringLiteral("123"),
                                           QStringLiteral("123")}));
         if (failingSave)
@@ -467,6 +487,7 @@ private slots:
         QTemporaryDir dir;
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
+        QVERIFY(showActive(&w));
 
         // Turning the groups off and on keeps the pressed worker, so 修改信息 still opens him.
         auto* staff = child<StaffList>(&w, "lvWorker");
@@ -486,7 +507,7 @@ private slots:
             QAccessible::queryAccessibleInterface(child<QToolButton>(&w, "SpeedButton2"));
         QVERIFY(pageButton && pageButton->actionInterface());
         pageButton->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QTRY_COMPARE(w.currentPage(), MainWindow::Page::Daily);
+        QTRY_COMPARE(shownPage(&w), QStringLiteral("Daily"));
 
         // A press right of the last column still acts on its row: it is selected and can get a record.
         auto* day = child<DayList>(&w, "lv2");
@@ -507,5 +528,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--typed-day") {
+        setupApplication(app);
+        return typedDayProgram(QString::fromLocal8Bit(argv[2]));
+    }
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_main_window.moc"

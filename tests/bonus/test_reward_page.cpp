@@ -44,12 +44,12 @@ struct Window {
         w->db().exec(
             QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'),"
                            " (2, 2, -20, '2024-03-05', '迟到'), (4, 1, -5.5, '2023-12-31', '')"));
-        page = w->dailyPage();
+        page = w->findChild<DailyPage*>();
         panel = child<RewardPanel>(w.get(), "pnlJK");
         list = child<RewardList>(panel, "lv1");
         dialog = panel->dialog();
         page->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-        w->settlePage()->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        w->findChild<SettlePage*>()->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get())) qWarning("window not active");

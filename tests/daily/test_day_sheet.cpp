@@ -1,9 +1,14 @@
 #include <QtTest>
 
+#include <QProcess>
+
+#include <cstdio>
+
 #include "daily/day_draft.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
 #include "store/database.h"
+#include "store/server_address.h"
 #include "store/texts.h"
 #include "support/temp_db.h"
 
@@ -23,6 +28,30 @@ WageTexts dayTexts(const DaySheet& sheet, int k) {
 
 char* describe(const WageTexts& t) {
     return QTest::toString(QStringList{t.unt, t.salaryUnt, t.workNum, t.salaryDay}.join(QLatin1Char('|')));
+}
+
+// Another copy of the program in a process of its own: it loads 2024-03-05 from the data at location,
+// says "loaded", waits for a line on its input, then enters 张伟 22 and 周强 100 and saves. It prints
+// "saved" or the reason the save was refused.
+int secondCopy(const QString& location) {
+    const std::optional<ServerAddress> server = ServerAddress::fromUrl(location);
+    const auto db = server ? std::make_unique<Database>(*server) : std::make_unique<Database>(location);
+    db->open();
+    DaySheet sheet(*db);
+    sheet.loadDay(at(2024, 3, 5));
+    std::puts("loaded");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) return 2;
+    if (!sheet.commit(2, {"计件", "1", "22", ""}) || !sheet.commit(4, {"计天", "100", "1", ""})) return 3;
+    try {
+        sheet.save();
+        std::puts("saved");
+    } catch (const DbError& e) {
+        std::puts(e.message().toUtf8().constData());
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -289,6 +318,29 @@ private slots:
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|1|按打|2|3|6|text"));
     }
 
+    // The same in two processes, as the program started twice on one file (or one server): the copy
+    // that saves second refuses, and nothing of its save is written.
+    void secondProcessRefusesRowsTheFirstChanged() {
+        Fixture f;
+        QProcess second;
+        second.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--second-copy"), f.temp.location()});
+        QVERIFY(second.waitForStarted());
+        while (!second.readAllStandardOutput().contains("loaded")) QVERIFY(second.waitForReadyRead(30000));
+
+        f.sheet.loadDay(at(2024, 3, 5));
+        QVERIFY(f.sheet.commit(2, {"计件", "1", "11", ""}));
+        QVERIFY(f.sheet.save());
+        second.write("go\n");
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("以下员工的当天记录已被其他窗口修改：张伟，请重新载入当天后再录入"));
+        const QStringList day = savedDay(f.temp.db(), "2024-03-05");
+        QVERIFY(day.contains("20240305|3|计件|1|11|11|text"));
+        QVERIFY(!day.join(';').contains("|5|"));
+    }
+
     void clearForgetsDefaultsAndEmptiesTheDay() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));
@@ -427,5 +479,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDaySheet)
+int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--second-copy") {
+        QCoreApplication app(argc, argv);
+        return secondCopy(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestDaySheet test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_day_sheet.moc"

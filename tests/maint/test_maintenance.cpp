@@ -15,37 +15,48 @@
 
 #include "maint/maint_fixture.h"
 #include "maint/maintenance.h"
+#include "settle/settlement.h"
+#include "support/engine_faults.h"
 
 using namespace maintfixture;
 
 namespace {
 
-enum class Fault { UnwritableFolder, FullDisk, FailOnceWritten, FailBeforeReplace };
-
-struct Injected : std::runtime_error {
-    Injected() : std::runtime_error("injected") {}
+// How a file operation is made to fail, each the way a user's machine fails it.
+enum class Fault {
+    UnwritableFolder,  // a path through a plain file, or a folder in the way of the temporary file
+    FullDisk,          // the files of this process cannot grow past half of db.mdb
+    EngineDiskFull,    // the engine's writes to the new file meet a full disk
+    FlushFails,        // the new file is written whole, and flushing it to disk fails
+    TargetIsAFolder,   // the last step, the rename onto the target, is refused
 };
 
-// Arms the fault that does not need a special path; the returned limit (if any) lasts for the scope.
-std::unique_ptr<FileSizeLimit> arm(Fault fault, Maintenance& m, qint64 dbSize) {
-    auto throwAt = [&m](MaintenanceStep at) {
-        m.setStepHook([at](MaintenanceStep s) {
-            if (s == at) throw DbError(QStringLiteral("模拟的故障"));
-        });
-    };
+struct Armed {
+    std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<EngineFaults> engine;
+};
+
+// Arms the fault that needs no special path for the new file whose name contains newFile; it lasts
+// while the returned value lives.
+Armed arm(Fault fault, const QString& newFile, qint64 dbSize) {
+    Armed armed;
     switch (fault) {
         case Fault::FullDisk:
-            return std::make_unique<FileSizeLimit>(rlim_t(dbSize / 2));
-        case Fault::FailOnceWritten:
-            throwAt(MaintenanceStep::Written);
+            armed.limit = std::make_unique<FileSizeLimit>(rlim_t(dbSize / 2));
             break;
-        case Fault::FailBeforeReplace:
-            throwAt(MaintenanceStep::BeforeReplace);
+        case Fault::EngineDiskFull:
+            armed.engine = std::make_unique<EngineFaults>();
+            armed.engine->failWrites(newFile, SQLITE_FULL);
+            break;
+        case Fault::FlushFails:
+            armed.engine = std::make_unique<EngineFaults>();
+            armed.engine->failSyncs(newFile, SQLITE_IOERR_FSYNC);
             break;
         case Fault::UnwritableFolder:
+        case Fault::TargetIsAFolder:
             break;
     }
-    return nullptr;
+    return armed;
 }
 
 // A file with the given statements, written outside the program's store.
@@ -134,8 +145,7 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::newRow("folder cannot be written") << Fault::UnwritableFolder;
         QTest::newRow("disk full") << Fault::FullDisk;
-        QTest::newRow("failure once the copy is written") << Fault::FailOnceWritten;
-        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+        QTest::newRow("a folder holds the name") << Fault::TargetIsAFolder;
     }
     void failedBackupLeavesEverythingAsItWas() {
         QFETCH(Fault, fault);
@@ -149,9 +159,14 @@ private slots:
             writeFile(f.path(QStringLiteral("plain")), "x");
             target = f.path(QStringLiteral("plain/new.gzbk"));
         }
+        if (fault == Fault::TargetIsAFolder) {
+            // The copy is complete when the rename onto this name is refused.
+            QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("plain/new.gzbk/inside")));
+            target = f.path(QStringLiteral("plain/new.gzbk"));
+        }
         QString message;
         {
-            auto limit = arm(fault, m, before.size());
+            auto armed = arm(fault, QStringLiteral(".tmp-"), before.size());
             try {
                 m.backup(target);
             } catch (const DbError& e) {
@@ -163,6 +178,11 @@ private slots:
             QVERIFY2(message.contains(QStringLiteral("文件大小超过")), qPrintable(message));
         if (fault == Fault::UnwritableFolder)
             QVERIFY2(message.contains(QStringLiteral("不是文件夹")), qPrintable(message));
+        if (fault == Fault::TargetIsAFolder) {
+            QVERIFY(QFileInfo::exists(target + QStringLiteral("/inside")));
+            QCOMPARE(QDir(f.path(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("new.gzbk")});
+        }
         QCOMPARE(bytesOf(f.path(QStringLiteral("old.gzbk"))), QByteArray("an older backup"));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
@@ -209,13 +229,15 @@ private slots:
 
     void failedCompactionLeavesTheFileAsItWas_data() {
         QTest::addColumn<Fault>("fault");
-        QTest::newRow("db_temp.mdb cannot be removed") << Fault::UnwritableFolder;
-        QTest::newRow("disk full") << Fault::FullDisk;
-        QTest::newRow("failure once the file is written") << Fault::FailOnceWritten;
-        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+        QTest::addColumn<QString>("says");  // part of the reason the user reads, in the program's words
+        QTest::newRow("db_temp.mdb cannot be removed") << Fault::UnwritableFolder << "db_temp.mdb";
+        QTest::newRow("file size limit") << Fault::FullDisk << "";
+        QTest::newRow("disk full") << Fault::EngineDiskFull << "磁盘已满，数据无法写入";
+        QTest::newRow("flush of the written file fails") << Fault::FlushFails << "读写磁盘时出错";
     }
     void failedCompactionLeavesTheFileAsItWas() {
         QFETCH(Fault, fault);
+        QFETCH(QString, says);
         Folder f;
         f.file->db().exec(QStringLiteral("DELETE FROM salary WHERE day < '2021-01-01'"));
         Maintenance m(*f.file);
@@ -225,7 +247,7 @@ private slots:
             QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("db_temp.mdb")));
         QString message;
         {
-            auto limit = arm(fault, m, before.size());
+            auto armed = arm(fault, QStringLiteral("db_temp.mdb"), before.size());
             try {
                 m.compact();
             } catch (const DbError& e) {
@@ -233,6 +255,13 @@ private slots:
             }
         }
         QVERIFY2(message.startsWith(QStringLiteral("压缩没有完成")), qPrintable(message));
+        // The engine's own words stand only on the detail line, after the program's sentence.
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 2 && lines[1].contains(says), qPrintable(message));
+        for (const QString& line : lines.mid(1, lines.size() - 2))
+            QVERIFY2(
+                !line.contains(QStringLiteral("disk is full")) && !line.contains(QStringLiteral("I/O error")),
+                qPrintable(message));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
         QCOMPARE(f.strays(), QStringList());
@@ -240,7 +269,6 @@ private slots:
         // Nothing is left in the way of the next run.
         if (fault == Fault::UnwritableFolder)
             QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("db_temp.mdb")));
-        m.setStepHook({});
         m.compact();
         QCOMPARE(f.workers().size(), 3);
     }
@@ -252,12 +280,12 @@ private slots:
         // meanwhile, as the window's painting is.
         std::atomic<bool> ticked{false};
         QTimer::singleShot(0, [&] { ticked = true; });
-        bool sawTick = false;
-        m.setStepHook([&](MaintenanceStep s) {
-            if (s != MaintenanceStep::Written) return;
+        std::atomic<bool> sawTick{false};
+        EngineFaults engine;
+        engine.onSync(QStringLiteral("db_temp.mdb"), [&] {
             QDeadlineTimer deadline(10000);
             while (!ticked && !deadline.hasExpired()) QThread::msleep(5);
-            sawTick = ticked;
+            sawTick = bool(ticked);
         });
         m.compact();
         QVERIFY(sawTick);
@@ -299,6 +327,38 @@ private slots:
         QCOMPARE(bytesOf(m.keptCopyPath()), restored);
         QCOMPARE(bytesOf(firstKept), changed);
         QVERIFY(QFileInfo(m.keptCopyPath()).fileName().startsWith(QStringLiteral("db-before-restore-")));
+    }
+
+    // A backup whose wage index disagrees with its table passes the page check; the settlement sums
+    // through that index, so the index is made again from the table before the file takes db.mdb's place.
+    void restoredFileHasItsIndexesRebuilt() {
+        Folder f;
+        Maintenance m(*f.file);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        f.file->db().exec(QStringLiteral("UPDATE salary SET salary_day = 90012 WHERE rowid = 1"));
+        m.backup(source);
+        makeIndexStale(source, QStringLiteral("salary_by_worker_day"),
+                       QStringLiteral("UPDATE salary SET salary_day = salary_day - 90000 WHERE rowid = 1"));
+        // Worker 1 earned 12 a day; one day of 90012 was mended to 12 in the table, and its index kept
+        // the old amount.
+        auto netPay = [](Database& db) {
+            const settle::Settlement s =
+                settle::loadSettlement(db, WorkerNode{}, QDate(2020, 1, 1), QDate(2021, 12, 31));
+            return s.rows.isEmpty() ? 0.0 : s.rows.first().netPay;
+        };
+        const double rows = 600 * 12.0;
+        {
+            PayrollFile stale(source);
+            stale.open();
+            QCOMPARE(netPay(stale.db()), rows + 90000);  // what the settlement showed of it
+        }
+
+        QVERIFY(m.restore(source));
+        QCOMPARE(netPay(f.file->db()), rows);
+        QCOMPARE(f.file->db()
+                     .scalar(QStringLiteral("SELECT sum(salary_day) FROM salary NOT INDEXED WHERE id = 1"))
+                     .toDouble(),
+                 rows);
     }
 
     void refusedRestoreFiles_data() {
@@ -353,14 +413,19 @@ private slots:
         // "missing": nothing is written.
         const QByteArray before = f.bytes();
         bool asked = false;
-        bool copied = false;  // a refused file is never copied beside db.mdb
-        m.setStepHook([&](MaintenanceStep s) { copied = copied || s == MaintenanceStep::Written; });
+        EngineFaults engine;  // sees every file the engine opens
         QString message;
         try {
             m.restore(source, [&] { return asked = true; });
         } catch (const DbError& e) {
             message = e.message();
         }
+        // A refused file never reaches the steps that work on a copy beside db.mdb (and strays, below,
+        // finds no copy left there).
+        const QStringList opened = engine.opened();
+        const bool copied = std::any_of(opened.begin(), opened.end(), [](const QString& name) {
+            return name.contains(QStringLiteral(".tmp-"));
+        });
         QVERIFY2(message.startsWith(QStringLiteral("没有恢复")), qPrintable(message));
         if (!reason.isEmpty()) QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY(!asked);
@@ -373,9 +438,9 @@ private slots:
 
     void failedRestoreLeavesEverythingAsItWas_data() {
         QTest::addColumn<Fault>("fault");
-        QTest::newRow("disk full") << Fault::FullDisk;
-        QTest::newRow("failure once the copy is written") << Fault::FailOnceWritten;
-        QTest::newRow("failure just before the rename") << Fault::FailBeforeReplace;
+        QTest::newRow("file size limit") << Fault::FullDisk;
+        QTest::newRow("disk full while the indexes are rebuilt") << Fault::EngineDiskFull;
+        QTest::newRow("flush of the copy fails") << Fault::FlushFails;
     }
     void failedRestoreLeavesEverythingAsItWas() {
         QFETCH(Fault, fault);
@@ -389,7 +454,7 @@ private slots:
         const QByteArray before = f.bytes();
         QString message;
         {
-            auto limit = arm(fault, m, before.size());
+            auto armed = arm(fault, QStringLiteral("db.mdb.tmp-"), before.size());
             try {
                 m.restore(source);
             } catch (const DbError& e) {
@@ -463,9 +528,10 @@ private slots:
     void statementsFailLoudlyWhileTheFileIsClosed() {
         Folder f(QStringList{QStringLiteral("甲")}, 10);
         Maintenance m(*f.file);
+        // The first event loop to run is the one that keeps the window drawing while the copy is made,
+        // with the file closed: a timer of the window reaches the store then.
         QString during;
-        m.setStepHook([&](MaintenanceStep s) {
-            if (s != MaintenanceStep::BeforeReplace) return;
+        QTimer::singleShot(0, [&] {
             try {
                 f.file->db().scalar(QStringLiteral("SELECT count(*) FROM worker"));
             } catch (const DbError& e) {

@@ -7,8 +7,11 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include "maint/maint_fixture.h"
 #include "maint/maintenance_commands.h"
+#include "support/engine_faults.h"
 #include "support/test_support.h"
 #include "ui/prompts.h"
 
@@ -179,20 +182,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(c.model().keptCopyPath()));
     }
 
+    // The checks' advice for a bad db.mdb is to restore it, which is what the user is doing: the box
+    // says to choose another backup file instead.
+    void refusedRestoreShowsWhyBeforeAskingAboutTheDay_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a database") << QByteArray("not a payroll file at all");
+        QTest::newRow("cut short") << QByteArray();
+    }
     void refusedRestoreShowsWhyBeforeAskingAboutTheDay() {
+        QFETCH(QByteArray, content);
         ScriptedPrompts prompts;
         Folder f;
         UnsavedDay day{f, &window_};
         MaintenanceCommands c(*f.file, &window_, std::ref(day));
         const QByteArray before = f.bytes();
-        writeFile(f.path(QStringLiteral("bad.gzbk")), "not a payroll file at all");
+        writeFile(f.path(QStringLiteral("bad.gzbk")),
+                  content.isEmpty() ? before.left(before.size() / 3) : content);
         Prompts::queueFileName(f.path(QStringLiteral("bad.gzbk")));
         Prompts::queue(QMessageBox::Yes);
         Prompts::queue(QMessageBox::Ok);
         QVERIFY(!c.restore());
         QCOMPARE(day.asked, 0);
         QVERIFY(errorShown());
-        QVERIFY(Prompts::shown().last().contains(QStringLiteral("没有恢复")));
+        const QString shown = Prompts::shown().last();
+        QVERIFY2(shown.contains(QStringLiteral("没有恢复")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("请另选一个备份文件。")), qPrintable(shown));
+        QVERIFY2(!shown.section(QStringLiteral("详细信息"), 0, 0).contains(QStringLiteral("用“恢复”")),
+                 qPrintable(shown));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
     }
@@ -246,7 +262,7 @@ private slots:
         }
     }
 
-    void failedRestoreBeforeTheRenameShowsWhy() {
+    void failedRestoreShowsWhy() {
         ScriptedPrompts prompts;
         Folder f;
         MaintenanceCommands c(*f.file, &window_, {});
@@ -254,15 +270,17 @@ private slots:
         c.model().backup(source);
         f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id > 1"));
         const QByteArray before = f.bytes();
-        c.model().setStepHook([](MaintenanceStep s) {
-            if (s == MaintenanceStep::BeforeReplace) throw DbError(QStringLiteral("模拟的故障"));
-        });
+        // The copy beside db.mdb is complete; flushing it after its indexes are rebuilt fails.
+        EngineFaults engine;
+        engine.failSyncs(QStringLiteral("db.mdb.tmp-"), SQLITE_IOERR_FSYNC);
         QSignalSpy restored(&c, &MaintenanceCommands::restored);
         Prompts::queueFileName(source);
         Prompts::queue(QMessageBox::Yes);
         Prompts::queue(QMessageBox::Ok);
         QVERIFY(!c.restore());
         QVERIFY(errorShown());
+        QVERIFY2(Prompts::shown().last().contains(QStringLiteral("读写磁盘时出错")),
+                 qPrintable(Prompts::shown().last()));
         QCOMPARE(restored.count(), 0);
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 1);
@@ -286,8 +304,9 @@ private slots:
                 QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             looked = true;
         });
-        c.model().setStepHook([&](MaintenanceStep s) {
-            if (s != MaintenanceStep::Written) return;
+        EngineFaults engine;
+        engine.onSync(QStringLiteral("db_temp.mdb"), [&] {
+            if (looked) return;
             QMetaObject::invokeMethod(&look, qOverload<>(&QTimer::start), Qt::QueuedConnection);
             QDeadlineTimer deadline(10000);
             while (!looked && !deadline.hasExpired()) QThread::msleep(5);
@@ -311,12 +330,19 @@ private slots:
         MaintenanceCommands c(*f.file, &window_, {});
         Prompts::queue(QMessageBox::Ok);
         {
-            FileSizeLimit full(rlim_t(before.size() / 2));
+            // The disk fills up while the engine writes the compact copy.
+            EngineFaults engine;
+            engine.failWrites(QStringLiteral("db_temp.mdb"), SQLITE_FULL);
             QVERIFY(!c.compact());
         }
         QCOMPARE(Prompts::shown().size(), 1);
         QVERIFY(errorShown());
-        QVERIFY(Prompts::shown().first().contains(QStringLiteral("压缩没有完成")));
+        // The user reads the program's sentences; the engine's English is only the detail line.
+        const QString shown = Prompts::shown().first();
+        QVERIFY2(shown.contains(QStringLiteral("压缩没有完成")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("磁盘已满，数据无法写入")), qPrintable(shown));
+        QVERIFY2(!shown.section(QStringLiteral("详细信息："), 0, 0).contains(QStringLiteral("disk is full")),
+                 qPrintable(shown));
         QCOMPARE(f.bytes(), before);
         QCOMPARE(f.workers().size(), 3);
         QCOMPARE(f.strays(), QStringList());

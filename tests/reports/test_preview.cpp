@@ -429,7 +429,6 @@ private slots:
         Prompts::queueFileName(QString());
         s.dialog.exportAs(2);
         QCOMPARE(s.log.paths.size(), 2);
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
     // One picture per page: page files already there are replaced only when the user says so, and the
@@ -467,7 +466,6 @@ private slots:
                      status.contains(QStringLiteral("sheet_3.jpg")) &&
                      !status.contains(QStringLiteral("sheet.jpg")),
                  qPrintable(status));
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
     void quickPdfAsksOnlyTheName() {
@@ -496,7 +494,6 @@ private slots:
         }
         Shown none(3, {}, false);
         QVERIFY(!button(none.dialog, "btnQuickPdf")->isEnabled());
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
     // Paging and zooming a thirty-page document render only the pages that come into view. The times

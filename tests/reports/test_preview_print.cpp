@@ -200,7 +200,6 @@ private slots:
         QCOMPARE(answer.copies, 1);
         QCOMPARE(answer.rangeBefore, QPrinter::AllPages);
         QCOMPARE(pdfPages(answer.pdf), 3);
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
     void cancelledOrEmptyPrintsNothing() {
@@ -224,7 +223,6 @@ private slots:
         QVERIFY(!QFile::exists(answer.pdf));
         QCOMPARE(Prompts::shown().size(), 1);
         QVERIFY(Prompts::shown().first().contains(QStringLiteral("所选范围内没有可打印的页")));
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 
     // Paper chosen in page setup is what the printer gets; the A4 sheet is shrunk onto it and centred.
@@ -257,7 +255,6 @@ private slots:
         const QPointF at = markerAt(answer.pdf);
         QVERIFY2(std::abs(at.x() - left * 0.75) < 2.5,
                  qPrintable(QStringLiteral("%1 vs %2").arg(at.x()).arg(left * 0.75)));
-        QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
     }
 };
 

@@ -47,7 +47,7 @@ struct Page {
     Page() {
         w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fill(w->db());
-        p = w->settlePage();
+        p = w->findChild<SettlePage*>();
         p->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
         QVERIFY(showActive(w.get()));
         QTest::mouseClick(child<QWidget>(w.get(), "SpeedButton3"), Qt::LeftButton);
@@ -77,6 +77,22 @@ struct Page {
                               ->visualRect(child<ReportList>(w.get(), "lv3")->model()->index(r, 1))
                               .center());
     }
+    // The workers a pay sheet of the list is made for, in order, as 导出 / 打印 hands them on. The
+    // window's preview is left out: the page's part ends with the request.
+    QVector<int> sheetWorkerIds() {
+        QObject::disconnect(p, &SettlePage::paySheetRequested, w.get(), nullptr);
+        QVector<int> ids;
+        bool asked = false;
+        const auto c =
+            QObject::connect(p, &SettlePage::paySheetRequested, [&](const settle::PaySheetRequest& r) {
+                asked = true;
+                for (const settle::SettlementRow& row : r.rows) ids << row.workerId;
+            });
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnPr1"), Qt::LeftButton);
+        QObject::disconnect(c);
+        if (!asked) ids << -1;
+        return ids;
+    }
     void clickBelowRows() {
         QTest::mouseClick(child<ReportList>(w.get(), "lv3")->viewport(), Qt::LeftButton, {},
                           QPoint(20, child<ReportList>(w.get(), "lv3")->viewport()->height() - 4));
@@ -93,7 +109,6 @@ private slots:
     void enteringListsAllWorkers() {
         ScriptedPrompts sp;
         Page page;
-        SettlePage* p = page.p;
         QTreeWidgetItem* top = child<JobTypeTree>(page.w.get(), "tv2")->topLevelItem(0);
         QCOMPARE(top->text(0), QStringLiteral("全部工种"));
         QStringList children;
@@ -110,7 +125,7 @@ private slots:
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
                  (QStringList{"4", "王五", "", "", "", "", ""}));
         QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:103.50"));
-        QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 2, 3, 4}));
+        QCOMPARE(page.sheetWorkerIds(), QVector<int>({1, 2, 3, 4}));
         QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("个人明细表"));
         QVERIFY(!child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
         QVERIFY(child<QPushButton>(page.w.get(), "btnPr1")->isEnabled());
@@ -121,10 +136,9 @@ private slots:
     void treeAndDatesReload() {
         ScriptedPrompts sp;
         Page page;
-        SettlePage* p = page.p;
         page.clickNode(QStringLiteral("车工"));
         QCOMPARE(page.names(), (QStringList{"张三", "王五"}));
-        QCOMPARE(p->settlement().workerIds(), QVector<int>({1, 4}));
+        QCOMPARE(page.sheetWorkerIds(), QVector<int>({1, 4}));
         QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:89.50"));
 
         page.clickRow(0);
@@ -253,7 +267,8 @@ private slots:
         QVERIFY(!page.w->progressBar()->isVisible());
         QCOMPARE(child<ReportList>(page.w.get(), "lv3")->rowCount(), 0);
         QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("合计:"));
-        QVERIFY(page.p->settlement().rows.isEmpty());
+        // No sheet is made of the rows the list showed before the failure.
+        QCOMPARE(page.sheetWorkerIds(), QVector<int>());
     }
 };
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "ui/prompts.h"
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "store/database.h"
 #include "support/test_support.h"
+#include "ui/prompts.h"
 
 // The main window over a fresh database filled by the given statements, shown and active.
 struct MainFixture {
@@ -28,12 +28,12 @@ struct MainFixture {
         w->db().transaction([&] {
             for (const QString& sql : statements) w->db().exec(sql);
         });
-        w->staffPage()->reload();
+        w->findChild<StaffPage*>()->reload();
         QVERIFY(showActive(w.get()));
     }
 
     Database& db() { return w->db(); }
-    StaffPage* page() { return w->staffPage(); }
+    StaffPage* page() { return w->findChild<StaffPage*>(); }
 
     // Rows of a query as "a|b|c" texts.
     QStringList rows(const QString& sql) {

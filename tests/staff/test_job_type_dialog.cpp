@@ -24,7 +24,7 @@ const QStringList kSeed = {
 
 JobTypeDialog* open(MainFixture& f) {
     QTest::mouseClick(child<QPushButton>(f.w.get(), "BtnSetClass"), Qt::LeftButton);
-    JobTypeDialog* d = f.w->jobTypeDialog();
+    JobTypeDialog* d = f.w->findChild<JobTypeDialog*>();
     // Focus moves (and the rename box's focus loss) happen only in the active window.
     if (!waitActive(d)) qWarning("job-type dialog not active");
     return d;

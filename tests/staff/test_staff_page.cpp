@@ -220,7 +220,7 @@ private slots:
         QFETCH(QStringList, left);
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffPage* page = w.staffPage();
+        StaffPage* page = w.findChild<StaffPage*>();
         // Deleting reloads the list from the roster's signal, never by opening the file again.
         QSignalSpy reopened(&w.file(), &PayrollFile::fileReplaced);
         for (int i : {0, 2, 3}) child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);
@@ -244,7 +244,7 @@ private slots:
         StaffFixture f;
         QTest::mouseClick(child<QPushButton>(&f.w, "btnDelWorker"), Qt::LeftButton);
         QVERIFY(Prompts::shown().isEmpty());
-        QCOMPARE(f.w.staffPage()->workerCount(), 5);
+        QCOMPARE(f.w.findChild<StaffPage*>()->workerCount(), 5);
     }
 
     void failedDeleteDeletesNothing() {
@@ -253,7 +253,7 @@ private slots:
         w.db().exec(
             QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON worker WHEN OLD.id = 4 BEGIN SELECT "
                            "RAISE(ABORT, '注入的错误'); END"));
-        StaffPage* page = w.staffPage();
+        StaffPage* page = w.findChild<StaffPage*>();
         for (int i : {0, 3, 4})
             child<StaffList>(&w, "lvWorker")->workerItem(i)->setSelected(true);  // ids 1, 4, 5
         Prompts::queue(QMessageBox::Ok);
@@ -270,7 +270,7 @@ private slots:
     void editNeedsAPressedWorker() {
         StaffFixture f;
         MainWindow& w = f.w;
-        StaffPage* page = w.staffPage();
+        StaffPage* page = w.findChild<StaffPage*>();
         StaffList* list = child<StaffList>(&w, "lvWorker");
         // Keep the dialog out of it: this test is about when the page asks for one.
         QSignalSpy edits(page, &StaffPage::editWorkerRequested);

@@ -93,7 +93,7 @@ void TestWorkerDialog::addWorker() {
     ScriptedPrompts sp;
     MainFixture f(seed);
     const QStringList before = f.workers();
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
 
     QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
     QVERIFY(d->isVisible());
@@ -130,7 +130,7 @@ void TestWorkerDialog::addWorker() {
 void TestWorkerDialog::emptyNameRefused() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
     QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
 
     // The job-type list: job types in the order they were added, then "不分类", all with a pencil.
@@ -164,7 +164,7 @@ void TestWorkerDialog::addingAgainIsQuicker() {
     for (int id = 10; id < 24; ++id)
         seed << QStringLiteral("INSERT INTO worker_class VALUES (%1, '工种%1')").arg(id);
     MainFixture f(seed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
     auto* list = child<QTableWidget>(d, "lv1");
     QTest::mouseClick(child<QPushButton>(f.w.get(), "btnAddWorker"), Qt::LeftButton);
     QCOMPARE(list->rowCount(), 17);
@@ -214,7 +214,7 @@ void TestWorkerDialog::editWorker() {
     QFETCH(QString, group);
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
 
     f.pressWorker(id);
     const QPoint pointer(300, 400);
@@ -255,7 +255,7 @@ void TestWorkerDialog::editWorker() {
 void TestWorkerDialog::editSecondWorkerAfterMainWindowClick() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
 
     f.pressWorker(1);
     QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
@@ -290,7 +290,7 @@ void TestWorkerDialog::cancelWays() {
     QFETCH(QString, how);
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
     const QStringList before = f.workers();
     f.pressWorker(1);
     QTest::mouseClick(child<QPushButton>(f.w.get(), "btnEdtWorker"), Qt::LeftButton);
@@ -313,7 +313,7 @@ void TestWorkerDialog::cancelWays() {
 void TestWorkerDialog::failedWriteKeepsDialogAndData() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
-    WorkerDialog* d = f.w->workerDialog();
+    WorkerDialog* d = f.w->findChild<WorkerDialog*>();
     // The job type is written after the name; its failure must take the name back with it.
     f.db().exec(
         QStringLiteral("CREATE TRIGGER t BEFORE UPDATE OF class_worker ON worker"

@@ -9,6 +9,7 @@
 #include "store/file_health_check.h"
 #include "store/payroll_file.h"
 #include "store_fixture.h"
+#include "support/engine_faults.h"
 
 namespace {
 
@@ -43,6 +44,30 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("从最近的备份恢复")), qPrintable(text));
         QVERIFY2(text.section(QLatin1Char('\n'), -1).startsWith(QStringLiteral("详细信息：")),
                  qPrintable(text));
+    }
+
+    // The page check passes a file whose index disagrees with its table; the settlement would sum
+    // through that index.
+    void indexThatDisagreesWithItsTableIsReported() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        makeIndexStale(path, QStringLiteral("salary_by_worker_day"),
+                       QStringLiteral("UPDATE salary SET salary_day = salary_day + 90000 WHERE rowid = 7"));
+        {
+            Database db(path);
+            db.open();
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        }
+
+        FileHealthCheck check;
+        QSignalSpy damage(&check, &FileHealthCheck::damageFound);
+        QSignalSpy finished(&check, &FileHealthCheck::finished);
+        check.start(path);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(damage.size(), 1);
+        const QString text = damage.first().first().toString();
+        QVERIFY2(text.contains(QStringLiteral("salary_by_worker_day")), qPrintable(text));
     }
 
     void wholeFileFindsNothingAndLeavesItAlone() {

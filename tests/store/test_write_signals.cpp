@@ -149,9 +149,8 @@ const QList<Case>& cases() {
          [](Fixture& f) { QFile::resize(f.sourcePath(), 100); }},
         {"compact", [](Fixture& f) { f.maintenance.compact(); }, "file",
          [](Fixture& f) {
-             f.maintenance.setStepHook([](MaintenanceStep step) {
-                 if (step == MaintenanceStep::BeforeReplace) throw DbError(QStringLiteral("注入的错误"));
-             });
+             // A folder holds the name of the compact copy, and the compaction may not remove it.
+             QDir(f.dir.path()).mkpath(QStringLiteral("db_temp.mdb/kept"));
          }},
         {"backup",
          [](Fixture& f) { f.maintenance.backup(f.dir.filePath(QStringLiteral("b.gzbk"))); },

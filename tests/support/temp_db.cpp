@@ -81,6 +81,10 @@ std::unique_ptr<Database> TempDb::connectAgain() const {
     return other;
 }
 
+QString TempDb::location() const {
+    return serverDatabase_.isEmpty() ? path() : testServer(serverDatabase_)->url();
+}
+
 QString TempDb::path() const {
     return serverDatabase_.isEmpty() ? dir_.filePath(QStringLiteral("db.mdb")) : QString();
 }

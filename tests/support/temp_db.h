@@ -19,6 +19,8 @@ public:
     ~TempDb();
     // The file's path; empty on the server.
     QString path() const;
+    // Where another process finds the same data: the file's path, or the server's address as a URL.
+    QString location() const;
     Database& db() { return *db_; }
     // A second connection to the same data, opened: another copy of the program, or another clerk.
     std::unique_ptr<Database> connectAgain() const;

@@ -32,7 +32,8 @@ ScriptedPrompts::~ScriptedPrompts() {
 
 QString ScriptedPrompts::problems() const {
     QStringList all = Prompts::problems();
-    if (Prompts::pending() > 0) all << QStringLiteral("%1 queued answer(s) never used").arg(Prompts::pending());
+    if (Prompts::pending() > 0)
+        all << QStringLiteral("%1 queued answer(s) never used").arg(Prompts::pending());
     return all.join(QLatin1Char('\n'));
 }
 
@@ -45,6 +46,18 @@ void setupTestApplication() {
 
 bool waitActive(QWidget* window) {
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+QString shownPage(const QWidget* window) {
+    const struct {
+        const char* toolbar;
+        const char* page;
+    } pages[] = {{"pnl1", "Staff"}, {"pnl2", "Daily"}, {"pnl6", "Settle"}};
+    QStringList shown;
+    for (const auto& p : pages)
+        if (QWidget* bar = child(window, p.toolbar); bar && !bar->isHidden())
+            shown << QString::fromLatin1(p.page);
+    return shown.size() == 1 ? shown.first() : QString();
 }
 
 bool showActive(QWidget* window) {

@@ -28,6 +28,10 @@ bool waitActive(QWidget* window);
 // behave as for a user on any platform (offscreen or a real X server).
 bool showActive(QWidget* window);
 
+// Which page of the main window is on screen ("Staff", "Daily" or "Settle"), told by the toolbar the
+// window shows for it; empty when none or more than one is shown.
+QString shownPage(const QWidget* window);
+
 // Installs the application setup once (title, translations, fonts), as main() does.
 void setupTestApplication();
 

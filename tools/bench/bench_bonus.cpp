@@ -24,7 +24,7 @@ const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 struct Ready {
     MainWindow w;
     explicit Ready(const QString& db, int rows) : w(onDisk(db)) {
-        w.dailyPage()->setInitialDate(kDay);
+        w.findChild<DailyPage*>()->setInitialDate(kDay);
         w.show();
         QApplication::processEvents();
         w.showDailyPage();
@@ -76,10 +76,9 @@ BenchRegistrar reloadOne("bonus: reload the list, 1 selected", [](const QString&
 // without the list on screen.
 BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](const QString& db) {
     Ready r(db, 500);
-    const DaySheet& sheet = r.w.dailyPage()->sheet();
+    const DaySheet& sheet = r.w.findChild<DailyPage*>()->sheet();
     QVector<rewards::Worker> workers;
-    for (int k = 0; k < sheet.workerNum(); ++k)
-        workers.push_back({sheet.workerId(k), sheet.workerName(k)});
+    for (int k = 0; k < sheet.workerNum(); ++k) workers.push_back({sheet.workerId(k), sheet.workerName(k)});
     return timeIt([&] {
         if (rewards::loadRecords(r.w.db(), workers).isEmpty()) qFatal("no records read");
     });
@@ -88,7 +87,7 @@ BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](co
 BenchRegistrar writeAll("bonus: write 500 penalties (no list)", [](const QString& db) {
     Ready r(db, 0);
     QVector<int> ids;
-    for (int id : r.w.dailyPage()->sheet().workerIds()) ids.push_back(id);
+    for (int id : r.w.findChild<DailyPage*>()->sheet().workerIds()) ids.push_back(id);
     return timeIt([&] {
         rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"),
                             QStringLiteral("2026-12-10"), QStringLiteral("迟到"));

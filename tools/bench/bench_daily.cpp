@@ -19,11 +19,11 @@ const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 struct Ready {
     MainWindow w;
     explicit Ready(const QString& db) : w(onDisk(db)) {
-        w.dailyPage()->setInitialDate(kDay);
+        w.findChild<DailyPage*>()->setInitialDate(kDay);
         w.show();
         QApplication::processEvents();
     }
-    DailyPage& page() { return *w.dailyPage(); }
+    DailyPage& page() { return *w.findChild<DailyPage*>(); }
 };
 
 BenchRegistrar enter("daily: enter the page (load, tree, list, total)", [](const QString& db) {

@@ -72,7 +72,7 @@ double bareScan(const QString& path, Span span) {
 double pageLoad(const QString& path, Span span) {
     MainWindow w(path);
     w.show();
-    SettlePage* page = w.settlePage();
+    SettlePage* page = w.findChild<SettlePage*>();
     const auto [first, last] = period(w.db(), span);
     page->setInitialRange(first, last);
     page->enterPage();

@@ -20,7 +20,7 @@ BenchRegistrar loadWorker("staff: reload", [](const QString& db) {
     w.show();
     QApplication::processEvents();
     return timeIt([&] {
-        w.staffPage()->reload();
+        w.findChild<StaffPage*>()->reload();
         QApplication::processEvents();
     });
 });

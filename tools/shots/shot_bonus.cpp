@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         else if (args[i] == QLatin1String("--height"))
             height = args[++i].toInt();
     }
-    DailyPage* page = w.dailyPage();
+    DailyPage* page = w.findChild<DailyPage*>();
     page->setInitialDate(QDateTime(texts::fromEdDate(date), QTime(9, 0)));
     w.resize(width, height);
     w.show();

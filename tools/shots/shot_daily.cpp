@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     w.show();
     w.activateWindow();
     QApplication::processEvents();
-    DailyPage* page = w.dailyPage();
+    DailyPage* page = w.findChild<DailyPage*>();
     if (!date.isEmpty()) page->setInitialDate(QDateTime(texts::fromEdDate(date), QTime(9, 0)));
     w.showDailyPage();
     QApplication::processEvents();

@@ -29,23 +29,24 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     bool ok = true;
 
-    WorkerDialog* worker = w.workerDialog();
-    w.staffPage()->addWorkerRequested();
+    WorkerDialog* worker = w.findChild<WorkerDialog*>();
+    w.findChild<StaffPage*>()->addWorkerRequested();
     control<QLineEdit>(worker, "edt1")->setText(QStringLiteral("新来的"));
     auto* jobTypes = control<QTableWidget>(worker, "lv1");
     if (jobTypes->rowCount() > 1) jobTypes->selectRow(1);
     ok &= saveShot(worker, out.filePath(QStringLiteral("worker_add.png")));
     worker->hide();
 
-    if (QListWidgetItem* item = w.staffPage()->staffList()->workerItem(3)) {
-        w.staffPage()->editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(), item->text(),
-                                           item->data(StaffList::ClassNameRole).toString());
+    if (QListWidgetItem* item = w.findChild<StaffPage*>()->staffList()->workerItem(3)) {
+        w.findChild<StaffPage*>()->editWorkerRequested(item->data(StaffList::IdRole).toString().toInt(),
+                                                       item->text(),
+                                                       item->data(StaffList::ClassNameRole).toString());
         ok &= saveShot(worker, out.filePath(QStringLiteral("worker_edit.png")));
         worker->hide();
     }
 
-    JobTypeDialog* setClass = w.jobTypeDialog();
-    w.staffPage()->setClassRequested();
+    JobTypeDialog* setClass = w.findChild<JobTypeDialog*>();
+    w.findChild<StaffPage*>()->setClassRequested();
     setClass->addRow();
     ok &= saveShot(setClass, out.filePath(QStringLiteral("set_class.png")));
     // The rename box over the second row's name cell, as a double click leaves it.

@@ -15,13 +15,13 @@ int main(int argc, char* argv[]) {
     MainWindow w(copy);
     int width = 916, height = 604;
     for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ungrouped")) w.staffPage()->toggleGrouping();
+        if (args[i] == QLatin1String("--ungrouped")) w.findChild<StaffPage*>()->toggleGrouping();
         if (args[i] == QLatin1String("--select") && i + 1 < args.size()) {
             const int n = args[++i].toInt();
-            for (int k = 0; k < n && k < w.staffPage()->workerCount(); ++k)
-                w.staffPage()
+            for (int k = 0; k < n && k < w.findChild<StaffPage*>()->workerCount(); ++k)
+                w.findChild<StaffPage*>()
                     ->staffList()
-                    ->workerItem(k * 3 % w.staffPage()->workerCount())
+                    ->workerItem(k * 3 % w.findChild<StaffPage*>()->workerCount())
                     ->setSelected(true);
         }
         if (args[i] == QLatin1String("--width") && i + 1 < args.size()) width = args[++i].toInt();

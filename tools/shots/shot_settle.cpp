@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
         else if (args[i] == QLatin1String("--height"))
             height = args[++i].toInt();
     }
-    SettlePage* page = w.settlePage();
+    SettlePage* page = w.findChild<SettlePage*>();
     page->setInitialRange(first, last);
     w.resize(width, height);
     w.show();

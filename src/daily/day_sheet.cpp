@@ -1,7 +1,6 @@
 #include "daily/day_sheet.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -18,9 +17,6 @@ Amount amountAt(const Query& q, int column) {
 bool blank(const Amount& value) {
     return !value || *value == 0;
 }
-
-// How many of the last saved days the defaults are looked for in, before a seek per worker left.
-constexpr int kRecentDays = 7;
 
 // A row priced by the piece or by the day: its wage follows price and workload.
 bool priced(const QString& unt) {
@@ -69,7 +65,8 @@ bool sameRows(const DaySheet::StoredRows& a, const DaySheet::StoredRows& b) {
 }
 
 DaySheet::StoredRow storedRowAt(const Query& q) {
-    return {q.integer(1), q.value(2), amountAt(q, 3), amountAt(q, 4), amountAt(q, 5)};
+    return {q.integer(1),   q.value(2),     amountAt(q, 3),
+            amountAt(q, 4), amountAt(q, 5), q.value(6).toLongLong()};
 }
 
 // Bound text must never be a null QString: Qt would store NULL instead of an empty method.
@@ -216,7 +213,8 @@ void DaySheet::loadDay(const QDateTime& picker) {
     const QString edDate = texts::edDate(date);
     {
         Query q = db_.query(
-            QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+            QStringLiteral(
+                "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
             {edDate});
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
@@ -231,51 +229,23 @@ void DaySheet::loadDay(const QDateTime& picker) {
         }
     }
 
-    // Each worker's latest saved day gives the method and price a day without them shows. Nearly all
-    // of a roster worked on one of the last few saved days, whose rows lie together in the file: reading
-    // those days whole costs a few pages, where a seek per worker through the per-worker index costs a
-    // page per worker, a tenth of a second and more on a large roster whose file is not yet read. The
-    // few workers those days leave out are sought in the index, below the days read.
+    // Each worker's latest day, found through the per-worker index one worker at a time: reading the
+    // whole salary table in day order would cost about a second on ten years of data. ord is the same
+    // date as day, so the latest day is the latest ord; the index on day serves the settlement too, and
+    // a second per-worker index would double what every save writes. The pages this reads are the ones
+    // a save of a recent day writes, so the save finds them read. Of several rows of a worker on his
+    // latest day, the one the index holds last.
     {
-        QSet<int> missing;
-        missing.reserve(int(entries.size()));
-        for (const Entry& e : entries) missing.insert(e.workerId);
-        auto take = [&](const Query& q) {
+        Query q = db_.query(
+            QStringLiteral("SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
+                           " (SELECT rowid FROM salary WHERE id = w.id"
+                           " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1)"
+                           " ORDER BY w.rowid"));
+        while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
-            if (k == entryOf.constEnd() || !missing.remove(q.integer(0))) return;
+            if (k == entryOf.constEnd()) continue;
             entries[*k].lastUnt = q.text(1);
             entries[*k].lastPrice = amountAt(q, 2);
-        };
-        // Of several rows of a worker on his latest day, the one the per-worker index holds last.
-        const QString tie = QStringLiteral("worknum DESC, salary_day DESC, rowid DESC");
-        QVariant below;
-        for (int days = 0; !missing.isEmpty() && days < kRecentDays; ++days) {
-            const QVariant day =
-                below.isNull()
-                    ? db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary"))
-                    : db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary WHERE day < ?"), {below});
-            if (day.isNull()) {
-                below = {};  // no days left: the others never had a row
-                break;
-            }
-            // +id: the day's rows are read along the day index, whose entries of a day lie together;
-            // the per-worker index would cost a page per worker again.
-            Query q =
-                db_.query(QStringLiteral("SELECT id, unt, salary_unt FROM salary WHERE day = ? AND +id IN"
-                                         " (%1) ORDER BY %2")
-                              .arg(db_.dialect().idList(), tie),
-                          {day, Dialect::idListValue(QVector<int>(missing.begin(), missing.end()))});
-            while (q.next()) take(q);
-            below = day;
-        }
-        if (!missing.isEmpty() && !below.isNull()) {
-            Query q = db_.query(
-                QStringLiteral("SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
-                               " (SELECT rowid FROM salary WHERE id = w.id AND day < ?"
-                               " ORDER BY day DESC, %1 LIMIT 1) WHERE w.id IN (%2)")
-                    .arg(tie, db_.dialect().idList()),
-                {below, Dialect::idListValue(QVector<int>(missing.begin(), missing.end()))});
-            while (q.next()) take(q);
         }
     }
 
@@ -366,7 +336,8 @@ bool DaySheet::commit(int k, const WageTexts& typed) {
 QHash<int, DaySheet::StoredRows> DaySheet::storedRows() const {
     QHash<int, StoredRows> rows;
     Query q = db_.query(
-        QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+        QStringLiteral(
+            "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
         {edDate_});
     while (q.next()) rows[q.integer(0)].push_back(storedRowAt(q));
     return rows;
@@ -386,6 +357,7 @@ bool DaySheet::save() {
         int k;
         bool empty;  // the worker keeps no row
         qsizetype storedRows;
+        qint64 rowid;      // of the one stored row, read under the write lock
         bool amountsOnly;  // the one stored row differs in workload and wage alone
     };
     QVector<Write> writes;
@@ -408,7 +380,8 @@ bool DaySheet::save() {
                                      next[0].ord == current[0].ord && !current[0].unt.isNull() &&
                                      next[0].unt.toString() == current[0].unt.toString() &&
                                      next[0].price == current[0].price;
-            writes.push_back({k, e.day.isEmpty(), current.size(), amountsOnly});
+            writes.push_back(
+                {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
         }
         if (!overwritten.isEmpty())
             throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
@@ -420,13 +393,14 @@ bool DaySheet::save() {
             return entries_[a.k].workerId < entries_[b.k].workerId;
         });
         Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE day = ? AND id = ?"));
-        Statement update = db_.prepare(
-            QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
-                           " WHERE day = ? AND id = ?"));
+        // A worker's one row is changed where it lies, found by the rowid read above: no index lookup.
         // A statement leaves the indexes of the columns it does not set alone: a new workload on a day
         // of the same method and price rewrites no entry of the method index.
-        Statement updateAmounts = db_.prepare(
-            QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE day = ? AND id = ?"));
+        Statement update =
+            db_.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
+                                       "salary_day = ? WHERE rowid = ?"));
+        Statement updateAmounts =
+            db_.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
         Statement insert =
             db_.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
                                        "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -440,11 +414,11 @@ bool DaySheet::save() {
             const QVariantList values{dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0),
                                       d.wage.value_or(0)};
             if (w.amountsOnly) {
-                updateAmounts.run({values[3], values[4], edDate_, e.workerId});
+                updateAmounts.run({values[3], values[4], w.rowid});
                 continue;
             }
             if (w.storedRows == 1) {
-                update.run(values + QVariantList{edDate_, e.workerId});
+                update.run(values + QVariantList{w.rowid});
                 continue;
             }
             // None, or a second row of the worker that day: the day keeps exactly one.

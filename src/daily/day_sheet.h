@@ -156,6 +156,7 @@ public:
         int ord = 0;
         QVariant unt;  // null when the file holds NULL
         Amount price, workload, wage;
+        qint64 rowid = 0;  // where the row lies; no part of what it holds
     };
     using StoredRows = QVarLengthArray<StoredRow, 1>;
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 // The few statements the embedded file and the server need written differently. Everything else the
 // program says to either engine is one text: standard SQL with bound parameters.
@@ -11,15 +9,7 @@ public:
     virtual ~Dialect() = default;
 
     // A subquery listing the ids held by one bound parameter, a JSON array of numbers: "x IN (...)".
-    // The statement stays the same for one id or thousands, and no id is ever spliced into its text.
     virtual QString idList() const = 0;
-    // That parameter: the ids as a JSON array.
-    static QString idListValue(const QVector<int>& ids) {
-        QStringList parts;
-        parts.reserve(ids.size());
-        for (int id : ids) parts << QString::number(id);
-        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
 
     // Each stored billing method once (any order). A loose index scan: it seeks from one value of the
     // unt index to the next instead of reading every row.

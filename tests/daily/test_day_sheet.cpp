@@ -79,10 +79,11 @@ private slots:
         QCOMPARE(rest, (QStringList{"", "按打", "计件", "计天"}));
     }
 
-    void defaultsComeFromEachWorkersLatestDayHoweverFarBack() {
+    void defaultsComeFromEachWorkersOwnLatestDay() {
         Fixture f;
-        // Eight later days of 李萍 alone: 王芳's and 赵敏's latest days lie beyond the last few saved
-        // days. Two rows of one worker on a day: the larger workload's method stands.
+        // Eight later days of 李萍 alone: the others' latest days lie well before the last saved days.
+        // Two rows of one worker on his latest day: the larger workload's method stands, whichever
+        // was added last.
         for (int d = 1; d <= 8; ++d)
             f.temp.db().exec(QStringLiteral("INSERT INTO salary VALUES (?, 1, '计件', ?, 1, 1, ?)"),
                              {20240400 + d, d, QStringLiteral("2024-04-0%1").arg(d)});

@@ -222,8 +222,12 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     connect(dayList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DailyPage::dayRowsSelected);
     connect(dayList_, &DayList::aboutToSort, editor_, &RowEditor::closeEditor);
-    connect(editor_, &RowEditor::pasteRequested, this, &DailyPage::pasteColumn);
-    connect(editor_, &RowEditor::fillRequested, this, &DailyPage::fillColumn);
+    connect(editor_, &RowEditor::pasteRequested, this,
+            [this](int col) { pasteColumn(editor_->editRow(), col); });
+    connect(editor_, &RowEditor::fillRequested, this,
+            [this](int col) { fillColumn(editor_->editRow(), col); });
+    connect(dayList_, &DayList::pasteRequested, this, &DailyPage::pasteColumn);
+    connect(dayList_, &DayList::fillRequested, this, &DailyPage::fillColumn);
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
     connect(dayList_, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
@@ -471,10 +475,9 @@ void DailyPage::copyPreviousDay() {
     });
 }
 
-void DailyPage::pasteColumn(int column) {
+void DailyPage::pasteColumn(int start, int column) {
     runCommand(main(), [&] {
-        const int start = editor_->editRow();
-        if (start < 0 || column < DayList::ColSalaryUnt) return;
+        if (start < 0 || column < DayList::ColSalaryUnt || column > DayList::ColSalaryDay) return;
         QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
         for (QString& line : lines) line = line.trimmed();
         while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -509,14 +512,13 @@ void DailyPage::pasteColumn(int column) {
         }
         values.resize(entries.size());
         sheet_.setColumn(column, entries, values);
-        editor_->showBoxes();
+        if (editor_->isOpen()) editor_->showBoxes();
     });
 }
 
-void DailyPage::fillColumn(int column) {
+void DailyPage::fillColumn(int from, int column) {
     runCommand(main(), [&] {
-        const int from = editor_->editRow();
-        if (from < 0 || column < DayList::ColSalaryUnt) return;
+        if (from < 0 || column < DayList::ColSalaryUnt || column > DayList::ColSalaryDay) return;
         const int k = dayList_->sheetIndex(from);
         const WageTexts cells = sheet_.shown(k);
         const QString text = column == DayList::ColSalaryUnt ? cells.salaryUnt
@@ -525,7 +527,7 @@ void DailyPage::fillColumn(int column) {
         const Amount value = parseAmount(text);
         const QVector<int> entries = entriesOfRows(dayList_->selectedRowNumbers());
         sheet_.setColumn(column, entries, QVector<Amount>(entries.size(), value));
-        editor_->showBoxes();
+        if (editor_->isOpen()) editor_->showBoxes();
     });
 }
 

@@ -58,10 +58,11 @@ public:
     void stepDay(int days);
     // Fills the rows shown from the nearest earlier saved day; asks before replacing values.
     void copyPreviousDay();
-    // Ctrl+V in a column: the clipboard's lines from the row under edit down. Ctrl+D: the value of the
-    // row under edit into the selected rows.
-    void pasteColumn(int column);
-    void fillColumn(int column);
+    // Ctrl+V: the clipboard's lines into that column from the row down. Ctrl+D: the row's value of
+    // that column into the selected rows. From the row editor (its row and box) or the day list (its
+    // current cell) alike.
+    void pasteColumn(int row, int column);
+    void fillColumn(int row, int column);
     // At start-up: a draft left by an earlier run is offered back. Returns whether the user took it;
     // the day page then shows it when it is entered.
     bool offerDraft();

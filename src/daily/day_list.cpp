@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -196,4 +197,22 @@ void DayList::mousePressEvent(QMouseEvent* event) {
 void DayList::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) emit leftClicked();
+}
+
+void DayList::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (event->modifiers() == Qt::ControlModifier && (key == Qt::Key_V || key == Qt::Key_D)) {
+        event->accept();
+        const QModelIndex at = currentIndex();
+        if (!at.isValid()) return;
+        if (key == Qt::Key_V) {
+            emit pasteRequested(at.row(), at.column());
+        } else {
+            // Filled down as on a sheet: from the top selected row, whichever row was picked last.
+            const QVector<int> selected = selectedRowNumbers();
+            emit fillRequested(selected.isEmpty() ? at.row() : selected.first(), at.column());
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

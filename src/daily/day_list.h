@@ -65,10 +65,15 @@ signals:
     void leftClicked();
     // A header was clicked to sort: the row editor closes before the rows move.
     void aboutToSort();
+    // Ctrl+V on the list: paste from the current cell down. Ctrl+D: fill the current column of the
+    // selected rows from the top one.
+    void pasteRequested(int row, int column);
+    void fillRequested(int row, int column);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     DayRows* rows_;

@@ -30,13 +30,43 @@ Amount product(const Amount& price, const Amount& workload) {
 }
 
 // One stored row as a text that compares equal exactly when the list would show the same row.
-QString storedText(int ord, const QVariant& unt, const Amount& price, const Amount& workload,
-                   const Amount& wage) {
+QString storedText(const DaySheet::StoredRow& row) {
     auto number = [](const Amount& a) { return a ? texts::generalNumber(*a) : QStringLiteral("null"); };
     return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(ord)
-        .arg(unt.isNull() ? QStringLiteral("\x01") : unt.toString(), number(price), number(workload),
-             number(wage));
+        .arg(row.ord)
+        .arg(row.unt.isNull() ? QStringLiteral("\x01") : row.unt.toString(), number(row.price),
+             number(row.workload), number(row.wage));
+}
+
+// Whether the list would show the two amounts alike. Equal numbers are, whatever their text; the text
+// is made only for the rare pair that differs in the last binary digits.
+bool shownAlike(const Amount& a, const Amount& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b || texts::generalNumber(*a) == texts::generalNumber(*b);
+}
+
+// Whether a worker's stored rows of a day would show alike, in any order.
+bool sameRows(const DaySheet::StoredRows& a, const DaySheet::StoredRows& b) {
+    if (a.size() != b.size()) return false;
+    if (a.isEmpty()) return true;
+    if (a.size() == 1) {
+        const DaySheet::StoredRow &x = a.front(), &y = b.front();
+        return x.ord == y.ord && x.unt.isNull() == y.unt.isNull() && x.unt.toString() == y.unt.toString() &&
+               shownAlike(x.price, y.price) && shownAlike(x.workload, y.workload) &&
+               shownAlike(x.wage, y.wage);
+    }
+    auto texts = [](const DaySheet::StoredRows& rows) {
+        QStringList out;
+        for (const DaySheet::StoredRow& r : rows) out << storedText(r);
+        out.sort();
+        return out;
+    };
+    return texts(a) == texts(b);
+}
+
+DaySheet::StoredRow storedRowAt(const Query& q) {
+    return {q.integer(1),   q.value(2),     amountAt(q, 3),
+            amountAt(q, 4), amountAt(q, 5), q.value(6).toLongLong()};
 }
 
 // Bound text must never be a null QString: Qt would store NULL instead of an empty method.
@@ -182,34 +212,35 @@ void DaySheet::loadDay(const QDateTime& picker) {
 
     const QString edDate = texts::edDate(date);
     {
-        QHash<int, QStringList> stored;
         Query q = db_.query(
-            QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+            QStringLiteral(
+                "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
             {edDate});
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
             Entry& e = entries[*k];
-            const Amount price = amountAt(q, 3), workload = amountAt(q, 4), wage = amountAt(q, 5);
-            stored[*k] << storedText(q.integer(1), q.value(2), price, workload, wage);
+            e.stored.push_back(storedRowAt(q));
             // A second row of the same worker on one day is shown as the one the sum reads first.
-            if (stored[*k].size() == 1) e.day = {q.text(2), price, workload, wage};
-        }
-        for (auto it = stored.begin(); it != stored.end(); ++it) {
-            it->sort();
-            entries[it.key()].stored = it->join(QLatin1Char('\n'));
+            if (e.stored.size() == 1) {
+                const StoredRow& r = e.stored.front();
+                e.day = {r.unt.toString(), r.price, r.workload, r.wage};
+            }
         }
     }
 
     // Each worker's latest day, found through the per-worker index one worker at a time: reading the
     // whole salary table in day order would cost about a second on ten years of data. ord is the same
     // date as day, so the latest day is the latest ord; the index on day serves the settlement too, and
-    // a second per-worker index would double what every save writes.
+    // a second per-worker index would double what every save writes. The pages this reads are the ones
+    // a save of a recent day writes, so the save finds them read. Of several rows of a worker on his
+    // latest day, the one the index holds last.
     {
-        Query q = db_.query(QStringLiteral(
-            "SELECT s.id, s.unt, s.salary_unt FROM worker w"
-            " JOIN salary s ON s.rowid = (SELECT rowid FROM salary WHERE id = w.id ORDER BY day DESC LIMIT 1)"
-            " ORDER BY w.rowid"));
+        Query q = db_.query(
+            QStringLiteral("SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
+                           " (SELECT rowid FROM salary WHERE id = w.id"
+                           " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1)"
+                           " ORDER BY w.rowid"));
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;
@@ -302,72 +333,92 @@ bool DaySheet::commit(int k, const WageTexts& typed) {
     return true;
 }
 
-QHash<int, QString> DaySheet::storedRows() const {
-    QHash<int, QStringList> rows;
+QHash<int, DaySheet::StoredRows> DaySheet::storedRows() const {
+    QHash<int, StoredRows> rows;
     Query q = db_.query(
-        QStringLiteral("SELECT id, ord, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+        QStringLiteral(
+            "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
         {edDate_});
-    while (q.next())
-        rows[q.integer(0)] << storedText(q.integer(1), q.value(2), amountAt(q, 3), amountAt(q, 4),
-                                         amountAt(q, 5));
-    QHash<int, QString> out;
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        it->sort();
-        out.insert(it.key(), it->join(QLatin1Char('\n')));
-    }
-    return out;
+    while (q.next()) rows[q.integer(0)].push_back(storedRowAt(q));
+    return rows;
 }
 
 bool DaySheet::save() {
     if (!modified_) return false;
+    // The worker's row as it will be stored; none for an emptied day.
+    auto toStore = [this](const DayValues& d) {
+        StoredRows row;
+        if (!d.isEmpty())
+            row.push_back(
+                {dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0)});
+        return row;
+    };
     struct Write {
         int k;
-        QString text;  // the worker's row as it will be stored; empty: no row
-        int storedRows;
+        bool empty;  // the worker keeps no row
+        qsizetype storedRows;
+        qint64 rowid;      // of the one stored row, read under the write lock
+        bool amountsOnly;  // the one stored row differs in workload and wage alone
     };
     QVector<Write> writes;
     db_.transaction([&] {
         // Read inside the transaction, which holds the write lock: nobody can change the day between
         // this check and the writes below.
-        const QHash<int, QString> now = storedRows();
+        const QHash<int, StoredRows> now = storedRows();
         QStringList overwritten;
         for (int k = 0; k < workerNum(); ++k) {
             const Entry& e = entries_[k];
             if (!e.changed) continue;
-            const QString current = now.value(e.workerId);
-            if (current != e.stored) {
+            const StoredRows current = now.value(e.workerId);
+            if (!sameRows(current, e.stored)) {
                 overwritten << e.name;
                 continue;
             }
-            const DayValues& d = e.day;
-            const QString text = d.isEmpty() ? QString()
-                                             : storedText(dayOrd_, notNull(d.unt), d.price.value_or(0),
-                                                          d.workload.value_or(0), d.wage.value_or(0));
-            if (text != current)
-                writes.push_back({k, text, int(current.isEmpty() ? 0 : current.count('\n') + 1)});
+            const StoredRows next = toStore(e.day);
+            if (sameRows(next, current)) continue;
+            const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
+                                     next[0].ord == current[0].ord && !current[0].unt.isNull() &&
+                                     next[0].unt.toString() == current[0].unt.toString() &&
+                                     next[0].price == current[0].price;
+            writes.push_back(
+                {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
         }
         if (!overwritten.isEmpty())
             throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
                               .arg(overwritten.join(QStringLiteral("、"))));
 
+        // Every write touches the worker's page of the per-worker index: in its order, one page leads
+        // to the next.
+        std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
+            return entries_[a.k].workerId < entries_[b.k].workerId;
+        });
         Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE day = ? AND id = ?"));
-        Statement update = db_.prepare(
-            QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
-                           " WHERE day = ? AND id = ?"));
+        // A worker's one row is changed where it lies, found by the rowid read above: no index lookup.
+        // A statement leaves the indexes of the columns it does not set alone: a new workload on a day
+        // of the same method and price rewrites no entry of the method index.
+        Statement update =
+            db_.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
+                                       "salary_day = ? WHERE rowid = ?"));
+        Statement updateAmounts =
+            db_.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
         Statement insert =
             db_.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
                                        "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const Write& w : writes) {
             const Entry& e = entries_[w.k];
             const DayValues& d = e.day;
-            if (w.text.isEmpty()) {
+            if (w.empty) {
                 remove.run({edDate_, e.workerId});
                 continue;
             }
             const QVariantList values{dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0),
                                       d.wage.value_or(0)};
+            if (w.amountsOnly) {
+                updateAmounts.run({values[3], values[4], w.rowid});
+                continue;
+            }
             if (w.storedRows == 1) {
-                update.run(values + QVariantList{edDate_, e.workerId});
+                update.run(values + QVariantList{w.rowid});
                 continue;
             }
             // None, or a second row of the worker that day: the day keeps exactly one.
@@ -383,10 +434,7 @@ bool DaySheet::save() {
     for (Entry& e : entries_) {
         if (!e.changed) continue;
         e.changed = false;
-        const DayValues& d = e.day;
-        e.stored = d.isEmpty() ? QString()
-                               : storedText(dayOrd_, notNull(d.unt), d.price.value_or(0),
-                                            d.workload.value_or(0), d.wage.value_or(0));
+        e.stored = toStore(e.day);
     }
     modified_ = false;
     return true;

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <optional>
@@ -149,6 +150,16 @@ signals:
     // The day's values of some entries changed through the sheet (not by a load).
     void edited();
 
+public:
+    // One row the file holds for a worker on the loaded day. A worker has one row a day, rarely more.
+    struct StoredRow {
+        int ord = 0;
+        QVariant unt;  // null when the file holds NULL
+        Amount price, workload, wage;
+        qint64 rowid = 0;  // where the row lies; no part of what it holds
+    };
+    using StoredRows = QVarLengthArray<StoredRow, 1>;
+
 private:
     struct Entry {
         int workerId = 0;
@@ -159,15 +170,15 @@ private:
         QString lastUnt;  // method and price of the worker's latest saved day, shown as defaults
         Amount lastPrice;
         bool changed = false;  // the user changed the day since the load or the last save
-        QString stored;        // what the file held for the worker on this day when loaded or saved
+        StoredRows stored;     // what the file held for the worker on this day when loaded or saved
     };
 
     QString shownMethod(int k) const;
     void rowChanged(int k);
     void setDay(int k, DayValues values);
     void addMethod(const QString& unt);
-    // The stored rows of the day per worker id, as one comparable text each.
-    QHash<int, QString> storedRows() const;
+    // The stored rows of the day per worker id.
+    QHash<int, StoredRows> storedRows() const;
 
     Database& db_;
     QVector<Entry> entries_;

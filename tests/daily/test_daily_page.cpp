@@ -429,19 +429,26 @@ private slots:
     }
 
     void pasteFillsTheColumnDown_data() {
+        QTest::addColumn<bool>("fromList");  // the key pressed in the day list, not in the row editor
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QStringList>("workloads");  // rows 0 .. 4 afterwards
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("a column, the monthly row stepped over") << "4\n5\r\n6\n"
+        QTest::newRow("a column, the monthly row stepped over") << false << "4\n5\r\n6\n"
                                                                 << QStringList{"4", "", "5", "6", ""} << "";
         QTest::newRow("more lines than rows")
-            << "1\n2\n3\n4\n5\n6" << QStringList{"1", "", "2", "3", "4"} << "";
-        QTest::newRow("a line that is no number") << "4\nabc\n6" << QStringList{"", "", "", "", ""}
+            << false << "1\n2\n3\n4\n5\n6" << QStringList{"1", "", "2", "3", "4"} << "";
+        QTest::newRow("a line that is no number") << false << "4\nabc\n6" << QStringList{"", "", "", "", ""}
                                                   << "粘贴的第2行“abc”不是数字，没有粘贴任何内容。";
-        QTest::newRow("a minus sign")
-            << "-4" << QStringList{"", "", "", "", ""} << "粘贴的第1行“-4”不是数字，没有粘贴任何内容。";
+        QTest::newRow("a minus sign") << false << "-4" << QStringList{"", "", "", "", ""}
+                                      << "粘贴的第1行“-4”不是数字，没有粘贴任何内容。";
+        QTest::newRow("in the list, a column") << true << "4\n5\r\n6\n"
+                                               << QStringList{"4", "", "5", "6", ""} << "";
+        QTest::newRow("in the list, a line that is no number")
+            << true << "4\nabc\n6" << QStringList{"", "", "", "", ""}
+            << "粘贴的第2行“abc”不是数字，没有粘贴任何内容。";
     }
     void pasteFillsTheColumnDown() {
+        QFETCH(bool, fromList);
         QFETCH(QString, clip);
         QFETCH(QStringList, workloads);
         QFETCH(QString, refusal);
@@ -449,14 +456,24 @@ private slots:
         Window t;
         QApplication::clipboard()->setText(clip);
         t.clickCell(0, DayList::ColWorkNum);
+        if (fromList) {
+            // Esc leaves the box for the list; its current cell stays in the column.
+            t.key(Qt::Key_Escape);
+            QCOMPARE(t.focus(), t.list);
+            QVERIFY(!t.editor->isOpen());
+        }
         if (!refusal.isEmpty()) Prompts::queue(QMessageBox::Ok);
         QTest::keyClick(t.focus(), Qt::Key_V, Qt::ControlModifier);
         QStringList shown;
         for (int row = 0; row < 5; ++row) shown << t.text(row, DayList::ColWorkNum);
         QCOMPARE(shown, workloads);
-        QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
+        if (fromList)
+            QVERIFY(!t.editor->isOpen());
+        else
+            QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
         if (!refusal.isEmpty()) QVERIFY(wasShownContaining(refusal));
-        QCOMPARE(t.page->sheet().isModified(), refusal.isEmpty());
+        // Esc is a key typed into the row editor, which marks the day by itself.
+        if (!fromList) QCOMPARE(t.page->sheet().isModified(), refusal.isEmpty());
         if (refusal.isEmpty())
             QCOMPARE(t.text(0, DayList::ColSalaryDay), QString::number(2 * workloads[0].toInt()));
     }
@@ -477,6 +494,35 @@ private slots:
         QCOMPARE(t.text(3, DayList::ColWorkNum), QStringLiteral("8"));
         QCOMPARE(t.text(3, DayList::ColSalaryDay), QStringLiteral("960"));
         QCOMPARE(t.text(2, DayList::ColWorkNum), QString());
+    }
+
+    void fillInTheListFillsDownFromTheTopSelectedRow() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(2, DayList::ColWorkNum);
+        t.type(QStringLiteral("7"));
+        t.key(Qt::Key_Escape);
+        QCOMPARE(t.focus(), t.list);
+        // Rows 2 to 4 by the keyboard, the current cell ending on the last of them.
+        QTest::keyClick(t.list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(t.list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(t.list->selectedRowNumbers(), (QVector<int>{2, 3, 4}));
+        QCOMPARE(t.list->currentIndex().row(), 4);
+        QTest::keyClick(t.list, Qt::Key_D, Qt::ControlModifier);
+        QStringList shown;
+        for (int row = 0; row < 5; ++row) shown << t.text(row, DayList::ColWorkNum);
+        QCOMPARE(shown, (QStringList{"", "", "7", "7", "7"}));
+        // 赵敏 by the day at 120: the wage follows the filled workload.
+        QCOMPARE(t.text(3, DayList::ColSalaryDay), QStringLiteral("840"));
+        // The current cell in a column that is no number: nothing happens.
+        QTest::keyClick(t.list, Qt::Key_Left);
+        QTest::keyClick(t.list, Qt::Key_Left);
+        QTest::keyClick(t.list, Qt::Key_Left);
+        QCOMPARE(t.list->currentIndex().column(), int(DayList::ColName));
+        QApplication::clipboard()->setText(QStringLiteral("5"));
+        QTest::keyClick(t.list, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(t.text(t.list->currentIndex().row(), DayList::ColWorkNum), QStringLiteral("7"));
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
     void numberBoxesFilterKeys() {

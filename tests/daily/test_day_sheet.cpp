@@ -108,6 +108,27 @@ private slots:
         QCOMPARE(rest, (QStringList{"", "按打", "计件", "计天"}));
     }
 
+    void defaultsComeFromEachWorkersOwnLatestDay() {
+        Fixture f;
+        // Eight later days of 李萍 alone: the others' latest days lie well before the last saved days.
+        // Two rows of one worker on his latest day: the larger workload's method stands, whichever
+        // was added last.
+        for (int d = 1; d <= 8; ++d)
+            f.temp.db().exec(QStringLiteral("INSERT INTO salary VALUES (?, 1, '计件', ?, 1, 1, ?)"),
+                             {20240400 + d, d, QStringLiteral("2024-04-0%1").arg(d)});
+        f.temp.db().exec(
+            QStringLiteral("INSERT INTO salary VALUES (20240308, 5, '按打', 3, 5, 15, '2024-03-08'),"
+                           " (20240308, 5, '计天', 9, 2, 18, '2024-03-08'),"
+                           " (20240408, 3, '按打', 4, 6, 24, '2024-04-08'),"
+                           " (20240408, 3, '计天', 100, 1, 100, '2024-04-08')"));
+        f.sheet.loadDay(at(2024, 3, 20));
+        QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "8", "", ""}));
+        QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", ""}));
+        QCOMPARE(f.sheet.shown(2), (WageTexts{"按打", "4", "", ""}));
+        QCOMPARE(f.sheet.shown(3), (WageTexts{"计天", "120", "", ""}));
+        QCOMPARE(f.sheet.shown(4), (WageTexts{"按打", "3", "", ""}));
+    }
+
     void treeNodesPickEntriesByKind() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));

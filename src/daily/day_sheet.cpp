@@ -236,11 +236,7 @@ void DaySheet::loadDay(const QDateTime& picker) {
     // a save of a recent day writes, so the save finds them read. Of several rows of a worker on his
     // latest day, the one the index holds last.
     {
-        Query q = db_.query(
-            QStringLiteral("SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
-                           " (SELECT rowid FROM salary WHERE id = w.id"
-                           " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1)"
-                           " ORDER BY w.rowid"));
+        Query q = db_.query(db_.dialect().latestMethods());
         while (q.next()) {
             const auto k = entryOf.constFind(q.integer(0));
             if (k == entryOf.constEnd()) continue;

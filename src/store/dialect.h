@@ -15,6 +15,11 @@ public:
     // unt index to the next instead of reading every row.
     virtual QString methodList() const = 0;
 
+    // Per worker who has rows, the billing method and price of his latest row: id, unt, salary_unt, in
+    // the order the workers were added. Of several rows on his latest day, the one with the largest
+    // workload, then wage, then the last entered.
+    virtual QString latestMethods() const = 0;
+
     // Per worker the summed workload and base wage of a period: id, name, sum(worknum), sum(salary_day),
     // the number of rows summed, and 1 for a former worker (worker_left) or 0; one row per worker the
     // condition picks (all when it is empty; it names the worker table w), in the order the workers were

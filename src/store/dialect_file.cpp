@@ -6,6 +6,15 @@ class FileDialect final : public Dialect {
 public:
     QString idList() const override { return QStringLiteral("SELECT value FROM json_each(?)"); }
 
+    QString latestMethods() const override {
+        // A seek per worker into the per-worker index for his latest row, then that row by its rowid.
+        return QStringLiteral(
+            "SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
+            " (SELECT rowid FROM salary WHERE id = w.id"
+            " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1)"
+            " ORDER BY w.rowid");
+    }
+
     QString methodList() const override {
         // The engine turns DISTINCT over an indexed column into a walk from value to value.
         return QStringLiteral("SELECT DISTINCT unt FROM salary");

@@ -8,6 +8,16 @@ public:
         return QStringLiteral("SELECT CAST(value AS integer) FROM json_array_elements_text(CAST(? AS json))");
     }
 
+    QString latestMethods() const override {
+        // The same seek per worker, reading the row it finds at once instead of looking its rowid up
+        // a second time.
+        return QStringLiteral(
+            "SELECT w.id, s.unt, s.salary_unt FROM worker w JOIN LATERAL"
+            " (SELECT unt, salary_unt FROM salary WHERE salary.id = w.id"
+            " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1) AS s ON true"
+            " ORDER BY w.rowid");
+    }
+
     QString methodList() const override {
         // The server has no skip scan: DISTINCT reads every row of ten years. The recursive query asks
         // the index for the next larger value, once per method.

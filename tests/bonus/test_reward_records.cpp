@@ -29,15 +29,6 @@ void insertKeys(Database& db, const QVector<int>& keys) {
     for (int k : keys) db.exec(QStringLiteral("INSERT INTO JK VALUES (?, 1, 5, '2024-01-01', '')"), {k});
 }
 
-QString refusal(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 namespace {

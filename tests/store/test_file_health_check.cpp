@@ -21,6 +21,19 @@ void damageSalaryPage(const QString& path) {
     f.write(QByteArray(1000, '\x5a'));
 }
 
+// Runs the background check on path to its end; what it reported as damage, one text per report.
+QStringList damageFoundIn(const QString& path) {
+    FileHealthCheck check;
+    QSignalSpy damage(&check, &FileHealthCheck::damageFound);
+    QSignalSpy finished(&check, &FileHealthCheck::finished);
+    check.start(path);
+    if (!QTest::qWaitFor([&] { return finished.size() == 1; }, 20000))
+        return {QStringLiteral("(not finished)")};
+    QStringList texts;
+    for (const QList<QVariant>& report : damage) texts << report.first().toString();
+    return texts;
+}
+
 }  // namespace
 
 class TestFileHealthCheck : public QObject {
@@ -60,14 +73,9 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         }
 
-        FileHealthCheck check;
-        QSignalSpy damage(&check, &FileHealthCheck::damageFound);
-        QSignalSpy finished(&check, &FileHealthCheck::finished);
-        check.start(path);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        const QStringList damage = damageFoundIn(path);
         QCOMPARE(damage.size(), 1);
-        const QString text = damage.first().first().toString();
-        QVERIFY2(text.contains(QStringLiteral("salary_by_worker_day")), qPrintable(text));
+        QVERIFY2(damage.first().contains(QStringLiteral("salary_by_worker_day")), qPrintable(damage.first()));
     }
 
     void wholeFileFindsNothingAndLeavesItAlone() {
@@ -75,12 +83,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         fixture::makeGoodFile(path);
         const QByteArray before = fixture::digest(path);
-        FileHealthCheck check;
-        QSignalSpy damage(&check, &FileHealthCheck::damageFound);
-        QSignalSpy finished(&check, &FileHealthCheck::finished);
-        check.start(path);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-        QCOMPARE(damage.size(), 0);
+        QCOMPARE(damageFoundIn(path), QStringList());
         QCOMPARE(fixture::digest(path), before);
         QCOMPARE(fixture::folderListing(dir.path()),
                  QStringList{QStringLiteral("db.mdb %1").arg(QFileInfo(path).size())});

@@ -19,15 +19,6 @@ Q_DECLARE_METATYPE(std::optional<ServerAddress>)
 
 namespace {
 
-QString refusal(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 // A database of its own on the test server for one test, dropped at the end.
 struct ServerDb {
     QString name = TempDb::createDatabase();

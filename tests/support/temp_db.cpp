@@ -109,3 +109,12 @@ void TempDb::allowInserts(Database& db, const QString& table) {
     db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table)
                           : QStringLiteral("DROP TRIGGER refuse"));
 }
+
+QString refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,3 +46,6 @@ private:
     QString serverDatabase_;
     std::unique_ptr<Database> db_;
 };
+
+// The message of the DbError that action throws; empty when it throws none.
+QString refusal(const std::function<void()>& action);

@@ -192,11 +192,13 @@ void DaySheet::loadDay(const QDateTime& picker) {
     const QDate date = picker.date();
     QVector<Entry> entries;
     QHash<int, int> entryOf;
+    // Each worker's latest day comes with the roster, found through the per-worker index one worker at
+    // a time: reading the whole salary table in day order would cost about a second on ten years of
+    // data. The index on day serves the settlement too, and a second per-worker index would double what
+    // every save writes. The pages this reads are the ones a save of a recent day writes, so the save
+    // finds them read. The statements of a load are kept prepared, since every change of date runs them.
     {
-        Query q = db_.query(
-            QStringLiteral("SELECT worker.id, name_worker, class_name, class_id FROM worker"
-                           " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"
-                           " WHERE worker.id NOT IN (SELECT id FROM worker_left) ORDER BY worker.rowid"));
+        Query q = db_.keptQuery(db_.dialect().dayRoster());
         while (q.next()) {
             Entry e;
             e.workerId = q.integer(0);
@@ -204,6 +206,8 @@ void DaySheet::loadDay(const QDateTime& picker) {
             e.className = q.text(2);
             // A job type that no longer exists leaves the worker unclassified.
             e.classId = q.isNull(3) ? 0 : q.integer(3);
+            e.lastUnt = q.text(4);
+            e.lastPrice = amountAt(q, 5);
             // Worker ids are unique, so the first entry with an id is the only one.
             if (!entryOf.contains(e.workerId)) entryOf.insert(e.workerId, int(entries.size()));
             entries.push_back(std::move(e));
@@ -212,7 +216,7 @@ void DaySheet::loadDay(const QDateTime& picker) {
 
     const QString edDate = texts::edDate(date);
     {
-        Query q = db_.query(
+        Query q = db_.keptQuery(
             QStringLiteral(
                 "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
             {edDate});
@@ -229,25 +233,9 @@ void DaySheet::loadDay(const QDateTime& picker) {
         }
     }
 
-    // Each worker's latest day, found through the per-worker index one worker at a time: reading the
-    // whole salary table in day order would cost about a second on ten years of data. ord is the same
-    // date as day, so the latest day is the latest ord; the index on day serves the settlement too, and
-    // a second per-worker index would double what every save writes. The pages this reads are the ones
-    // a save of a recent day writes, so the save finds them read. Of several rows of a worker on his
-    // latest day, the one the index holds last.
-    {
-        Query q = db_.query(db_.dialect().latestMethods());
-        while (q.next()) {
-            const auto k = entryOf.constFind(q.integer(0));
-            if (k == entryOf.constEnd()) continue;
-            entries[*k].lastUnt = q.text(1);
-            entries[*k].lastPrice = amountAt(q, 2);
-        }
-    }
-
     QStringList methods{kFixedMonthly};
     {
-        Query q = db_.query(db_.dialect().methodList());
+        Query q = db_.keptQuery(db_.dialect().methodList());
         bool emptySeen = false;
         while (q.next()) {
             const QString unt = q.text(0);

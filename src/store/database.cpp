@@ -91,6 +91,13 @@ DbError changedElsewhere(const QString& what, const QStringList& names) {
                        .arg(what, names.join(QStringLiteral("、"))));
 }
 
+Query::~Query() {
+    q_.finish();
+    if (sql_.isEmpty()) return;
+    if (const std::shared_ptr<KeptStatements> keeper = keeper_.lock())
+        keeper->idle.try_emplace(std::move(sql_), std::move(q_));
+}
+
 int Query::column(const QString& name) const {
     int i = q_.record().indexOf(name);
     if (i < 0) throw DbError(QStringLiteral("结果中没有列 %1").arg(name));
@@ -260,7 +267,14 @@ void Database::configure() {
     }
 }
 
+void Database::dropKeptStatements() {
+    // A new keeper, so that a statement still out is dropped when it comes back instead of joining the
+    // next connection.
+    kept_ = std::make_shared<KeptStatements>();
+}
+
 void Database::close() {
+    dropKeptStatements();
     if (!QSqlDatabase::contains(connectionName_)) return;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     db.close();
@@ -289,6 +303,7 @@ void Database::ensureOpen() {
             throw DbError(
                 QStringLiteral("与%1的连接中断了，这次的操作没有完成。请再试一次。").arg(location()),
                 QStringLiteral("08006"));
+        dropKeptStatements();
         QSqlDatabase::database(connectionName_, false).close();
         openServer();
         lost_ = false;
@@ -302,18 +317,38 @@ void Database::ensureOpen() {
     }
 }
 
-QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
+QSqlQuery Database::run(const QString& sql, const QVariantList& binds, bool keep) {
     ensureOpen();
-    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    q.setForwardOnly(true);
+    // A kept statement is taken out of the connection's store while it is read, so that a second read
+    // of the same text at the same time prepares its own. One taken out is prepared already.
+    bool prepared = false;
+    auto fresh = [&] {
+        if (keep) {
+            const auto idle = kept_->idle.find(sql);
+            if (idle != kept_->idle.end()) {
+                QSqlQuery q = std::move(idle->second);
+                kept_->idle.erase(idle);
+                prepared = true;
+                return q;
+            }
+        }
+        prepared = false;
+        QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+        // Read forward only, the file's rows one at a time and the server's as they arrive, so a read of a
+        // whole table never sits in memory at once; the server's kept reads are a page's worth and
+        // arrive in one piece, which is faster than a message per row.
+        q.setForwardOnly(!(keep && isServer()));
+        return q;
+    };
     // A server cannot prepare BEGIN or COMMIT, and a statement without parameters is sent once instead
-    // of being prepared, run and dropped.
+    // of being prepared, run and dropped, unless it is kept.
     auto attempt = [&](QSqlQuery& query) {
-        if (isServer() && binds.isEmpty()) return query.exec(sql);
-        if (!query.prepare(sql)) return false;
-        for (const QVariant& v : binds) query.addBindValue(bindable(v, isServer()));
+        if (!keep && isServer() && binds.isEmpty()) return query.exec(sql);
+        if (!prepared && !query.prepare(sql)) return false;
+        for (int i = 0; i < binds.size(); ++i) query.bindValue(i, bindable(binds[i], isServer()));
         return query.exec();
     };
+    QSqlQuery q = fresh();
     if (attempt(q)) return q;
     DbError failure = failureOf(q);
     if (failure.state() == QLatin1String("08006")) {
@@ -324,8 +359,7 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
         if (transactionDepth_ == 0 && (verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"))) {
             q = QSqlQuery();
             ensureOpen();
-            QSqlQuery again(QSqlDatabase::database(connectionName_, false));
-            again.setForwardOnly(true);
+            QSqlQuery again = fresh();
             if (attempt(again)) return again;
             failure = failureOf(again);
             if (failure.state() == QLatin1String("08006")) lost_ = true;
@@ -340,6 +374,10 @@ void Database::exec(const QString& sql, const QVariantList& binds) {
 
 Query Database::query(const QString& sql, const QVariantList& binds) {
     return Query(run(sql, binds));
+}
+
+Query Database::keptQuery(const QString& sql, const QVariantList& binds) {
+    return Query(run(sql, binds, true), kept_, sql);
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds) {

@@ -6,8 +6,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "store/changes.h"
 #include "store/server_address.h"
@@ -35,14 +37,22 @@ private:
 // nothing.
 DbError changedElsewhere(const QString& what, const QStringList& names);
 
+// Statements a connection keeps prepared, by their text, while no Query has them out.
+struct KeptStatements {
+    std::unordered_map<QString, QSqlQuery> idle;
+};
+
 // One open statement: walk it with next(), read columns by name or by position. The statement is
-// closed when the object goes, so no result outlives the step that reads it.
+// closed when the object goes, so no result outlives the step that reads it. A kept statement goes back
+// to its connection then, unless the connection was closed in between.
 class Query {
 public:
     explicit Query(QSqlQuery q) : q_(std::move(q)) {}
+    Query(QSqlQuery q, std::weak_ptr<KeptStatements> keeper, QString sql)
+        : q_(std::move(q)), keeper_(std::move(keeper)), sql_(std::move(sql)) {}
     Query(Query&&) = default;
-    Query& operator=(Query&&) = default;
-    ~Query() { q_.finish(); }
+    Query& operator=(Query&&) = delete;
+    ~Query();
 
     bool next() { return q_.next(); }
     int column(const QString& name) const;  // throws when the result has no such column
@@ -58,6 +68,8 @@ public:
 
 private:
     QSqlQuery q_;
+    std::weak_ptr<KeptStatements> keeper_;
+    QString sql_;
 };
 
 // One statement prepared once and run for many rows, for writes of a whole day or of demo data.
@@ -133,6 +145,11 @@ public:
 
     void exec(const QString& sql, const QVariantList& binds = {});
     Query query(const QString& sql, const QVariantList& binds = {});
+    // For the reads a page makes on every load, a page's worth of rows: the statement stays prepared on
+    // the connection and is run again with new values, so the server neither plans it again nor takes
+    // three round trips (prepare, run, drop) for it. The text must be one of the program's own: values
+    // go in binds.
+    Query keptQuery(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 
@@ -160,7 +177,8 @@ public:
 
 private:
     void ensureOpen();
-    QSqlQuery run(const QString& sql, const QVariantList& binds);
+    QSqlQuery run(const QString& sql, const QVariantList& binds, bool keep = false);
+    void dropKeptStatements();
     void configure();
     QString keepCopyBeforeUpgrade(QSqlDatabase& db);
     void afterOpen();
@@ -176,6 +194,7 @@ private:
 
     QString path_;
     QString connectionName_;
+    std::shared_ptr<KeptStatements> kept_ = std::make_shared<KeptStatements>();
     std::function<void(const Changes&)> listener_;
     Changes pending_;
     int transactionDepth_ = 0;

@@ -15,10 +15,11 @@ public:
     // unt index to the next instead of reading every row.
     virtual QString methodList() const = 0;
 
-    // Per worker who has rows, the billing method and price of his latest row: id, unt, salary_unt, in
-    // the order the workers were added. Of several rows on his latest day, the one with the largest
-    // workload, then wage, then the last entered.
-    virtual QString latestMethods() const = 0;
+    // The roster of the day sheet: every worker but the former ones, in the order they were added, with
+    // his job type and the billing method and price of his latest row: id, name_worker, class_name,
+    // class_id, unt, salary_unt (the last two null when he has no rows). Of several rows on his latest
+    // day, the one with the largest workload, then wage, then the last entered.
+    virtual QString dayRoster() const = 0;
 
     // Per worker the summed workload and base wage of a period: id, name, sum(worknum), sum(salary_day),
     // the number of rows summed, and 1 for a former worker (worker_left) or 0; one row per worker the

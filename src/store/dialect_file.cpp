@@ -6,13 +6,15 @@ class FileDialect final : public Dialect {
 public:
     QString idList() const override { return QStringLiteral("SELECT value FROM json_each(?)"); }
 
-    QString latestMethods() const override {
+    QString dayRoster() const override {
         // A seek per worker into the per-worker index for his latest row, then that row by its rowid.
         return QStringLiteral(
-            "SELECT s.id, s.unt, s.salary_unt FROM worker w JOIN salary s ON s.rowid ="
-            " (SELECT rowid FROM salary WHERE id = w.id"
+            "SELECT w.id, w.name_worker, c.class_name, c.class_id, s.unt, s.salary_unt FROM worker w"
+            " LEFT JOIN worker_class c ON w.class_worker = c.class_id"
+            " LEFT JOIN salary s ON s.rowid ="
+            " (SELECT rowid FROM salary WHERE salary.id = w.id"
             " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1)"
-            " ORDER BY w.rowid");
+            " WHERE w.id NOT IN (SELECT id FROM worker_left) ORDER BY w.rowid");
     }
 
     QString methodList() const override {

@@ -8,14 +8,15 @@ public:
         return QStringLiteral("SELECT CAST(value AS integer) FROM json_array_elements_text(CAST(? AS json))");
     }
 
-    QString latestMethods() const override {
+    QString dayRoster() const override {
         // The same seek per worker, reading the row it finds at once instead of looking its rowid up
         // a second time.
         return QStringLiteral(
-            "SELECT w.id, s.unt, s.salary_unt FROM worker w JOIN LATERAL"
-            " (SELECT unt, salary_unt FROM salary WHERE salary.id = w.id"
+            "SELECT w.id, w.name_worker, c.class_name, c.class_id, s.unt, s.salary_unt FROM worker w"
+            " LEFT JOIN worker_class c ON w.class_worker = c.class_id"
+            " LEFT JOIN LATERAL (SELECT unt, salary_unt FROM salary WHERE salary.id = w.id"
             " ORDER BY day DESC, worknum DESC, salary_day DESC, rowid DESC LIMIT 1) AS s ON true"
-            " ORDER BY w.rowid");
+            " WHERE w.id NOT IN (SELECT id FROM worker_left) ORDER BY w.rowid");
     }
 
     QString methodList() const override {

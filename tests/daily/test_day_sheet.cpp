@@ -129,6 +129,33 @@ private slots:
         QCOMPARE(f.sheet.shown(4), (WageTexts{"按打", "3", "", ""}));
     }
 
+    // A load keeps its statements prepared on the connection; a connection closed and opened again
+    // (a backup on the file, a reconnect to the server) or dropped by the server must not reuse them.
+    void loadsAgainOnAConnectionOpenedAgain() {
+        Fixture f;
+        Database& db = f.temp.db();
+        auto workloadOfLiPing = [&](const QString& workload) {
+            db.exec(QStringLiteral("UPDATE salary SET worknum = ? WHERE id = 1 AND day = '2024-03-05'"),
+                    {workload.toDouble()});
+            f.sheet.loadDay(at(2024, 3, 5));
+            return f.sheet.shown(0).workNum;
+        };
+        f.sheet.loadDay(at(2024, 3, 5));
+        f.sheet.loadDay(at(2024, 3, 1));
+        db.close();
+        db.open();
+        QCOMPARE(workloadOfLiPing(QStringLiteral("7")), QStringLiteral("7"));
+        if (TempDb::onServer()) {
+            const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            TempDb::runAsAdmin(QStringLiteral("postgres"),
+                               {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)});
+            QTest::qWait(100);
+            f.sheet.loadDay(at(2024, 3, 1));
+            QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
+        }
+        QCOMPARE(workloadOfLiPing(QStringLiteral("8")), QStringLiteral("8"));
+    }
+
     void treeNodesPickEntriesByKind() {
         Fixture f;
         f.sheet.loadDay(at(2024, 3, 5));

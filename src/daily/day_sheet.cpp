@@ -1,6 +1,9 @@
 #include "daily/day_sheet.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -73,6 +76,89 @@ DaySheet::StoredRow storedRowAt(const Query& q) {
 QString notNull(const QString& text) {
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
+
+// The writes of one save, by kind, each in worker order.
+struct DayWrites {
+    QVector<int> removed;                                  // workers whose rows of the day go
+    QVector<DaySheet::StoredRow> amountsChanged, changed;  // by rowid: workload and wage alone, or all
+    QVector<std::pair<int, DaySheet::StoredRow>> added;    // worker, row
+
+    // A worker's one row is changed where it lies, found by the rowid read under the write lock: no index
+    // lookup. A statement leaves the indexes of the columns it does not set alone: a new workload on a
+    // day of the same method and price rewrites no entry of the method index.
+    void writeTo(Database& db, const QString& edDate) const {
+        if (!removed.isEmpty()) {
+            QJsonArray ids;
+            for (int id : removed) ids.append(id);
+            db.exec(
+                QStringLiteral("DELETE FROM salary WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
+                {edDate, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        }
+        const QString together = db.dialect().jsonRows(QStringLiteral(
+            "n integer, rowid bigint, ord integer, id integer, unt text, salary_unt double precision,"
+            " worknum double precision, salary_day double precision, day date"));
+        if (together.isEmpty()) {
+            writeEachRow(db, edDate);
+            return;
+        }
+        if (!amountsChanged.isEmpty())
+            db.exec(QStringLiteral("UPDATE salary SET worknum = r.worknum, salary_day = r.salary_day FROM %1"
+                                   " WHERE salary.rowid = r.rowid")
+                        .arg(together),
+                    {json(amountsChanged, fields)});
+        if (!changed.isEmpty())
+            db.exec(QStringLiteral("UPDATE salary SET ord = r.ord, unt = r.unt, salary_unt = r.salary_unt,"
+                                   " worknum = r.worknum, salary_day = r.salary_day FROM %1"
+                                   " WHERE salary.rowid = r.rowid")
+                        .arg(together),
+                    {json(changed, fields)});
+        if (!added.isEmpty())
+            db.exec(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                   " SELECT r.ord, r.id, r.unt, r.salary_unt, r.worknum, r.salary_day, r.day"
+                                   " FROM %1 ORDER BY r.n")
+                        .arg(together),
+                    {json(added, [&](const std::pair<int, DaySheet::StoredRow>& a) {
+                        QJsonObject o = fields(a.second);
+                        o.insert(QStringLiteral("id"), a.first);
+                        o.insert(QStringLiteral("day"), edDate);
+                        return o;
+                    })});
+    }
+
+private:
+    void writeEachRow(Database& db, const QString& edDate) const {
+        Statement amounts =
+            db.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
+        for (const DaySheet::StoredRow& r : amountsChanged) amounts.run({*r.workload, *r.wage, r.rowid});
+        Statement all =
+            db.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
+                                      "salary_day = ? WHERE rowid = ?"));
+        for (const DaySheet::StoredRow& r : changed)
+            all.run({r.ord, r.unt, *r.price, *r.workload, *r.wage, r.rowid});
+        Statement add =
+            db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
+                                      "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const auto& [id, r] : added) add.run({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
+    }
+
+    static QJsonObject fields(const DaySheet::StoredRow& r) {
+        return {{QStringLiteral("rowid"), r.rowid},        {QStringLiteral("ord"), r.ord},
+                {QStringLiteral("unt"), r.unt.toString()}, {QStringLiteral("salary_unt"), *r.price},
+                {QStringLiteral("worknum"), *r.workload},  {QStringLiteral("salary_day"), *r.wage}};
+    }
+
+    // The rows as one JSON array, numbered in their order.
+    template <typename List, typename Object>
+    static QString json(const List& list, Object object) {
+        QJsonArray out;
+        for (const auto& item : list) {
+            QJsonObject o = object(item);
+            o.insert(QStringLiteral("n"), int(out.size()));
+            out.append(o);
+        }
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }
+};
 
 }  // namespace
 
@@ -376,39 +462,24 @@ bool DaySheet::save() {
         std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
             return entries_[a.k].workerId < entries_[b.k].workerId;
         });
-        Statement remove = db_.prepare(QStringLiteral("DELETE FROM salary WHERE day = ? AND id = ?"));
-        // A worker's one row is changed where it lies, found by the rowid read above: no index lookup.
-        // A statement leaves the indexes of the columns it does not set alone: a new workload on a day
-        // of the same method and price rewrites no entry of the method index.
-        Statement update =
-            db_.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
-                                       "salary_day = ? WHERE rowid = ?"));
-        Statement updateAmounts =
-            db_.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
-        Statement insert =
-            db_.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
-                                       "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        DayWrites rows;
         for (const Write& w : writes) {
             const Entry& e = entries_[w.k];
             const DayValues& d = e.day;
-            if (w.empty) {
-                remove.run({edDate_, e.workerId});
-                continue;
-            }
-            const QVariantList values{dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0),
-                                      d.wage.value_or(0)};
-            if (w.amountsOnly) {
-                updateAmounts.run({values[3], values[4], w.rowid});
-                continue;
-            }
-            if (w.storedRows == 1) {
-                update.run(values + QVariantList{w.rowid});
-                continue;
-            }
             // None, or a second row of the worker that day: the day keeps exactly one.
-            if (w.storedRows > 1) remove.run({edDate_, e.workerId});
-            insert.run({dayOrd_, e.workerId, values[1], values[2], values[3], values[4], edDate_});
+            if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
+            if (w.empty) continue;
+            const StoredRow row{
+                dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0),
+                w.rowid};
+            if (w.amountsOnly)
+                rows.amountsChanged.push_back(row);
+            else if (w.storedRows == 1)
+                rows.changed.push_back(row);
+            else
+                rows.added.push_back({e.workerId, row});
         }
+        rows.writeTo(db_, edDate_);
         // Announced by the store once the transaction commits: the pages showing these workers reload.
         QList<int> touched;
         for (const Write& w : writes) touched.push_back(entries_[w.k].workerId);

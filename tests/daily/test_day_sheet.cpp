@@ -303,6 +303,17 @@ private slots:
         QVERIFY(f.sheet.commit(2, {"", "", "1", ""}));
         QVERIFY(f.sheet.save());
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3||0|1|0|text"));
+        // A number that needs all its digits is stored as it was typed, and so are a new row and a
+        // changed method in the same save.
+        QVERIFY(f.sheet.commit(2, {"计天", "100", "0.30000000000000004", ""}));
+        QVERIFY(f.sheet.commit(3, {"计天", "120", "1", ""}));
+        QVERIFY(f.sheet.commit(0, {"按打", "2", "1.0000000000000002", ""}));
+        QVERIFY(f.sheet.save());
+        QCOMPARE(
+            savedDay(f.temp.db(), "2024-03-05"),
+            (QStringList{"20240305|1|按打|2|1.0000000000000002|2|text", "20240305|2|月固定工资|0|0|4500|text",
+                         "20240305|3|计天|100|0.30000000000000004|30|text", "20240305|4|计天|120|1|120|text",
+                         "20240305|9||0|0|10|text"}));
 
         // Emptied rows go; the deleted worker's row is not the sheet's to remove.
         f.sheet.clear({0, 1, 2, 3, 4});

@@ -16,7 +16,7 @@ public:
 
     QString dayRoster() const override {
         // The same seek per worker, reading the row it finds at once instead of looking its rowid up
-        // a second time.
+        // a second time. The index holds the whole order, so the seek stops at its first entry.
         return QStringLiteral(
             "SELECT w.id, w.name_worker, c.class_name, c.class_id, s.unt, s.salary_unt FROM worker w"
             " LEFT JOIN worker_class c ON w.class_worker = c.class_id"

@@ -98,10 +98,10 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     {
         // The records of the period, read in one pass along the index and summed per worker; workers
         // without records are simply not in the table.
-        Query q = db.query(QStringLiteral("SELECT id, sum(CASE WHEN money > 0 THEN money END),"
-                                          " sum(CASE WHEN money < 0 THEN money END)"
-                                          " FROM JK WHERE jkdate >= ? AND jkdate <= ? GROUP BY id"),
-                           {binds[0], binds[1]});
+        Query q = db.keptQuery(QStringLiteral("SELECT id, sum(CASE WHEN money > 0 THEN money END),"
+                                              " sum(CASE WHEN money < 0 THEN money END)"
+                                              " FROM JK WHERE jkdate >= ? AND jkdate <= ? GROUP BY id"),
+                               {binds[0], binds[1]});
         while (q.next()) bonus.insert(q.integer(0), Sums{q.value(1), q.value(2)});
     }
     if (step) step();
@@ -109,7 +109,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     Settlement result;
     {
         // A former worker (worker_left) is listed only for a period in which he has rows.
-        Query q = db.query(db.dialect().settlementSums(condition), binds);
+        Query q = db.keptQuery(db.dialect().settlementSums(condition), binds);
         while (q.next()) {
             const int id = q.integer(0);
             if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id)) continue;

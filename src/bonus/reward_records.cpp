@@ -11,25 +11,16 @@ namespace rewards {
 
 namespace {
 
-// The ids as a JSON array, bound as one text: the statement stays the same for one worker or five
-// hundred, and no id is ever spliced into its text.
 // An empty box gives a null text, which would be stored as NULL; the explanation is text, may be empty.
 QString notNull(const QString& text) {
     return text.isNull() ? QString(QLatin1String("")) : text;
-}
-
-QString jsonIds(const QVector<int>& ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (int id : ids) parts << QString::number(id);
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 // Whose records the keys name and on which dates, read before they change.
 RecordsChange recordsOf(Database& db, const QVector<int>& jkids) {
     Query q =
         db.query(QStringLiteral("SELECT id, jkdate FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
-                 {jsonIds(jkids)});
+                 {jsonIdList(jkids)});
     std::optional<RecordsChange> change;
     while (q.next()) {
         const RecordsChange one = RecordsChange::of({q.integer(0)}, q.text(1));
@@ -60,7 +51,7 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     Query q = db.query(
         QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK WHERE %1 IN (%2) ORDER BY rowid")
             .arg(filter, db.dialect().idList()),
-        {jsonIds(ids)});
+        {jsonIdList(ids)});
     while (q.next()) {
         Record r;
         r.jkid = q.integer(0);
@@ -171,7 +162,7 @@ void deleteRecords(Database& db, const QVector<Record>& shown) {
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
         const RecordsChange change = recordsOf(db, jkids);
         db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
-                {jsonIds(jkids)});
+                {jsonIdList(jkids)});
         if (!change.workers.isEmpty()) db.note(change);
     });
 }

@@ -87,13 +87,10 @@ struct DayWrites {
     // lookup. A statement leaves the indexes of the columns it does not set alone: a new workload on a
     // day of the same method and price rewrites no entry of the method index.
     void writeTo(Database& db, const QString& edDate) const {
-        if (!removed.isEmpty()) {
-            QJsonArray ids;
-            for (int id : removed) ids.append(id);
+        if (!removed.isEmpty())
             db.exec(
                 QStringLiteral("DELETE FROM salary WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
-                {edDate, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
-        }
+                {edDate, jsonIdList(removed)});
         const QString together = db.dialect().jsonRows(QStringLiteral(
             "n integer, rowid bigint, ord integer, id integer, unt text, salary_unt double precision,"
             " worknum double precision, salary_day double precision, day date"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // The few statements the embedded file and the server need written differently. Everything else the
 // program says to either engine is one text: standard SQL with bound parameters.
@@ -33,6 +35,15 @@ public:
     // added. Binds: the first and last day, then the condition's.
     virtual QString settlementSums(const QString& condition) const = 0;
 };
+
+// The value an idList() reads: the ids as a JSON array, bound as one text, so the statement stays the
+// same for one id or five hundred and no id is ever spliced into its text.
+inline QString jsonIdList(const QVector<int>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids) parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
 
 const Dialect& fileDialect();
 const Dialect& serverDialect();

@@ -167,6 +167,23 @@ private slots:
         QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:0.00"));
     }
 
+    // The end date typed whole with the year selected: April 1 is taken, and the list reloads once.
+    void aTypedEndDateIsTakenWhole() {
+        ScriptedPrompts sp;
+        Page page;
+        auto* end = child<QDateEdit>(page.w.get(), "dtp3");
+        end->setFocus();
+        end->setSelectedSection(QDateTimeEdit::YearSection);
+        QSignalSpy changes(end, &QDateEdit::dateChanged);
+        for (QChar c : QStringLiteral("2024-4-1")) QTest::keyClick(end, c.toLatin1());
+        QCOMPARE(changes.count(), 0);
+        QTest::keyClick(end, Qt::Key_Return);
+        QCOMPARE(end->date(), QDate(2024, 4, 1));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
+                 (QStringList{"4", "王五", "1", "7", "", "", "7"}));
+    }
+
     void selectionDrivesDetail() {
         ScriptedPrompts sp;
         Page page;

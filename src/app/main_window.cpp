@@ -209,7 +209,9 @@ QWidget* MainWindow::buildLeftBar() {
         b->setIconSize(QSize(120, 50));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setAccessibleName(labels[i]);
-        b->setToolTip(labels[i]);
+        // The pages by the keyboard too: Alt+1, Alt+2, Alt+3, which no caption's Alt key takes.
+        b->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(Qt::Key_1 + i))));
+        b->setToolTip(QStringLiteral("%1 (Alt+%2)").arg(labels[i]).arg(i + 1));
         b->setFocusPolicy(Qt::NoFocus);
         pageButtons_->addButton(b, i);
         col->addWidget(b);

@@ -32,8 +32,8 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
     strip_ = new QHBoxLayout(strip);
     strip_->setContentsMargins(4, 4, 8, 4);
     strip_->setSpacing(6);
-    addRewardButton_ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励"));
-    addPenaltyButton_ = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚"));
+    addRewardButton_ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励(&J)"));
+    addPenaltyButton_ = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚(&K)"));
     editButton_ = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
     deleteButton_ = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
     for (QPushButton* b : {addRewardButton_, addPenaltyButton_, editButton_, deleteButton_}) {

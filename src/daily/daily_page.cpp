@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -11,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -25,61 +26,35 @@
 #include "store/payroll_file.h"
 #include "store/texts.h"
 #include "ui/command.h"
+#include "ui/date_box.h"
 #include "ui/job_type_tree.h"
 #include "ui/prompts.h"
 #include "ui/search.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <numeric>
 
-namespace {
-
-// Runs a step when the scope ends unless dismissed.
-template <class F>
-class OnExit {
-public:
-    explicit OnExit(F f) : f_(std::move(f)) {}
-    ~OnExit() {
-        if (armed_) f_();
-    }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-    void dismiss() { armed_ = false; }
-
-private:
-    F f_;
-    bool armed_ = true;
-};
-
-}  // namespace
-
-// The date box of the page. A day loads when its date is complete: on Enter, on leaving the box, from
-// the calendar, or on a step (arrow keys, wheel, the spin buttons), never from a half-typed date.
-class DayPicker : public QDateTimeEdit {
-public:
-    using QDateTimeEdit::QDateTimeEdit;
-    std::function<void()> stepped;
-    void stepBy(int steps) override {
-        QDateTimeEdit::stepBy(steps);
-        if (stepped) stepped();
-    }
-};
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), sheet_(shell.db()), draft_(shell.db()) {
+    : QObject(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
     // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
-        if (body_->isVisible() && !sheet_.isModified()) runCommand(main(), [this] { enterPage(); });
+        if (body_->isVisible() && !document_.isModified()) runCommand(main(), [this] { enterPage(); });
     });
     connect(&sheet_, &DaySheet::edited, this, [this] {
         writeDraft();
         runCommand(main(), [this] { showDayTotal(); });
     });
     buildMenu();
+    // The keyboard's path through a day: from the date box straight into the list, then to Save.
+    QWidget::setTabOrder(datePicker_, dayList_);
+    QWidget::setTabOrder(dayList_, saveButton_);
+    connect(&sheet_, &DaySheet::modifiedChanged, unsavedLabel_, &QLabel::setVisible);
 }
 
 DailyPage::~DailyPage() = default;
@@ -96,12 +71,9 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     row->setContentsMargins(6, 5, 6, 5);
     row->setSpacing(6);
     auto* label = new QLabel(QStringLiteral("操作日期 :"), bar);
-    datePicker_ = new DayPicker(bar);
+    datePicker_ = new DateBox(bar);
     datePicker_->setObjectName(QStringLiteral("dtp1"));
-    datePicker_->setDisplayFormat(QStringLiteral("yyyy/M/d"));
-    datePicker_->setCalendarPopup(true);
     datePicker_->setAccessibleName(QStringLiteral("日期"));
-    datePicker_->setMinimumWidth(110);
     label->setBuddy(datePicker_);
     auto arrowButton = [bar](const char* name, Qt::ArrowType arrow, const QString& tip) {
         auto* b = new QToolButton(bar);
@@ -116,7 +88,9 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     previousDayButton_ = arrowButton("btnPrevDay", Qt::LeftArrow, QStringLiteral("前一天 (Ctrl+PgUp)"));
     nextDayButton_ = arrowButton("btnNextDay", Qt::RightArrow, QStringLiteral("后一天 (Ctrl+PgDn)"));
     copyButton_ = namedButton(bar, "btnCopyPrev", QStringLiteral("复制上一天(&P)"));
-    copyButton_->setToolTip(QStringLiteral("按最近一个已保存的日子填写所列员工的计费方式、单价和工作量"));
+    copyButton_->setToolTip(
+        QStringLiteral("按最近一个已保存的日子填写所列员工的计费方式、单价和工作量；月固定工资只复制计费方式，"
+                       "工资不复制（每月只录入一次）"));
     saveButton_ = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
     clearButton_ = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
     multiplyButton_ = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
@@ -131,6 +105,12 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     row->addWidget(clearButton_);
     row->addWidget(multiplyButton_);
     row->addWidget(copyButton_);
+    unsavedLabel_ = new QLabel(QStringLiteral("未保存"), bar);
+    unsavedLabel_->setObjectName(QStringLiteral("lblUnsaved"));
+    unsavedLabel_->setToolTip(QStringLiteral("当天有改动还没有保存"));
+    unsavedLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    unsavedLabel_->hide();
+    row->addWidget(unsavedLabel_);
     row->addSpacing(12);
     row->addWidget(searchBox_);
     row->addWidget(searchButton_);
@@ -139,13 +119,9 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     // Handled once the picker has finished its own change: answering Cancel sets it back, and Yes moves
     // the focus to the Save button, neither of which the picker takes well in the middle of a step.
     // Whether the change came from the program is decided now, while the flag still says so.
-    auto dateComplete = [this] {
+    connect(datePicker_, &DateBox::dateChosen, this, [this] {
         if (!settingPicker_) QMetaObject::invokeMethod(this, &DailyPage::changeDate, Qt::QueuedConnection);
-    };
-    datePicker_->stepped = dateComplete;
-    connect(datePicker_, &QDateTimeEdit::editingFinished, this, dateComplete);
-    connect(datePicker_->calendarWidget(), &QCalendarWidget::clicked, this, dateComplete);
-    connect(datePicker_->calendarWidget(), &QCalendarWidget::activated, this, dateComplete);
+    });
     connect(previousDayButton_, &QToolButton::clicked, this, [this] { stepDay(-1); });
     connect(nextDayButton_, &QToolButton::clicked, this, [this] { stepDay(+1); });
     // On the toolbar, which shows only with the page: the keys act only there.
@@ -224,11 +200,11 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     connect(dayList_, &DayList::aboutToSort, editor_, &RowEditor::closeEditor);
     connect(editor_, &RowEditor::pasteRequested, this,
             [this](int col) { pasteColumn(editor_->editRow(), col); });
-    connect(editor_, &RowEditor::fillRequested, this,
-            [this](int col) { fillColumn(editor_->editRow(), col); });
+    connect(editor_, &RowEditor::fillRequested, this, &DailyPage::fillColumn);
     connect(dayList_, &DayList::pasteRequested, this, &DailyPage::pasteColumn);
     connect(dayList_, &DayList::fillRequested, this, &DailyPage::fillColumn);
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
+    connect(dayList_, &DayList::editRequested, editor_, &RowEditor::openAt);
     connect(dayList_, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
     // A moved splitter takes the focus to the day list, which closes the row editor after a commit.
@@ -264,13 +240,12 @@ void DailyPage::buildMenu() {
 }
 
 void DailyPage::setInitialDate(const QDateTime& now) {
-    setPickerSilently(now);
+    setPickerSilently(now.date());
 }
 
-void DailyPage::setPickerSilently(const QDateTime& value) {
-    settingPicker_ = true;
-    datePicker_->setDateTime(value);
-    settingPicker_ = false;
+void DailyPage::setPickerSilently(const QDate& value) {
+    QScopedValueRollback setting(settingPicker_, true);
+    datePicker_->setDate(value);
 }
 
 void DailyPage::enterPage() {
@@ -282,10 +257,10 @@ void DailyPage::enterPage() {
 void DailyPage::loadDay() {
     // The boxes belong to the rows of the sheet being replaced.
     editor_->hideBoxes();
-    sheet_.loadDay(datePicker_->dateTime());
+    document_.load(datePicker_->date());
     // The day left before was saved or dropped; a draft taken back at start-up comes in with its day.
     if (restoring_ && restoring_->day == datePicker_->date()) {
-        sheet_.restoreDays(restoring_->days);
+        document_.restoreLines(restoring_->lines);
         restoring_.reset();
     } else {
         draft_.remove();
@@ -317,12 +292,11 @@ QString DailyPage::nodeCaption() const {
 }
 
 void DailyPage::changeDate() {
-    const QDateTime value = datePicker_->dateTime();
-    if (value == sheet_.loadedDate()) return;
+    if (datePicker_->date() == document_.day()) return;
     runCommand(main(), [&] {
         // A failed save keeps the day being left on screen with its changes, its date included.
-        OnExit back([this, loaded = sheet_.loadedDate()] { setPickerSilently(loaded); });
-        if (!mayLeaveDay(*this, main(), sheet_.edDate() + QStringLiteral(" 工资未保存,是否保存?"))) return;
+        auto back = qScopeGuard([this, loaded = document_.day()] { setPickerSilently(loaded); });
+        if (!mayLeaveDay(*this, main(), document_.edDate() + QStringLiteral(" 工资未保存,是否保存?"))) return;
         back.dismiss();
         loadDay();
         dayList_->hide();
@@ -356,7 +330,7 @@ void DailyPage::searchNext() {
 void DailyPage::dayRowsSelected() {
     QVector<RewardPanel::Worker> workers;
     for (int k : selectedEntries()) workers.push_back({sheet_.workerId(k), sheet_.workerName(k)});
-    runCommand(main(), [&] { rewardPanel_->showWorkers(workers, sheet_.edDate()); });
+    runCommand(main(), [&] { rewardPanel_->showWorkers(workers, document_.edDate()); });
     emit daySelectionChanged();
 }
 
@@ -409,19 +383,29 @@ void DailyPage::closeRowEditor() {
 }
 
 bool DailyPage::dayModified() const {
-    return sheet_.isModified();
+    return document_.isModified();
 }
 
 void DailyPage::dropDay() {
-    sheet_.setModified(false);
+    sheet_.revert();
     draft_.remove();
 }
 
-void DailyPage::saveDay() {
+bool DailyPage::saveDay() {
     focusFor(saveButton_);
-    if (!sheet_.save()) return;
+    if (!document_.isModified()) return true;
+    // A number far from the worker's usual is most often a slip of the keys: asked once, No is safe.
+    const QStringList unusual = document_.unusualLines();
+    if (!unusual.isEmpty() &&
+        Prompts::question(main(),
+                          QStringLiteral("以下记录与平时相差很大：\n%1\n是否仍然保存？")
+                              .arg(unusual.join(QLatin1Char('\n'))),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    document_.save();
     draft_.remove();
     Prompts::notice(main(), QStringLiteral("保存完成"));
+    return true;
 }
 
 QVector<int> DailyPage::entriesOfRows(const QVector<int>& rows) const {
@@ -446,18 +430,18 @@ QVector<int> DailyPage::rowsToCompute(const QString& question) {
 void DailyPage::stepDay(int days) {
     if (!body_->isVisible()) return;
     editor_->closeEditor();
-    setPickerSilently(sheet_.loadedDate().isValid() ? sheet_.loadedDate().addDays(days)
-                                                    : datePicker_->dateTime().addDays(days));
+    setPickerSilently(document_.day().isValid() ? document_.day().addDays(days)
+                                                : datePicker_->date().addDays(days));
     changeDate();
 }
 
 void DailyPage::copyPreviousDay() {
     runCommand(main(), [this] {
         focusFor(copyButton_);
-        const QDate from = sheet_.previousSavedDay();
+        const QDate from = document_.previousSavedDay();
         if (!from.isValid()) {
             Prompts::notice(main(), QStringLiteral("%1之前没有保存过的工资录入")
-                                        .arg(texts::shortDate(sheet_.loadedDate().date())));
+                                        .arg(texts::shortDate(document_.day())));
             return;
         }
         QVector<int> rows(dayList_->rowCount());
@@ -469,7 +453,7 @@ void DailyPage::copyPreviousDay() {
                                   .arg(texts::shortDate(from)),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        const int filled = sheet_.copyDay(from, entries);
+        const int filled = document_.copyDay(from, entries);
         shell_.setStatusText(
             QStringLiteral("已按%1填写%2人，尚未保存。").arg(texts::shortDate(from)).arg(filled));
     });
@@ -477,64 +461,33 @@ void DailyPage::copyPreviousDay() {
 
 void DailyPage::pasteColumn(int start, int column) {
     runCommand(main(), [&] {
-        if (start < 0 || column < DayList::ColSalaryUnt || column > DayList::ColSalaryDay) return;
-        QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
-        for (QString& line : lines) line = line.trimmed();
-        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        if (lines.isEmpty()) return;
-        // Every line is read by the key rule of the boxes before anything changes.
-        QVector<Amount> values;
-        for (int i = 0; i < lines.size(); ++i) {
-            QString accepted;
-            bool good = true;
-            for (QChar c : lines[i]) {
-                if (!entry::numericKeyAccepted(accepted, int(accepted.size()), 0, c)) {
-                    good = false;
-                    break;
-                }
-                accepted += c;
-            }
-            if (!good || accepted == QLatin1String(".")) {
-                Prompts::error(
-                    main(),
-                    QStringLiteral("粘贴的第%1行“%2”不是数字，没有粘贴任何内容。").arg(i + 1).arg(lines[i]));
-                return;
-            }
-            values.push_back(parseAmount(accepted));
-        }
-        QVector<int> entries;
-        for (int row = start; row < dayList_->rowCount() && entries.size() < values.size(); ++row) {
-            const int k = dayList_->sheetIndex(row);
-            if ((column == DayList::ColSalaryUnt || column == DayList::ColWorkNum) &&
-                !sheet_.takesWorkload(k))
-                continue;
-            entries.push_back(k);
-        }
-        values.resize(entries.size());
-        sheet_.setColumn(column, entries, values);
+        if (start < 0) return;
+        QVector<int> rows;
+        for (int row = start; row < dayList_->rowCount(); ++row) rows.push_back(row);
+        sheet_.pasteColumn(column, entriesOfRows(rows), QApplication::clipboard()->text());
         if (editor_->isOpen()) editor_->showBoxes();
     });
 }
 
-void DailyPage::fillColumn(int from, int column) {
+void DailyPage::fillColumn(int column) {
     runCommand(main(), [&] {
-        if (from < 0 || column < DayList::ColSalaryUnt || column > DayList::ColSalaryDay) return;
-        const int k = dayList_->sheetIndex(from);
-        const WageTexts cells = sheet_.shown(k);
-        const QString text = column == DayList::ColSalaryUnt ? cells.salaryUnt
-                             : column == DayList::ColWorkNum ? cells.workNum
-                                                             : cells.salaryDay;
-        const Amount value = parseAmount(text);
-        const QVector<int> entries = entriesOfRows(dayList_->selectedRowNumbers());
-        sheet_.setColumn(column, entries, QVector<Amount>(entries.size(), value));
+        // From the top of the selection down, as on a spreadsheet, whichever row was picked last; the
+        // row editor has committed what its box holds, so a value still being typed there counts.
+        QVector<int> rows = dayList_->selectedRowNumbers();
+        const int underEdit = editor_->shownRow();
+        if (underEdit >= 0 && !rows.contains(underEdit)) {
+            rows.push_back(underEdit);
+            std::sort(rows.begin(), rows.end());
+        }
+        sheet_.fillDown(column, entriesOfRows(rows));
         if (editor_->isOpen()) editor_->showBoxes();
     });
 }
 
 void DailyPage::writeDraft() {
-    const auto days = sheet_.changedDays();
-    if (days.isEmpty()) return;
-    draft_.write({sheet_.loadedDate().date(), days});
+    const QVector<DaySheet::TypedLine> lines = document_.typedLines();
+    if (lines.isEmpty()) return;
+    draft_.write({document_.day(), lines});
 }
 
 bool DailyPage::offerDraft() {
@@ -551,6 +504,6 @@ bool DailyPage::offerDraft() {
         return false;
     }
     restoring_ = found;
-    setPickerSilently(QDateTime(found->day, datePicker_->time()));
+    setPickerSilently(found->day);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "daily/day_document.h"
 #include "daily/day_draft.h"
 #include "daily/day_guard.h"
 #include "daily/day_sheet.h"
@@ -18,7 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class DayPicker;
+class DateBox;
 class QSplitter;
 class JobTypeTree;
 struct WorkerNode;
@@ -39,7 +40,6 @@ public:
     QWidget* toolbar() const { return toolbar_; }
     QWidget* body() const { return body_; }
 
-    DaySheet& sheet() { return sheet_; }
     RowEditor* editor() const { return editor_; }
 
     // Start-up: the picker shows the current date and time.
@@ -58,11 +58,11 @@ public:
     void stepDay(int days);
     // Fills the rows shown from the nearest earlier saved day; asks before replacing values.
     void copyPreviousDay();
-    // Ctrl+V: the clipboard's lines into that column from the row down. Ctrl+D: the row's value of
-    // that column into the selected rows. From the row editor (its row and box) or the day list (its
-    // current cell) alike.
+    // Ctrl+V: the clipboard's lines into that column from the row down. Ctrl+D: the top selected row's
+    // value of that column into the other selected rows. From the row editor (its row and box) or the
+    // day list (its current cell) alike.
     void pasteColumn(int row, int column);
-    void fillColumn(int row, int column);
+    void fillColumn(int column);
     // At start-up: a draft left by an earlier run is offered back. Returns whether the user took it;
     // the day page then shows it when it is entered.
     bool offerDraft();
@@ -83,8 +83,9 @@ public:
     void closeRowEditor() override;
     void dropDay() override;
     bool dayModified() const override;
-    // Saves the loaded day and says so; nothing when the day holds no change. Throws DbError.
-    void saveDay() override;
+    // Saves the loaded day and says so; nothing when the day holds no change. A day with rows far from
+    // their workers' usual asks first: false when the user chose not to save. Throws DbError.
+    bool saveDay() override;
 
 signals:
     // The selection of the day list changed; the reward/penalty list shows the records of the rows now
@@ -105,7 +106,7 @@ private:
     // The sheet indexes of list rows.
     QVector<int> entriesOfRows(const QVector<int>& rows) const;
     QString nodeCaption() const;
-    void setPickerSilently(const QDateTime& value);
+    void setPickerSilently(const QDate& value);
     // Gives the focus to a command's own control, which commits and closes the row editor.
     void focusFor(QWidget* control);
     QWidget* main() const;
@@ -113,7 +114,7 @@ private:
     Shell& shell_;
     QWidget* toolbar_ = nullptr;
     QWidget* body_ = nullptr;
-    DayPicker* datePicker_ = nullptr;
+    DateBox* datePicker_ = nullptr;
     QToolButton* previousDayButton_ = nullptr;
     QToolButton* nextDayButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;
@@ -130,13 +131,15 @@ private:
     RewardPanel* rewardPanel_ = nullptr;
     QLabel* dayTotalLabel_ = nullptr;
     QLabel* missingLabel_ = nullptr;
+    QLabel* unsavedLabel_ = nullptr;  // shown while the day holds unsaved changes
     QMenu* listMenu_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* clearAction_ = nullptr;
     QAction* multiplyAction_ = nullptr;
     QAction* selectAllAction_ = nullptr;
     QAction* copyAction_ = nullptr;
-    DaySheet sheet_;
+    DayDocument document_;
+    DaySheet& sheet_;
     DayDraft draft_;
     // A draft the user took back at start-up, applied when its day is loaded.
     std::optional<DayDraft::Content> restoring_;

@@ -38,12 +38,26 @@ DayDraft::DayDraft(const Database& db) : path_(draftPath(db)) {}
 
 void DayDraft::write(const Content& content) const {
     QJsonArray rows;
-    for (const auto& [id, d] : content.days)
-        rows.append(QJsonObject{{QStringLiteral("id"), id},
-                                {QStringLiteral("unt"), d.unt},
-                                {QStringLiteral("price"), amountValue(d.price)},
-                                {QStringLiteral("workload"), amountValue(d.workload)},
-                                {QStringLiteral("wage"), amountValue(d.wage)}});
+    for (const DaySheet::TypedLine& line : content.lines) {
+        const DayValues& d = line.values;
+        QJsonObject o{{QStringLiteral("id"), line.workerId},
+                      {QStringLiteral("unt"), d.unt},
+                      {QStringLiteral("price"), amountValue(d.price)},
+                      {QStringLiteral("workload"), amountValue(d.workload)},
+                      {QStringLiteral("wage"), amountValue(d.wage)}};
+        if (line.typedAgainst) {
+            QJsonArray stored;
+            for (const StoredRow& r : *line.typedAgainst)
+                stored.append(QJsonObject{
+                    {QStringLiteral("ord"), r.ord},
+                    {QStringLiteral("unt"), r.unt.isNull() ? QJsonValue(QJsonValue::Null) : r.unt.toString()},
+                    {QStringLiteral("price"), amountValue(r.price)},
+                    {QStringLiteral("workload"), amountValue(r.workload)},
+                    {QStringLiteral("wage"), amountValue(r.wage)}});
+            o.insert(QStringLiteral("stored"), stored);
+        }
+        rows.append(o);
+    }
     const QJsonObject root{{QStringLiteral("day"), texts::edDate(content.day)},
                            {QStringLiteral("rows"), rows}};
     QDir().mkpath(QFileInfo(path_).absolutePath());
@@ -62,13 +76,28 @@ std::optional<DayDraft::Content> DayDraft::read() const {
     if (!c.day.isValid()) return std::nullopt;
     for (const QJsonValue& v : root.value(QStringLiteral("rows")).toArray()) {
         const QJsonObject o = v.toObject();
-        c.days.push_back(
-            {o.value(QStringLiteral("id")).toInt(),
-             DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
-                       amountOf(o.value(QStringLiteral("workload"))),
-                       amountOf(o.value(QStringLiteral("wage")))}});
+        DaySheet::TypedLine line{
+            o.value(QStringLiteral("id")).toInt(),
+            DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
+                      amountOf(o.value(QStringLiteral("workload"))), amountOf(o.value(QStringLiteral("wage")))},
+            std::nullopt};
+        // A draft of an earlier version knows no rows it was typed against: the day as loaded stands in.
+        if (o.contains(QStringLiteral("stored"))) {
+            StoredRows stored;
+            for (const QJsonValue& r : o.value(QStringLiteral("stored")).toArray()) {
+                const QJsonObject row = r.toObject();
+                const QJsonValue unt = row.value(QStringLiteral("unt"));
+                stored.push_back({row.value(QStringLiteral("ord")).toInt(),
+                                  unt.isString() ? QVariant(unt.toString()) : QVariant(),
+                                  amountOf(row.value(QStringLiteral("price"))),
+                                  amountOf(row.value(QStringLiteral("workload"))),
+                                  amountOf(row.value(QStringLiteral("wage")))});
+            }
+            line.typedAgainst = stored;
+        }
+        c.lines.push_back(std::move(line));
     }
-    if (c.days.isEmpty()) return std::nullopt;
+    if (c.lines.isEmpty()) return std::nullopt;
     return c;
 }
 

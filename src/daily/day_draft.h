@@ -19,7 +19,8 @@ class DayDraft {
 public:
     struct Content {
         QDate day;
-        QVector<std::pair<int, DayValues>> days;  // worker id, the values typed
+        // The values typed, by worker, with the file's rows of that day each was typed against.
+        QVector<DaySheet::TypedLine> lines;
     };
 
     // For a file db.mdb the draft is db.mdb.draft beside it.

@@ -11,8 +11,7 @@ bool mayLeaveDay(DayGuard& page, QWidget* parent, const QString& question) {
     if (!page.dayModified()) return true;
     switch (Prompts::question(parent, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
         case QMessageBox::Yes:
-            page.saveDay();
-            return true;
+            return page.saveDay();
         case QMessageBox::No:
             page.dropDay();
             return true;

@@ -208,11 +208,34 @@ void DayList::keyPressEvent(QKeyEvent* event) {
         if (key == Qt::Key_V) {
             emit pasteRequested(at.row(), at.column());
         } else {
-            // Filled down as on a sheet: from the top selected row, whichever row was picked last.
-            const QVector<int> selected = selectedRowNumbers();
-            emit fillRequested(selected.isEmpty() ? at.row() : selected.first(), at.column());
+            emit fillRequested(at.column());
         }
         return;
     }
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    const QString text = event->text();
+    const bool digit = text.size() == 1 && (text.front().isDigit() || text.front() == QLatin1Char('.'));
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2 || digit)) {
+        event->accept();
+        const QModelIndex at = currentIndex();
+        if (!at.isValid()) return;
+        // From 序号 or 姓名 the keys go to the workload, the cell typed most.
+        const bool editable = at.column() >= ColUnt && at.column() <= ColSalaryDay;
+        emit editRequested(at.row(), editable ? at.column() : int(ColWorkNum), digit ? text : QString());
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DayList::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // Reached by the keyboard: a current cell to type into, on the workload of the row it stands on.
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+        rowCount() > 0) {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || at.column() < ColUnt || at.column() > ColSalaryDay)
+            selectionModel()->setCurrentIndex(model()->index(at.isValid() ? at.row() : 0, ColWorkNum),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }

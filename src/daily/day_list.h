@@ -68,12 +68,15 @@ signals:
     // Ctrl+V on the list: paste from the current cell down. Ctrl+D: fill the current column of the
     // selected rows from the top one.
     void pasteRequested(int row, int column);
-    void fillRequested(int row, int column);
+    void fillRequested(int column);
+    // Enter, F2 or a digit on the list: the row editor opens on that cell, and `typed` goes into its box.
+    void editRequested(int row, int column, const QString& typed);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     DayRows* rows_;

@@ -1,20 +1,18 @@
 #include "daily/day_sheet.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
-#include "store/database.h"
-#include "store/dialect.h"
+#include "store/entry_keys.h"
 #include "store/texts.h"
 
 namespace {
 
-Amount amountAt(const Query& q, int column) {
-    return q.isNull(column) ? Amount() : Amount(q.number(column));
+bool isNumberColumn(int column) {
+    return column == DaySheet::ColSalaryUnt || column == DaySheet::ColWorkNum ||
+           column == DaySheet::ColSalaryDay;
 }
 
 bool blank(const Amount& value) {
@@ -32,131 +30,6 @@ Amount product(const Amount& price, const Amount& workload) {
     return texts::generalNumber(*price * *workload).toDouble();
 }
 
-// One stored row as a text that compares equal exactly when the list would show the same row.
-QString storedText(const DaySheet::StoredRow& row) {
-    auto number = [](const Amount& a) { return a ? texts::generalNumber(*a) : QStringLiteral("null"); };
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(row.ord)
-        .arg(row.unt.isNull() ? QStringLiteral("\x01") : row.unt.toString(), number(row.price),
-             number(row.workload), number(row.wage));
-}
-
-// Whether the list would show the two amounts alike. Equal numbers are, whatever their text; the text
-// is made only for the rare pair that differs in the last binary digits.
-bool shownAlike(const Amount& a, const Amount& b) {
-    if (!a || !b) return !a && !b;
-    return *a == *b || texts::generalNumber(*a) == texts::generalNumber(*b);
-}
-
-// Whether a worker's stored rows of a day would show alike, in any order.
-bool sameRows(const DaySheet::StoredRows& a, const DaySheet::StoredRows& b) {
-    if (a.size() != b.size()) return false;
-    if (a.isEmpty()) return true;
-    if (a.size() == 1) {
-        const DaySheet::StoredRow &x = a.front(), &y = b.front();
-        return x.ord == y.ord && x.unt.isNull() == y.unt.isNull() && x.unt.toString() == y.unt.toString() &&
-               shownAlike(x.price, y.price) && shownAlike(x.workload, y.workload) &&
-               shownAlike(x.wage, y.wage);
-    }
-    auto texts = [](const DaySheet::StoredRows& rows) {
-        QStringList out;
-        for (const DaySheet::StoredRow& r : rows) out << storedText(r);
-        out.sort();
-        return out;
-    };
-    return texts(a) == texts(b);
-}
-
-DaySheet::StoredRow storedRowAt(const Query& q) {
-    return {q.integer(1),   q.value(2),     amountAt(q, 3),
-            amountAt(q, 4), amountAt(q, 5), q.value(6).toLongLong()};
-}
-
-// Bound text must never be a null QString: Qt would store NULL instead of an empty method.
-QString notNull(const QString& text) {
-    return text.isNull() ? QString(QLatin1String("")) : text;
-}
-
-// The writes of one save, by kind, each in worker order.
-struct DayWrites {
-    QVector<int> removed;                                  // workers whose rows of the day go
-    QVector<DaySheet::StoredRow> amountsChanged, changed;  // by rowid: workload and wage alone, or all
-    QVector<std::pair<int, DaySheet::StoredRow>> added;    // worker, row
-
-    // A worker's one row is changed where it lies, found by the rowid read under the write lock: no index
-    // lookup. A statement leaves the indexes of the columns it does not set alone: a new workload on a
-    // day of the same method and price rewrites no entry of the method index.
-    void writeTo(Database& db, const QString& edDate) const {
-        if (!removed.isEmpty())
-            db.exec(
-                QStringLiteral("DELETE FROM salary WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
-                {edDate, jsonIdList(removed)});
-        const QString together = db.dialect().jsonRows(QStringLiteral(
-            "n integer, rowid bigint, ord integer, id integer, unt text, salary_unt double precision,"
-            " worknum double precision, salary_day double precision, day date"));
-        if (together.isEmpty()) {
-            writeEachRow(db, edDate);
-            return;
-        }
-        if (!amountsChanged.isEmpty())
-            db.exec(QStringLiteral("UPDATE salary SET worknum = r.worknum, salary_day = r.salary_day FROM %1"
-                                   " WHERE salary.rowid = r.rowid")
-                        .arg(together),
-                    {json(amountsChanged, fields)});
-        if (!changed.isEmpty())
-            db.exec(QStringLiteral("UPDATE salary SET ord = r.ord, unt = r.unt, salary_unt = r.salary_unt,"
-                                   " worknum = r.worknum, salary_day = r.salary_day FROM %1"
-                                   " WHERE salary.rowid = r.rowid")
-                        .arg(together),
-                    {json(changed, fields)});
-        if (!added.isEmpty())
-            db.exec(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
-                                   " SELECT r.ord, r.id, r.unt, r.salary_unt, r.worknum, r.salary_day, r.day"
-                                   " FROM %1 ORDER BY r.n")
-                        .arg(together),
-                    {json(added, [&](const std::pair<int, DaySheet::StoredRow>& a) {
-                        QJsonObject o = fields(a.second);
-                        o.insert(QStringLiteral("id"), a.first);
-                        o.insert(QStringLiteral("day"), edDate);
-                        return o;
-                    })});
-    }
-
-private:
-    void writeEachRow(Database& db, const QString& edDate) const {
-        Statement amounts =
-            db.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
-        for (const DaySheet::StoredRow& r : amountsChanged) amounts.run({*r.workload, *r.wage, r.rowid});
-        Statement all =
-            db.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
-                                      "salary_day = ? WHERE rowid = ?"));
-        for (const DaySheet::StoredRow& r : changed)
-            all.run({r.ord, r.unt, *r.price, *r.workload, *r.wage, r.rowid});
-        Statement add =
-            db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
-                                      "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const auto& [id, r] : added) add.run({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
-    }
-
-    static QJsonObject fields(const DaySheet::StoredRow& r) {
-        return {{QStringLiteral("rowid"), r.rowid},        {QStringLiteral("ord"), r.ord},
-                {QStringLiteral("unt"), r.unt.toString()}, {QStringLiteral("salary_unt"), *r.price},
-                {QStringLiteral("worknum"), *r.workload},  {QStringLiteral("salary_day"), *r.wage}};
-    }
-
-    // The rows as one JSON array, numbered in their order.
-    template <typename List, typename Object>
-    static QString json(const List& list, Object object) {
-        QJsonArray out;
-        for (const auto& item : list) {
-            QJsonObject o = object(item);
-            o.insert(QStringLiteral("n"), int(out.size()));
-            out.append(o);
-        }
-        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
-    }
-};
-
 }  // namespace
 
 Amount parseAmount(const QString& typed) {
@@ -171,7 +44,7 @@ QString amountText(const Amount& value) {
     return blank(value) ? QString() : texts::generalNumber(*value);
 }
 
-DaySheet::DaySheet(Database& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+DaySheet::DaySheet(QObject* parent) : QAbstractTableModel(parent) {}
 
 int DaySheet::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : workerNum();
@@ -184,7 +57,7 @@ int DaySheet::columnCount(const QModelIndex& parent) const {
 QVariant DaySheet::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= workerNum()) return {};
     const int k = index.row();
-    const Entry& e = entries_[k];
+    const DayEntry& e = entries_[k];
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole: {
@@ -251,7 +124,7 @@ int DaySheet::workerId(int k) const {
 QVector<int> DaySheet::workerIds() const {
     QVector<int> ids;
     ids.reserve(entries_.size());
-    for (const Entry& e : entries_) ids.push_back(e.workerId);
+    for (const DayEntry& e : entries_) ids.push_back(e.workerId);
     return ids;
 }
 
@@ -267,83 +140,8 @@ const DayValues& DaySheet::day(int k) const {
     return entries_[k].day;
 }
 
-void DaySheet::setModified(bool modified) {
-    modified_ = modified;
-}
-
-void DaySheet::loadDay(const QDateTime& picker) {
-    const QDate date = picker.date();
-    QVector<Entry> entries;
-    QHash<int, int> entryOf;
-    // Each worker's latest day comes with the roster, found through the per-worker index one worker at
-    // a time: reading the whole salary table in day order would cost about a second on ten years of
-    // data. The index on day serves the settlement too, and a second per-worker index would double what
-    // every save writes. The pages this reads are the ones a save of a recent day writes, so the save
-    // finds them read. The statements of a load are kept prepared, since every change of date runs them.
-    {
-        Query q = db_.keptQuery(db_.dialect().dayRoster());
-        while (q.next()) {
-            Entry e;
-            e.workerId = q.integer(0);
-            e.name = q.text(1);
-            e.className = q.text(2);
-            // A job type that no longer exists leaves the worker unclassified.
-            e.classId = q.isNull(3) ? 0 : q.integer(3);
-            e.lastUnt = q.text(4);
-            e.lastPrice = amountAt(q, 5);
-            // Worker ids are unique, so the first entry with an id is the only one.
-            if (!entryOf.contains(e.workerId)) entryOf.insert(e.workerId, int(entries.size()));
-            entries.push_back(std::move(e));
-        }
-    }
-
-    const QString edDate = texts::edDate(date);
-    {
-        Query q = db_.keptQuery(
-            QStringLiteral(
-                "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
-            {edDate});
-        while (q.next()) {
-            const auto k = entryOf.constFind(q.integer(0));
-            if (k == entryOf.constEnd()) continue;
-            Entry& e = entries[*k];
-            e.stored.push_back(storedRowAt(q));
-            // A second row of the same worker on one day is shown as the one the sum reads first.
-            if (e.stored.size() == 1) {
-                const StoredRow& r = e.stored.front();
-                e.day = {r.unt.toString(), r.price, r.workload, r.wage};
-            }
-        }
-    }
-
-    QStringList methods{kFixedMonthly};
-    {
-        Query q = db_.keptQuery(db_.dialect().methodList());
-        bool emptySeen = false;
-        while (q.next()) {
-            const QString unt = q.text(0);
-            if (unt == kFixedMonthly) continue;
-            // A null method and an empty one read the same; the box needs one empty choice at most.
-            if (unt.isEmpty()) {
-                if (emptySeen) continue;
-                emptySeen = true;
-            }
-            methods << unt;
-        }
-    }
-
-    beginResetModel();
-    entries_ = std::move(entries);
-    methods_ = methods;
-    edDate_ = edDate;
-    dayOrd_ = texts::ord(date);
-    loadedDate_ = picker;
-    modified_ = false;
-    endResetModel();
-}
-
 WageTexts DaySheet::shown(int k) const {
-    const Entry& e = entries_[k];
+    const DayEntry& e = entries_[k];
     WageTexts t;
     t.unt = !e.day.unt.isEmpty() ? e.day.unt : e.lastUnt;
     t.salaryUnt = amountText(!blank(e.day.price) ? e.day.price : e.lastPrice);
@@ -353,7 +151,7 @@ WageTexts DaySheet::shown(int k) const {
 }
 
 QString DaySheet::shownMethod(int k) const {
-    const Entry& e = entries_[k];
+    const DayEntry& e = entries_[k];
     return !e.day.unt.isEmpty() ? e.day.unt : e.lastUnt;
 }
 
@@ -372,16 +170,64 @@ void DaySheet::addMethod(const QString& unt) {
     if (!unt.isEmpty() && !methods_.contains(unt)) methods_ << unt;
 }
 
-void DaySheet::rowChanged(int k) {
-    entries_[k].changed = true;
-    modified_ = true;
-    emit dataChanged(index(k, ColUnt), index(k, ColSalaryDay));
+template <class F>
+void DaySheet::batch(F&& change) {
+    {
+        QScopedValueRollback quiet(quiet_, quiet_ + 1);
+        change();
+    }
     if (!quiet_) emit edited();
 }
 
 void DaySheet::setDay(int k, DayValues values) {
-    entries_[k].day = std::move(values);
-    rowChanged(k);
+    DayEntry& e = entries_[k];
+    const bool was = e.isChanged();
+    e.day = std::move(values);
+    const bool is = e.isChanged();
+    if (was != is) {
+        const bool before = isModified();
+        changedCount_ += is ? 1 : -1;
+        if (before != isModified()) emit modifiedChanged(isModified());
+    }
+    emit dataChanged(index(k, ColUnt), index(k, ColSalaryDay));
+    if (!quiet_) emit edited();
+}
+
+void DaySheet::recount() {
+    const bool before = isModified();
+    changedCount_ = int(std::count_if(entries_.begin(), entries_.end(),
+                                      [](const DayEntry& e) { return e.isChanged(); }));
+    if (before != isModified()) emit modifiedChanged(isModified());
+}
+
+QVector<int> DaySheet::changedEntries() const {
+    QVector<int> out;
+    for (int k = 0; k < workerNum(); ++k)
+        if (entries_[k].isChanged()) out.push_back(k);
+    return out;
+}
+
+void DaySheet::reset(QVector<DayEntry> entries, QStringList methods) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    methods_ = std::move(methods);
+    endResetModel();
+    recount();
+}
+
+void DaySheet::markSaved(const QVector<std::pair<int, StoredRows>>& saved) {
+    for (const auto& [k, rows] : saved) {
+        DayEntry& e = entries_[k];
+        e.saved = e.day;
+        e.stored = rows;
+    }
+    recount();
+}
+
+void DaySheet::revert() {
+    batch([this] {
+        for (int k : changedEntries()) setDay(k, entries_[k].saved);
+    });
 }
 
 bool DaySheet::commit(int k, const WageTexts& typed) {
@@ -400,206 +246,132 @@ bool DaySheet::commit(int k, const WageTexts& typed) {
     return true;
 }
 
-QHash<int, DaySheet::StoredRows> DaySheet::storedRows() const {
-    QHash<int, StoredRows> rows;
-    Query q = db_.query(
-        QStringLiteral(
-            "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
-        {edDate_});
-    while (q.next()) rows[q.integer(0)].push_back(storedRowAt(q));
-    return rows;
-}
-
-bool DaySheet::save() {
-    if (!modified_) return false;
-    // The worker's row as it will be stored; none for an emptied day.
-    auto toStore = [this](const DayValues& d) {
-        StoredRows row;
-        if (!d.isEmpty())
-            row.push_back(
-                {dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0)});
-        return row;
-    };
-    struct Write {
-        int k;
-        bool empty;  // the worker keeps no row
-        qsizetype storedRows;
-        qint64 rowid;      // of the one stored row, read under the write lock
-        bool amountsOnly;  // the one stored row differs in workload and wage alone
-    };
-    QVector<Write> writes;
-    db_.transaction([&] {
-        // Read inside the transaction, which holds the write lock: nobody can change the day between
-        // this check and the writes below.
-        const QHash<int, StoredRows> now = storedRows();
-        QStringList overwritten;
-        for (int k = 0; k < workerNum(); ++k) {
-            const Entry& e = entries_[k];
-            if (!e.changed) continue;
-            const StoredRows current = now.value(e.workerId);
-            if (!sameRows(current, e.stored)) {
-                overwritten << e.name;
-                continue;
-            }
-            const StoredRows next = toStore(e.day);
-            if (sameRows(next, current)) continue;
-            const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
-                                     next[0].ord == current[0].ord && !current[0].unt.isNull() &&
-                                     next[0].unt.toString() == current[0].unt.toString() &&
-                                     next[0].price == current[0].price;
-            writes.push_back(
-                {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
-        }
-        if (!overwritten.isEmpty())
-            throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
-                              .arg(overwritten.join(QStringLiteral("、"))));
-
-        // Every write touches the worker's page of the per-worker index: in its order, one page leads
-        // to the next.
-        std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
-            return entries_[a.k].workerId < entries_[b.k].workerId;
-        });
-        DayWrites rows;
-        for (const Write& w : writes) {
-            const Entry& e = entries_[w.k];
-            const DayValues& d = e.day;
-            // None, or a second row of the worker that day: the day keeps exactly one.
-            if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
-            if (w.empty) continue;
-            const StoredRow row{
-                dayOrd_, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0),
-                w.rowid};
-            if (w.amountsOnly)
-                rows.amountsChanged.push_back(row);
-            else if (w.storedRows == 1)
-                rows.changed.push_back(row);
-            else
-                rows.added.push_back({e.workerId, row});
-        }
-        rows.writeTo(db_, edDate_);
-        // Announced by the store once the transaction commits: the pages showing these workers reload.
-        QList<int> touched;
-        for (const Write& w : writes) touched.push_back(entries_[w.k].workerId);
-        std::sort(touched.begin(), touched.end());
-        if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
-    });
-    for (Entry& e : entries_) {
-        if (!e.changed) continue;
-        e.changed = false;
-        e.stored = toStore(e.day);
-    }
-    modified_ = false;
-    return true;
-}
-
 void DaySheet::clear(const QVector<int>& entries) {
-    ++quiet_;
-    for (int k : entries) {
-        Entry& e = entries_[k];
-        e.lastUnt.clear();
-        e.lastPrice.reset();
-        setDay(k, {});
-    }
-    --quiet_;
-    modified_ = true;
-    emit edited();
+    batch([&] {
+        for (int k : entries) {
+            DayEntry& e = entries_[k];
+            e.lastUnt.clear();
+            e.lastPrice.reset();
+            setDay(k, {});
+        }
+    });
 }
 
 QVector<int> DaySheet::multiply(const QVector<int>& entries) {
     QVector<int> written;
-    ++quiet_;
-    for (int k : entries) {
-        DayValues d = entries_[k].day;
-        if (!priced(d.unt) || !d.price || !d.workload) continue;
-        d.wage = product(d.price, d.workload);
-        setDay(k, d);
-        written.push_back(k);
-    }
-    --quiet_;
-    modified_ = true;
-    emit edited();
+    batch([&] {
+        for (int k : entries) {
+            DayValues d = entries_[k].day;
+            if (!priced(d.unt) || !d.price || !d.workload) continue;
+            d.wage = product(d.price, d.workload);
+            setDay(k, d);
+            written.push_back(k);
+        }
+    });
     return written;
 }
 
 void DaySheet::setColumn(int column, const QVector<int>& entries, const QVector<Amount>& values) {
-    ++quiet_;
-    for (int i = 0; i < entries.size() && i < values.size(); ++i) {
-        const int k = entries[i];
-        if ((column == ColSalaryUnt || column == ColWorkNum) && !takesWorkload(k)) continue;
-        WageTexts typed = shown(k);
-        const QString text = values[i] ? texts::generalNumber(*values[i]) : QString();
-        (column == ColSalaryUnt ? typed.salaryUnt
-         : column == ColWorkNum ? typed.workNum
-                                : typed.salaryDay) = text;
-        commit(k, typed);
-    }
-    --quiet_;
-    emit edited();
+    batch([&] {
+        for (int i = 0; i < entries.size() && i < values.size(); ++i) {
+            const int k = entries[i];
+            if (!takesColumn(k, column)) continue;
+            WageTexts typed = shown(k);
+            const QString text = values[i] ? texts::generalNumber(*values[i]) : QString();
+            (column == ColSalaryUnt ? typed.salaryUnt
+             : column == ColWorkNum ? typed.workNum
+                                    : typed.salaryDay) = text;
+            commit(k, typed);
+        }
+    });
 }
 
-QDate DaySheet::previousSavedDay() const {
-    return texts::fromEdDate(
-        db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary WHERE day < ?"), {edDate_}).toString());
+bool DaySheet::takesColumn(int k, int column) const {
+    return (column != ColSalaryUnt && column != ColWorkNum) || takesWorkload(k);
+}
+
+void DaySheet::fillDown(int column, const QVector<int>& entries) {
+    if (entries.isEmpty() || !isNumberColumn(column)) return;
+    const WageTexts cells = shown(entries.first());
+    const Amount value = parseAmount(column == ColSalaryUnt ? cells.salaryUnt
+                                     : column == ColWorkNum ? cells.workNum
+                                                            : cells.salaryDay);
+    setColumn(column, entries, QVector<Amount>(entries.size(), value));
+}
+
+int DaySheet::pasteColumn(int column, const QVector<int>& entries, const QString& text) {
+    if (!isNumberColumn(column)) return 0;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = line.trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QVector<Amount> values;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString accepted;
+        bool good = true;
+        for (QChar c : lines[i]) {
+            if (!entry::numericKeyAccepted(accepted, int(accepted.size()), 0, c)) {
+                good = false;
+                break;
+            }
+            accepted += c;
+        }
+        if (!good || accepted == QLatin1String("."))
+            throw AmountError(
+                QStringLiteral("粘贴的第%1行“%2”不是数字，没有粘贴任何内容。").arg(i + 1).arg(lines[i]));
+        values.push_back(parseAmount(accepted));
+    }
+    QVector<int> taking;
+    for (int k : entries) {
+        if (taking.size() == values.size()) break;
+        if (takesColumn(k, column)) taking.push_back(k);
+    }
+    values.resize(taking.size());
+    if (!taking.isEmpty()) setColumn(column, taking, values);
+    return int(taking.size());
 }
 
 bool DaySheet::anyValues(const QVector<int>& entries) const {
     return std::any_of(entries.begin(), entries.end(), [this](int k) { return !entries_[k].day.isEmpty(); });
 }
 
-int DaySheet::copyDay(const QDate& from, const QVector<int>& entries) {
-    QHash<int, DayValues> saved;
-    {
-        Query q = db_.query(
-            QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
-            {texts::edDate(from)});
-        while (q.next()) {
-            const int id = q.integer(0);
-            if (saved.contains(id)) continue;
-            saved.insert(id, {q.text(1), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
-        }
-    }
+int DaySheet::copyFrom(const QHash<int, DayValues>& other, const QVector<int>& entries) {
     int filled = 0;
-    ++quiet_;
-    for (int k : entries) {
-        const auto found = saved.constFind(entries_[k].workerId);
-        if (found == saved.constEnd()) continue;
-        DayValues d = *found;
-        if (blank(d.price)) d.price.reset();
-        if (blank(d.workload)) d.workload.reset();
-        if (priced(d.unt)) d.wage = product(d.price, d.workload);
-        setDay(k, d);
-        ++filled;
-    }
-    --quiet_;
-    modified_ = true;
-    emit edited();
+    batch([&] {
+        for (int k : entries) {
+            const auto found = other.constFind(entries_[k].workerId);
+            if (found == other.constEnd()) continue;
+            DayValues d = *found;
+            if (blank(d.price)) d.price.reset();
+            if (blank(d.workload)) d.workload.reset();
+            // A monthly wage is paid once a month: copied day after day it would be paid every day.
+            if (d.unt == kFixedMonthly)
+                d.wage.reset();
+            else if (priced(d.unt))
+                d.wage = product(d.price, d.workload);
+            setDay(k, d);
+            ++filled;
+        }
+    });
     return filled;
 }
 
-QVector<std::pair<int, DayValues>> DaySheet::changedDays() const {
-    QVector<std::pair<int, DayValues>> out;
-    for (const Entry& e : entries_)
-        if (e.changed) out.push_back({e.workerId, e.day});
-    return out;
-}
-
-void DaySheet::restoreDays(const QVector<std::pair<int, DayValues>>& days) {
+void DaySheet::restoreLines(const QVector<TypedLine>& lines) {
     QHash<int, int> entryOf;
     for (int k = 0; k < workerNum(); ++k) entryOf.insert(entries_[k].workerId, k);
-    ++quiet_;
-    for (const auto& [id, values] : days) {
-        const auto k = entryOf.constFind(id);
-        if (k == entryOf.constEnd()) continue;
-        addMethod(values.unt);
-        setDay(*k, values);
-    }
-    --quiet_;
-    modified_ = true;
+    batch([&] {
+        for (const TypedLine& line : lines) {
+            const auto k = entryOf.constFind(line.workerId);
+            if (k == entryOf.constEnd()) continue;
+            if (line.typedAgainst) entries_[*k].stored = *line.typedAgainst;
+            addMethod(line.values.unt);
+            setDay(*k, line.values);
+        }
+    });
 }
 
 double DaySheet::dayTotal() const {
     double sum = 0;
-    for (const Entry& e : entries_) sum += e.day.wage.value_or(0);
+    for (const DayEntry& e : entries_) sum += e.day.wage.value_or(0);
     return sum;
 }
 

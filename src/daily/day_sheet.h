@@ -11,8 +11,6 @@
 
 #include "store/worker_nodes.h"
 
-class Database;
-
 // The billing method of a fixed monthly wage: such a row has no unit price and no workload.
 inline const QString kFixedMonthly = QStringLiteral("月固定工资");
 
@@ -49,11 +47,35 @@ struct DayValues {
     bool isEmpty() const { return unt.isEmpty() && !price && !workload && !wage; }
 };
 
-// The day sheet: one row per worker of the roster for the loaded day, with the day's values held typed.
-// It owns its worker ids and its date, so nothing another page loads can move a wage under another
-// worker; the day list is a view on it and the row editor writes through it. It remembers what the file
-// held for each worker when the day was loaded, so that a save writes only the workers the user changed
-// and refuses when another writer changed those same workers since.
+// One row the file holds for a worker on a day. A worker has one row a day, rarely more.
+struct StoredRow {
+    int ord = 0;
+    QVariant unt;  // null when the file holds NULL
+    Amount price, workload, wage;
+    qint64 rowid = 0;  // where the row lies; no part of what it holds
+};
+using StoredRows = QVarLengthArray<StoredRow, 1>;
+
+// One line of the day sheet: a worker and what he did that day. The document reads it from the file; the
+// sheet changes only its day's values (and the defaults, which Clear forgets).
+struct DayEntry {
+    int workerId = 0;
+    int classId = 0;  // 0: unclassified
+    QString name;
+    QString className;  // empty: no job type, or one that no longer exists
+    DayValues day;
+    QString lastUnt;  // method and price of the worker's latest saved day, shown as defaults
+    Amount lastPrice;
+    DayValues saved;    // the day's values as the file held them at the load or the last save
+    StoredRows stored;  // the file's rows of the worker that day, which the save checks are made against
+    bool isChanged() const { return !(day == saved); }
+};
+
+// The day sheet: one line per worker of the roster for the loaded day, with the day's values held typed,
+// and the rules by which typing, clearing, computing, pasting and copying change them. It owns its worker
+// ids, so nothing another page loads can move a wage under another worker; the day list is a view on it
+// and the row editor writes through it. Whether the day holds unsaved changes follows from its lines.
+// The document (DayDocument) fills it from the file and saves it.
 class DaySheet : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -65,7 +87,7 @@ public:
         SortRole,
     };
 
-    explicit DaySheet(Database& db, QObject* parent = nullptr);
+    explicit DaySheet(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -77,18 +99,21 @@ public:
     QVector<int> workerIds() const;
     QString workerName(int k) const;
     QString className(int k) const;
-    // The loaded day as yyyy-mm-dd: the date of every statement of the sheet and of new records.
-    const QString& edDate() const { return edDate_; }
-    const QDateTime& loadedDate() const { return loadedDate_; }
+    const DayEntry& entry(int k) const { return entries_[k]; }
     // The choices of the billing-method box: 月固定工资 first, then the stored methods.
     const QStringList& methods() const { return methods_; }
 
-    // Whether the day holds changes not yet saved. Any key typed into the row editor marks it too.
-    bool isModified() const { return modified_; }
-    void setModified(bool modified);
+    // Whether some line differs from what the file held when the day was loaded or saved.
+    bool isModified() const { return changedCount_ > 0; }
+    // The lines that differ, in sheet order.
+    QVector<int> changedEntries() const;
 
-    // Loads the day of the picker's value (date and time kept as loadedDate). Throws DbError.
-    void loadDay(const QDateTime& picker);
+    // A newly loaded day: these lines and the methods the file knows. Nothing is modified.
+    void reset(QVector<DayEntry> entries, QStringList methods);
+    // The lines were saved: each now holds what the file holds (k, its rows).
+    void markSaved(const QVector<std::pair<int, StoredRows>>& saved);
+    // The user chose not to keep the changes: every line goes back to what the file held.
+    void revert();
 
     // What the day list shows in the four editable cells of entry k: the day's values, with the
     // latest method and price standing in for a day without them; a stored 0 shows blank.
@@ -96,46 +121,53 @@ public:
     const DayValues& day(int k) const;
     // Whether entry k takes a price and a workload: not a fixed monthly wage by what it shows.
     bool takesWorkload(int k) const;
+    // Whether entry k takes a value in this column: a fixed monthly wage has no price and no workload.
+    bool takesColumn(int k, int column) const;
 
     // The sheet entries a job-type tree node lists.
     QVector<int> entriesOf(const WorkerNode& node) const;
 
     // The row editor leaves entry k with its boxes holding `typed`. Only a change from what the row shows
-    // writes the day's values and marks the day; a new method joins the list either way. When the price
-    // or the workload changed and the wage was not typed in the same go, a row priced by the piece or by
-    // the day takes price x workload as its wage. Returns whether the row changed. A typed text that is
-    // no number throws AmountError and changes nothing.
+    // writes the day's values; a new method joins the list either way. When the price or the workload
+    // changed and the wage was not typed in the same go, a row priced by the piece or by the day takes
+    // price x workload as its wage. Returns whether the row changed. A typed text that is no number throws
+    // AmountError and changes nothing.
     bool commit(int k, const WageTexts& typed);
 
-    // Writes the workers whose day the user changed, all in one transaction: a failure leaves the saved
-    // day as it was and the day still marked. A worker whose rows of the day another writer changed
-    // since the load stops the whole save with a DbError naming them. Returns false (and writes nothing)
-    // when the day holds no unsaved change. Throws DbError.
-    bool save();
-
-    // Empties the day fields and the defaults of these entries and marks the day.
+    // Empties the day fields and the defaults of these entries.
     void clear(const QVector<int>& entries);
 
     // Day's wage = unit price x workload for these entries, skipping fixed monthly wages and entries
-    // without a method, price or workload. Marks the day. Returns the entries whose wage was written.
+    // without a method, price or workload. Returns the entries whose wage was written.
     QVector<int> multiply(const QVector<int>& entries);
 
     // Sets one number column of these entries, each to its value, as if typed and committed one by one
     // (the wage follows a changed price or workload). Entries that do not take the column are skipped.
     void setColumn(int column, const QVector<int>& entries, const QVector<Amount>& values);
+    // Fill down, as on a spreadsheet: the value the first of these entries shows in a number column goes
+    // into the others that take the column.
+    void fillDown(int column, const QVector<int>& entries);
+    // Pastes the lines of `text`, one number a line, into a number column: the first line into the first
+    // of these entries that takes the column, and on down. Every line is read by the key rule of the
+    // boxes before anything changes; a line that is no number throws AmountError naming it and changes
+    // nothing. Returns how many entries were set.
+    int pasteColumn(int column, const QVector<int>& entries, const QString& text);
 
-    // The nearest saved day before the loaded one, or an invalid date.
-    QDate previousSavedDay() const;
     // Whether any of these entries holds a value of its own for the day.
     bool anyValues(const QVector<int>& entries) const;
-    // Fills method, price and workload of these entries from `from`'s saved rows, and the wage as
-    // price x workload (a fixed monthly wage is copied). Entries without a row that day are left as
-    // they are. Marks the day. Returns how many entries were filled. Throws DbError.
-    int copyDay(const QDate& from, const QVector<int>& entries);
-
-    // The changed entries as (worker id, values), for a draft of the day; and taking them back.
-    QVector<std::pair<int, DayValues>> changedDays() const;
-    void restoreDays(const QVector<std::pair<int, DayValues>>& days);
+    // Fills these entries from another day's values (by worker id): method, price and workload, and the
+    // wage as price x workload. A fixed monthly wage is paid once a month: its method comes along, its
+    // wage stays empty. Entries without values that day are left as they are. Returns how many were
+    // filled.
+    int copyFrom(const QHash<int, DayValues>& other, const QVector<int>& entries);
+    // Takes back typed values by worker id (a draft); a line whose file rows are given is checked
+    // against those at the save, as it was when typed.
+    struct TypedLine {
+        int workerId = 0;
+        DayValues values;
+        std::optional<StoredRows> typedAgainst;
+    };
+    void restoreLines(const QVector<TypedLine>& lines);
 
     // The sum of the day's wages of every entry, whatever the tree shows.
     double dayTotal() const;
@@ -147,45 +179,23 @@ public:
     QString missingText() const;
 
 signals:
-    // The day's values of some entries changed through the sheet (not by a load).
+    // The day's values of some entries changed through the sheet (not by a load or a save).
     void edited();
-
-public:
-    // One row the file holds for a worker on the loaded day. A worker has one row a day, rarely more.
-    struct StoredRow {
-        int ord = 0;
-        QVariant unt;  // null when the file holds NULL
-        Amount price, workload, wage;
-        qint64 rowid = 0;  // where the row lies; no part of what it holds
-    };
-    using StoredRows = QVarLengthArray<StoredRow, 1>;
+    // The day began or ceased to hold unsaved changes.
+    void modifiedChanged(bool modified);
 
 private:
-    struct Entry {
-        int workerId = 0;
-        int classId = 0;  // 0: unclassified
-        QString name;
-        QString className;  // empty: no job type, or one that no longer exists
-        DayValues day;
-        QString lastUnt;  // method and price of the worker's latest saved day, shown as defaults
-        Amount lastPrice;
-        bool changed = false;  // the user changed the day since the load or the last save
-        StoredRows stored;     // what the file held for the worker on this day when loaded or saved
-    };
-
     QString shownMethod(int k) const;
-    void rowChanged(int k);
     void setDay(int k, DayValues values);
     void addMethod(const QString& unt);
-    // The stored rows of the day per worker id.
-    QHash<int, StoredRows> storedRows() const;
+    // Counts the changed lines again after lines were replaced; announces a change of the sum.
+    void recount();
+    // Runs a command that changes many lines: one edited() at its end.
+    template <class F>
+    void batch(F&& change);
 
-    Database& db_;
-    QVector<Entry> entries_;
+    QVector<DayEntry> entries_;
     QStringList methods_;
-    QString edDate_;
-    int dayOrd_ = 0;
-    QDateTime loadedDate_;
-    bool modified_ = false;
+    int changedCount_ = 0;
     int quiet_ = 0;  // inside a command that changes many rows: one edited() at its end
 };

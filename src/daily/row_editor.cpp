@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include "daily/day_list.h"
@@ -34,19 +36,6 @@ bool typesCharacter(const QKeyEvent* e) {
            e->key() != Qt::Key_Backtab;
 }
 
-// Guards a flag for the life of the object.
-class Raise {
-public:
-    explicit Raise(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~Raise() { flag_ = old_; }
-    Raise(const Raise&) = delete;
-    Raise& operator=(const Raise&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 }  // namespace
 
 RowEditor::RowEditor(DayList* list, DaySheet& sheet, QObject* parent)
@@ -66,6 +55,8 @@ RowEditor::RowEditor(DayList* list, DaySheet& sheet, QObject* parent)
     for (QWidget* box : {static_cast<QWidget*>(methodBox_), static_cast<QWidget*>(priceBox_),
                          static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(wageBox_)})
         box->installEventFilter(this);
+    // The method box's text part takes its clicks; its keys come through the box itself.
+    methodBox_->lineEdit()->installEventFilter(this);
 
     connect(methodBox_, &QComboBox::editTextChanged, this, [this] {
         if (!filling_) methodChanged();
@@ -120,24 +111,51 @@ void RowEditor::pressAt(Qt::MouseButton button, const QPoint& pos) {
                    ? QPersistentModelIndex(list_->model()->index(row, DayList::ColNo))
                    : QPersistentModelIndex();
     if (!pressed_.isValid()) return;
-    // Measured from the first column's left edge, so a scrolled list tests the cell under the pointer.
-    pressedCell = entry::editCellAt(pos.x() + list_->horizontalHeader()->offset(), list_->columnWidths());
+    // In viewport coordinates, so a scrolled list tests the cell under the pointer; -1 right of the
+    // last column.
+    pressedColumn_ = list_->columnAt(pos.x());
+}
+
+QWidget* RowEditor::boxOf(int column) const {
+    switch (column) {
+        case DaySheet::ColUnt:
+            return methodBox_;
+        case DaySheet::ColSalaryUnt:
+            return priceBox_;
+        case DaySheet::ColWorkNum:
+            return quantityBox_;
+        case DaySheet::ColSalaryDay:
+            return wageBox_;
+        default:
+            return nullptr;
+    }
 }
 
 void RowEditor::clickPressedRow() {
-    if (editRow() >= 0) {
-        if (pressedCell < 7) showBoxes();
-        QWidget* box = pressedCell == 3   ? static_cast<QWidget*>(methodBox_)
-                       : pressedCell == 4 ? priceBox_
-                       : pressedCell == 5 ? quantityBox_
-                       : pressedCell == 6 ? wageBox_
-                                          : nullptr;
-        if (box && !box->isHidden()) {
-            box->setFocus(Qt::MouseFocusReason);
-            selectText(box);
-        }
+    QWidget* box = boxOf(pressedColumn_);
+    if (editRow() >= 0 && box) {
+        showBoxes();
+        if (!box->isHidden()) clickBox(box);
+    } else if (isOpen()) {
+        // 序号, 姓名, 工种 or right of the last column: the row is left.
+        boxExited();
     }
-    if ((pressedCell == 0 || pressedCell == 7) && isOpen()) boxExited();
+}
+
+void RowEditor::openAt(int row, int column, const QString& typed) {
+    QWidget* box = boxOf(column);
+    if (row < 0 || row >= list_->rowCount() || !box) return;
+    list_->selectionModel()->select(list_->model()->index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pressed_ = QPersistentModelIndex(list_->model()->index(row, DayList::ColNo));
+    showBoxes();
+    // A fixed monthly wage has no price and no workload: its wage takes the keys.
+    if (box->isHidden()) box = wageBox_;
+    toBox(box);
+    if (typed.isEmpty()) return;
+    // The first digit goes through the box's own key rule, as if typed there.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    keyPress(box, &key);
 }
 
 void RowEditor::place() {
@@ -163,7 +181,7 @@ void RowEditor::showBoxes() {
     place();
     const WageTexts cells = list_->cells(row);
     {
-        Raise filling(filling_);
+        QScopedValueRollback filling(filling_, true);
         methodBox_->clear();
         methodBox_->addItems(sheet_.methods());
         methodBox_->setEditText(cells.unt);
@@ -189,7 +207,7 @@ void RowEditor::applyMonthlyRule() {
     // A row move can bring the focused box onto a fixed monthly wage: the day's wage box takes over.
     QWidget* f = focusedWidget();
     if (f == priceBox_ || f == quantityBox_) {
-        Raise internal(internal_);
+        QScopedValueRollback internal(internal_, true);
         wageBox_->setFocus(Qt::OtherFocusReason);
     }
     priceBox_->clear();
@@ -214,7 +232,7 @@ void RowEditor::commitRow() {
         // A wage computed by the commit shows in its box at once, or the next commit of the same row
         // would take the stale box for a wage typed by hand.
         if (sheet_.commit(list_->sheetIndex(row), typed)) {
-            Raise filling(filling_);
+            QScopedValueRollback filling(filling_, true);
             const QString wage = list_->cells(row).salaryDay;
             if (wageBox_->text() != wage) wageBox_->setText(wage);
         }
@@ -235,7 +253,7 @@ void RowEditor::closeEditor() {
 }
 
 void RowEditor::hideBoxes() {
-    Raise internal(internal_);
+    QScopedValueRollback internal(internal_, true);
     for (QWidget* box : {static_cast<QWidget*>(methodBox_), static_cast<QWidget*>(priceBox_),
                          static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(wageBox_)})
         box->hide();
@@ -251,6 +269,12 @@ void RowEditor::selectEditRowAlone() {
 void RowEditor::toBox(QWidget* box) {
     if (box->isHidden()) return;
     box->setFocus(Qt::OtherFocusReason);
+    selectText(box);
+}
+
+void RowEditor::clickBox(QWidget* box) {
+    // A click on a box is a click on its cell: what is typed next replaces the value, never joins it.
+    box->setFocus(Qt::MouseFocusReason);
     selectText(box);
 }
 
@@ -349,8 +373,7 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
             break;
     }
 
-    const bool character = typesCharacter(e);
-    if (!consumed && character && box != methodBox_) {
+    if (!consumed && typesCharacter(e) && box != methodBox_) {
         auto* edit = static_cast<QLineEdit*>(box);
         const int position = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         const int length = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
@@ -358,8 +381,6 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
             if (!entry::numericKeyAccepted(edit->text(), position, length, c)) consumed = true;
         }
     }
-    if (character) sheet_.setModified(true);
-
     if (!consumed) {
         // The box's own handling, and nothing beyond it: an arrow the box ignores must not reach the
         // list underneath and move its selection.
@@ -370,6 +391,15 @@ bool RowEditor::keyPress(QWidget* box, QKeyEvent* e) {
 }
 
 bool RowEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == methodBox_->lineEdit()) {
+        const bool press =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            clickBox(methodBox_);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     auto* box = static_cast<QWidget*>(watched);
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -382,11 +412,18 @@ bool RowEditor::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            if (box == methodBox_) break;
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
             // A middle click would paste past the key filter.
-            if (box != methodBox_ && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            if (button == Qt::MiddleButton) return true;
+            if (button == Qt::LeftButton && event->type() != QEvent::MouseButtonRelease) {
+                clickBox(box);
                 return true;
+            }
             break;
+        }
         default:
             break;
     }

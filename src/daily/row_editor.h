@@ -22,9 +22,6 @@ public:
 
     RowEditor(DayList* list, DaySheet& sheet, QObject* parent = nullptr);
 
-    // Cell code of the last left press on a row (see entry::editCellAt).
-    int pressedCell = 0;
-
     void setPopupMenu(QMenu* menu);
     // The list row of the pressed row, or -1.
     int editRow() const;
@@ -36,6 +33,10 @@ public:
 
     void pressAt(Qt::MouseButton button, const QPoint& pos);
     void clickPressedRow();
+    // Opens the editor on a list row with the focus in the box of that column, whose text is selected, and
+    // types `typed` there (the keyboard's way in: Enter, F2 or a digit on the day list). Nothing for a
+    // column no box edits.
+    void openAt(int row, int column, const QString& typed = {});
     // Lays the boxes over the pressed row and fills them from its cells; the focus stays where it is.
     void showBoxes();
     void methodChanged();
@@ -70,6 +71,9 @@ private:
     int rowTaking(int from, int delta, int column) const;
     void toBox(QWidget* box);
     void selectText(QWidget* box);
+    // The box editing a day-sheet column, or nothing.
+    QWidget* boxOf(int column) const;
+    void clickBox(QWidget* box);
     void selectEditRowAlone();
     void applyMonthlyRule();
     bool focusInEditor() const;
@@ -89,6 +93,8 @@ private:
     // The row under the last left press (or the row moved to with the arrow keys): the row the editor
     // acts on. A reload of the list drops it with the rows.
     QPersistentModelIndex pressed_;
+    // The day-sheet column under the last left press on a row, -1 right of the last one.
+    int pressedColumn_ = -1;
     bool filling_ = false;   // the boxes are being filled, not typed into
     bool internal_ = false;  // the editor moves the focus itself: no exit step
 };

@@ -18,6 +18,7 @@
 #include "store/payroll_file.h"
 #include "ui/busy.h"
 #include "ui/command.h"
+#include "ui/date_box.h"
 #include "ui/job_type_tree.h"
 #include "ui/search.h"
 #include "ui/shell.h"
@@ -99,12 +100,9 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
     row->setContentsMargins(8, 5, 6, 5);
     row->setSpacing(6);
     auto makeDate = [&](const char* name, const QString& accessible) {
-        auto* d = new QDateEdit(bar);
+        auto* d = new DateBox(bar);
         d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("yyyy/M/d"));
-        d->setCalendarPopup(true);
         d->setAccessibleName(accessible);
-        d->setMinimumWidth(110);
         return d;
     };
     firstDateBox_ = makeDate("dtp2", QStringLiteral("结算开始日期"));
@@ -269,8 +267,16 @@ void SettlePage::reloadSettlement() {
                                          [&progress] { progress.step(); });
 
     settlementList_->setUpdatesEnabled(false);
-    for (int i = 0; i < settlement_.rows.size(); ++i)
-        settlementList_->addRow(rowIcons_[0], QString::number(i + 1), settlement_.rows[i].cells());
+    for (int i = 0; i < settlement_.rows.size(); ++i) {
+        const settle::SettlementRow& r = settlement_.rows[i];
+        settlementList_->addRow(rowIcons_[0], QString::number(i + 1), r.cells());
+        if (r.monthlyWageRepeated.isEmpty()) continue;
+        // The base wage holds the monthly wage paid more than once: marked in red, the months named.
+        QTableWidgetItem* wage = settlementList_->item(i, 3);
+        wage->setForeground(QColor(176, 0, 0));
+        wage->setToolTip(QStringLiteral("%1 的月固定工资录入了不止一次，请核对")
+                             .arg(r.monthlyWageRepeated.join(QStringLiteral("、"))));
+    }
     settlementList_->setUpdatesEnabled(true);
     totalsLabel_->setText(settlement_.totalText());
 }

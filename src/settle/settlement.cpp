@@ -120,6 +120,26 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
         }
     }
 
+    {
+        // A monthly wage is paid once a month; more than one in a month is most often a day copied or
+        // typed twice. The period's monthly rows are few: read them and count per worker and month.
+        QHash<int, QHash<QString, int>> monthly;
+        Query q = db.keptQuery(QStringLiteral("SELECT id, day FROM salary WHERE day >= ? AND day <= ?"
+                                              " AND unt = ? AND salary_day <> 0"),
+                               {binds[0], binds[1], QStringLiteral("月固定工资")});
+        while (q.next()) {
+            const QDate day = texts::fromEdDate(q.text(1).left(10));
+            ++monthly[q.integer(0)][QStringLiteral("%1/%2").arg(day.year()).arg(day.month())];
+        }
+        for (SettlementRow& r : result.rows) {
+            const auto found = monthly.constFind(r.workerId);
+            if (found == monthly.constEnd()) continue;
+            for (auto m = found->constBegin(); m != found->constEnd(); ++m)
+                if (m.value() > 1) r.monthlyWageRepeated << m.key();
+            r.monthlyWageRepeated.sort();
+        }
+    }
+
     for (const SettlementRow& r : std::as_const(result.rows)) result.total += r.netPay;
     return result;
 }

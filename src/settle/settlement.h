@@ -25,6 +25,9 @@ struct SettlementRow {
     std::optional<double> rewards;    // above 0
     std::optional<double> penalties;  // below 0
     double netPay = 0;
+    // The months of the period in which the worker was given a monthly wage more than once (yyyy/m), so
+    // that a wage paid twice is seen before it is paid.
+    QStringList monthlyWageRepeated;
 
     // The six texts the list shows: name, workload, base wage, rewards, penalties, net pay.
     QStringList cells() const;

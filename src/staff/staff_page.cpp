@@ -26,7 +26,7 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     addWorkerButton_ = namedButton(toolbar_, "btnAddWorker", QStringLiteral("增加员工(&A)"));
     deleteWorkerButton_ = namedButton(toolbar_, "btnDelWorker", QStringLiteral("删除员工(&D)"));
     editWorkerButton_ = namedButton(toolbar_, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
-    jobTypesButton_ = namedButton(toolbar_, "BtnSetClass", QStringLiteral("工种设置"));
+    jobTypesButton_ = namedButton(toolbar_, "BtnSetClass", QStringLiteral("工种设置(&G)"));
     searchBox_ = searchBox(toolbar_, "edtSearch", 140);
     searchButton_ = namedButton(toolbar_, "btnSearch", QStringLiteral("搜  索 (Enter)"));
     for (QWidget* w : {static_cast<QWidget*>(addWorkerButton_), static_cast<QWidget*>(deleteWorkerButton_),

@@ -66,7 +66,7 @@ int typedDayProgram(const QString& path) {
     w.findChild<DailyPage*>()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
     w.show();
     QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-    if (!w.findChild<DailyPage*>()->sheet().commit(
+    if (!daySheetOf(&w).commit(
             2, WageTexts{QStringLiteral("计件"), QStringLiteral("3"), QStringLiteral("9"), {}}))
         return 2;
     QTimer watch;
@@ -282,7 +282,7 @@ private slots:
             QVERIFY(showOnDayFixture(w));
             QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
             QVERIFY(!QFile::exists(draft));
-            DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
+            DaySheet& sheet = daySheetOf(&w);
             QVERIFY(sheet.commit(
                 2, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("7"), {}}));
             QVERIFY(QFile::exists(draft));
@@ -294,8 +294,8 @@ private slots:
             QStringLiteral("上次有未保存的 2024/3/5 工资录入，是否恢复？")));
         if (answer == QMessageBox::Yes) {
             QCOMPARE(shownPage(&w), QStringLiteral("Daily"));
-            DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
-            QCOMPARE(sheet.edDate(), QStringLiteral("2024-03-05"));
+            DaySheet& sheet = daySheetOf(&w);
+            QCOMPARE(child<QDateTimeEdit>(&w, "dtp1")->date(), QDate(2024, 3, 5));
             QCOMPARE(sheet.shown(2), (WageTexts{"计件", "2", "7", "14"}));
             QVERIFY(sheet.isModified());
             Prompts::queue(QMessageBox::Ok);
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(Prompts::shown().first().contains(
             QStringLiteral("上次有未保存的 2024/3/5 工资录入，是否恢复？")));
         QCOMPARE(shownPage(&w), QStringLiteral("Daily"));
-        QCOMPARE(w.findChild<DailyPage*>()->sheet().shown(2), (WageTexts{"计件", "3", "9", "27"}));
+        QCOMPARE(daySheetOf(&w).shown(2), (WageTexts{"计件", "3", "9", "27"}));
     }
 
     void settlementLoadBetweenEditAndSaveKeepsWagesWithTheirWorkers() {
@@ -356,7 +356,7 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-        DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
+        DaySheet& sheet = daySheetOf(&w);
         QVERIFY(sheet.commit(0, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"),
                                           QStringLiteral("10")}));
 
@@ -431,7 +431,7 @@ private slots:
         MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
         QVERIFY(showOnDayFixture(w));
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton2"), Qt::LeftButton);
-        DaySheet& sheet = w.findChild<DailyPage*>()->sheet();
+        DaySheet& sheet = daySheetOf(&w);
         QVERIFY(sheet.commit(2, WageTexts{QStringLiteral("计件"), QStringLiteral("1"), QStringLiteral("123"),
                                           QStringLiteral("123")}));
         if (failingSave)

@@ -20,7 +20,9 @@
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "support/test_support.h"
+#include "store/texts.h"
 #include "ui/colors.h"
+#include "ui/date_box.h"
 #include "ui/job_type_tree.h"
 #include "ui/prompts.h"
 
@@ -75,6 +77,14 @@ struct Window {
     int editRow() const { return editor->editRow(); }
     bool boxShown(QWidget* box) const { return !box->isHidden(); }
     QString total() const { return child<QLabel>(w.get(), "lblDayHeji")->text(); }
+    DaySheet& sheet() const { return daySheetOf(w.get()); }
+    // The day loaded, as the status bar names it after a load.
+    QString loadedDay() const {
+        static const QRegularExpression named(QStringLiteral("录入的是(\\d+)/(\\d+)/(\\d+)的工资"));
+        const QRegularExpressionMatch m = named.match(w->statusText());
+        return m.hasMatch() ? texts::edDate(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()))
+                            : QString();
+    }
 };
 
 // Stands in for the daily entry page: records what the page switch asked of it.
@@ -89,10 +99,11 @@ public:
         calls << QStringLiteral("drop");
         modified = false;
     }
-    void saveDay() override {
+    bool saveDay() override {
         calls << QStringLiteral("save");
         if (failSave) throw DbError(QStringLiteral("disk I/O error"));
         modified = false;
+        return true;
     }
 };
 
@@ -202,7 +213,7 @@ private slots:
         QVERIFY(!t.boxShown(child<QLineEdit>(t.w.get(), "edtSa")) &&
                 !t.boxShown(child<QLineEdit>(t.w.get(), "edtNum")));
         QCOMPARE(t.focus(), t.list);
-        QVERIFY(!t.page->sheet().isModified());
+        QVERIFY(!t.sheet().isModified());
     }
 
     void enterWalksDownOneColumn() {
@@ -219,8 +230,8 @@ private slots:
         t.key(Qt::Key_Down);
         QCOMPARE(t.editRow(), 4);
         // 赵敏's shown defaults became his day's values with the change.
-        QCOMPARE(t.page->sheet().shown(3), (WageTexts{"计天", "120", "4", "480"}));
-        QCOMPARE(t.page->sheet().day(3).unt, QStringLiteral("计天"));
+        QCOMPARE(t.sheet().shown(3), (WageTexts{"计天", "120", "4", "480"}));
+        QCOMPARE(t.sheet().day(3).unt, QStringLiteral("计天"));
 
         // Down and Enter on the last row move nothing.
         t.key(Qt::Key_Down);
@@ -241,6 +252,37 @@ private slots:
         QCOMPARE(t.editRow(), 0);
         QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSa"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{0});
+    }
+
+    // A second click on the cell lands on the box lying over it: the typed value replaces the old one,
+    // never joins it (30 over 21 must not give 3021).
+    void aClickOnTheEditorSelectsItsText_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("工作量") << int(DayList::ColWorkNum) << "30";
+        QTest::newRow("今日工资") << int(DayList::ColSalaryDay) << "30";
+        QTest::newRow("计费方式") << int(DayList::ColUnt) << "计时";
+    }
+    void aClickOnTheEditorSelectsItsText() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(0, column);
+        t.type(QStringLiteral("21"));
+        t.key(Qt::Key_Escape);
+        t.clickCell(0, column);
+        QWidget* box = t.focus();
+        QVERIFY(box != t.list);
+        QWidget* text = qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
+        for (int x : {3, text->width() / 2}) {  // in front of the old value, and on it
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+            QCOMPARE(t.focus(), box);
+        }
+        QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(3, text->height() / 2));
+        t.type(typed);
+        t.key(Qt::Key_Escape);
+        QCOMPARE(t.text(0, column), typed);
     }
 
     void fixedMonthlyWageHidesPriceAndWorkload() {
@@ -371,7 +413,7 @@ private slots:
             QTest::mouseClick(child<QToolButton>(t.w.get(), "btnNextDay"), Qt::LeftButton);
         QVERIFY(wasAsked(QStringLiteral("2024-03-05 工资未保存,是否保存?")));
         const bool stays = answer == QMessageBox::Cancel;
-        QCOMPARE(t.page->sheet().edDate(),
+        QCOMPARE(t.loadedDay(),
                  stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
         QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
                  stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
@@ -381,51 +423,108 @@ private slots:
         // Back one day with nothing unsaved asks nothing; the previous-day key goes back too.
         if (!stays) {
             QTest::mouseClick(child<QToolButton>(t.w.get(), "btnPrevDay"), Qt::LeftButton);
-            QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-05"));
+            QCOMPARE(t.loadedDay(), QStringLiteral("2024-03-05"));
             QTest::keyClick(t.list, Qt::Key_PageUp, Qt::ControlModifier);
-            QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-04"));
+            QCOMPARE(t.loadedDay(), QStringLiteral("2024-03-04"));
         }
         QVERIFY(child<QToolButton>(t.w.get(), "btnNextDay")->toolTip().contains(QStringLiteral("Ctrl+PgDn")));
     }
 
-    // A date typed digit by digit loads only when it is complete.
-    void aHalfTypedDateLoadsNothing() {
+    // A date typed whole is the date taken, whatever part of the box was selected, and the day loads
+    // once: on Enter, or once typing pauses on a whole date. A half-typed date loads nothing, and one
+    // that names no day is refused where it was typed.
+    void typedDatesAreTakenWhole_data() {
+        QTest::addColumn<int>("selected");  // the part of the box selected first; -1: all of it
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QDate>("loaded");
+        const QDate same(2024, 3, 5);
+        QTest::newRow("Ctrl+A, 2025/12/15, Enter") << -1 << "2025/12/15" << true << QDate(2025, 12, 15);
+        QTest::newRow("year selected, 2025/1/5, Enter")
+            << int(QDateTimeEdit::YearSection) << "2025/1/5" << true << QDate(2025, 1, 5);
+        QTest::newRow("day selected, 2025/01/05, a pause")
+            << int(QDateTimeEdit::DaySection) << "2025/01/05" << false << QDate(2025, 1, 5);
+        QTest::newRow("2025-1-5, a pause") << -1 << "2025-1-5" << false << QDate(2025, 1, 5);
+        QTest::newRow("day selected, 12, Enter: that day of the month")
+            << int(QDateTimeEdit::DaySection) << "12" << true << QDate(2024, 3, 12);
+        QTest::newRow("12 and a pause: not a whole date") << -1 << "12" << false << same;
+        QTest::newRow("2025/2/30, Enter: refused") << -1 << "2025/2/30" << true << same;
+        QTest::newRow("2025/13/1, a pause: refused") << -1 << "2025/13/1" << false << same;
+    }
+    void typedDatesAreTakenWhole() {
+        QFETCH(int, selected);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QDate, loaded);
         ScriptedPrompts sp;
         Window t;
-        auto* picker = child<QDateTimeEdit>(t.w.get(), "dtp1");
+        auto* picker = child<DateBox>(t.w.get(), "dtp1");
+        QSignalSpy loads(&t.sheet(), &QAbstractItemModel::modelReset);
         picker->setFocus();
-        picker->setCurrentSection(QDateTimeEdit::DaySection);
-        picker->setSelectedSection(QDateTimeEdit::DaySection);
-        QTest::keyClick(picker, Qt::Key_1);
-        QApplication::processEvents();
-        QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-05"));
-        QTest::keyClick(picker, Qt::Key_2);
-        QTest::keyClick(picker, Qt::Key_Return);
-        QTRY_COMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-12"));
+        if (selected < 0) {
+            QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            picker->setCurrentSection(QDateTimeEdit::Section(selected));
+            picker->setSelectedSection(QDateTimeEdit::Section(selected));
+        }
+        for (QChar c : typed) {
+            QTest::keyClick(picker, c.toLatin1());
+            QApplication::processEvents();
+        }
+        QCOMPARE(loads.count(), 0);  // nothing while typing
+        if (enter) QTest::keyClick(picker, Qt::Key_Return);
+        const bool refused = typed.startsWith(QLatin1String("2025/")) && loaded == QDate(2024, 3, 5);
+        if (loaded != QDate(2024, 3, 5)) {
+            QTRY_COMPARE(t.loadedDay(), texts::edDate(loaded));
+            QCOMPARE(loads.count(), 1);
+            QCOMPARE(picker->date(), loaded);
+        } else {
+            QTest::qWait(1200);  // past the pause
+            QCOMPARE(loads.count(), 0);
+            QCOMPARE(t.loadedDay(), QStringLiteral("2024-03-05"));
+            QCOMPARE(picker->date(), QDate(2024, 3, 5));
+            QCOMPARE(picker->isRefused(), refused);
+            // The text stays as typed, to be mended; leaving the box shows the day held again.
+            QCOMPARE(picker->findChild<QLineEdit*>()->text(), typed);
+            if (refused) {
+                t.list->setFocus();
+                QCOMPARE(picker->findChild<QLineEdit*>()->text(), QStringLiteral("2024/3/5"));
+                QCOMPARE(loads.count(), 0);
+            }
+        }
     }
 
+    // 王芳's monthly wage of 4500 on 2024-03-05 is paid that day only: copied forward and saved day after
+    // day, her method comes along and her wage stays empty.
     void copyPreviousDayFillsAndAsksBeforeReplacing() {
         ScriptedPrompts sp;
         Window t;
-        QTest::keyClick(t.list, Qt::Key_PageDown, Qt::ControlModifier);  // 2024-03-06: nothing saved yet
-        QCOMPARE(t.page->sheet().edDate(), QStringLiteral("2024-03-06"));
-        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCopyPrev"), Qt::LeftButton);
-        QCOMPARE(t.list->cells(0), (WageTexts{"按打", "2", "", ""}));
-        QCOMPARE(t.list->cells(1), (WageTexts{"月固定工资", "", "", "4500"}));
-        QVERIFY(t.page->sheet().isModified());
-        QVERIFY(savedDay(t.w->db(), "2024-03-06").isEmpty());
-        QCOMPARE(t.total(), QStringLiteral("当天合计：4500.00"));
+        QVERIFY(child<QPushButton>(t.w.get(), "btnCopyPrev")->toolTip().contains(QStringLiteral("工资不复制")));
+        for (const char* day : {"2024-03-06", "2024-03-07"}) {
+            QTest::keyClick(t.focus(), Qt::Key_PageDown, Qt::ControlModifier);  // nothing saved there yet
+            QCOMPARE(t.loadedDay(), QString::fromLatin1(day));
+            QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCopyPrev"), Qt::LeftButton);
+            QCOMPARE(t.list->cells(0), (WageTexts{"按打", "2", "", ""}));
+            QCOMPARE(t.list->cells(1), (WageTexts{"月固定工资", "", "", ""}));
+            QVERIFY(savedDay(t.w->db(), day).isEmpty());
+            QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
+            Prompts::queue(QMessageBox::Ok);
+            QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+            QVERIFY(wasAsked(QStringLiteral("保存完成")));
+        }
+        QCOMPARE(t.w->db().scalar(QStringLiteral("SELECT SUM(salary_day) FROM salary WHERE id = 2")).toDouble(),
+                 4500.0);
 
-        // Values on the sheet: a question first; No keeps them.
+        // Values on the sheet: a question first; No keeps them, Yes replaces them, the wage too.
         t.clickCell(1, DayList::ColSalaryDay);
         t.type(QStringLiteral("4000"));
         Prompts::queue(QMessageBox::No);
         child<QAction>(t.w.get(), "P1")->trigger();
-        QVERIFY(wasAsked(QStringLiteral("所列员工当天已有录入的数据，是否用2024/3/5的数据替换？")));
+        QVERIFY(wasAsked(QStringLiteral("所列员工当天已有录入的数据，是否用2024/3/6的数据替换？")));
         QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4000"));
         Prompts::queue(QMessageBox::Yes);
         child<QAction>(t.w.get(), "P1")->trigger();
-        QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
+        QCOMPARE(t.text(1, DayList::ColSalaryDay), QString());
     }
 
     void pasteFillsTheColumnDown_data() {
@@ -473,7 +572,7 @@ private slots:
             QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
         if (!refusal.isEmpty()) QVERIFY(wasShownContaining(refusal));
         // Esc is a key typed into the row editor, which marks the day by itself.
-        if (!fromList) QCOMPARE(t.page->sheet().isModified(), refusal.isEmpty());
+        if (!fromList) QCOMPARE(t.sheet().isModified(), refusal.isEmpty());
         if (refusal.isEmpty())
             QCOMPARE(t.text(0, DayList::ColSalaryDay), QString::number(2 * workloads[0].toInt()));
     }
@@ -494,6 +593,25 @@ private slots:
         QCOMPARE(t.text(3, DayList::ColWorkNum), QStringLiteral("8"));
         QCOMPARE(t.text(3, DayList::ColSalaryDay), QStringLiteral("960"));
         QCOMPARE(t.text(2, DayList::ColWorkNum), QString());
+    }
+
+    // 200 typed into the first row and not yet committed, the rows to fill picked by a Shift+click that
+    // moves the row editor to the last of them: Ctrl+D fills from the top, as a spreadsheet does.
+    void fillFromTheEditorTakesTheTopOfTheSelection() {
+        ScriptedPrompts sp;
+        Window t;
+        t.clickCell(0, DayList::ColWorkNum);
+        t.type(QStringLiteral("200"));
+        QTest::mouseClick(t.list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          t.cell(3, DayList::ColWorkNum).center());
+        QCOMPARE(t.editRow(), 3);
+        QCOMPARE(t.list->selectedRowNumbers(), (QVector<int>{0, 1, 2, 3}));
+        QTest::keyClick(t.focus(), Qt::Key_D, Qt::ControlModifier);
+        QStringList shown;
+        for (int row = 0; row < 5; ++row) shown << t.text(row, DayList::ColWorkNum);
+        QCOMPARE(shown, (QStringList{"200", "", "200", "200", ""}));  // 王芳's monthly wage takes none
+        QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), QStringLiteral("200"));
+        QCOMPARE(t.text(3, DayList::ColSalaryDay), QStringLiteral("24000"));
     }
 
     void fillInTheListFillsDownFromTheTopSelectedRow() {
@@ -531,11 +649,13 @@ private slots:
         t.clickCell(2, DayList::ColSalaryUnt);
         child<QAction>(t.w.get(), "N7")->trigger();
         QCOMPARE(t.list->selectedRowNumbers().size(), 5);
-        // Any key makes the edited row the only one selected; a dropped key still marks the day.
+        // Any key makes the edited row the only one selected; a dropped key changes nothing.
         t.type(QStringLiteral("a"));
         QCOMPARE(t.list->selectedRowNumbers(), QVector<int>{2});
         QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QString());
-        QVERIFY(t.page->sheet().isModified());
+        t.key(Qt::Key_Escape);
+        QVERIFY(!t.sheet().isModified());
+        t.clickCell(2, DayList::ColSalaryUnt);
         t.type(QStringLiteral("-1a2.5.3 0"));
         QCOMPARE(child<QLineEdit>(t.w.get(), "edtSa")->text(), QStringLiteral("12.530"));
     }
@@ -557,7 +677,7 @@ private slots:
         QVERIFY(!t.editor->isOpen());
         QCOMPARE(t.focus(), t.list);
         QCOMPARE(t.text(2, column), QStringLiteral("9"));
-        QVERIFY(t.page->sheet().isModified());
+        QVERIFY(t.sheet().isModified());
     }
 
     void leavingThePageAsks_data() {
@@ -580,7 +700,7 @@ private slots:
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(shownPage(t.w.get()), QStringLiteral("Daily"));
             QVERIFY(child<QToolButton>(t.w.get(), "SpeedButton2")->isChecked());
-            QCOMPARE(t.page->sheet().shown(2).workNum, QStringLiteral("7"));
+            QCOMPARE(t.sheet().shown(2).workNum, QStringLiteral("7"));
             QVERIFY(!saved);
         } else {
             QCOMPARE(shownPage(t.w.get()), QStringLiteral("Staff"));
@@ -633,9 +753,9 @@ private slots:
         const bool stays = answer == QMessageBox::Cancel || failingSave;
         QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
                  stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
-        QCOMPARE(t.page->sheet().edDate(),
+        QCOMPARE(t.loadedDay(),
                  stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
-        QCOMPARE(t.page->sheet().isModified(), stays);
+        QCOMPARE(t.sheet().isModified(), stays);
         if (stays) {
             QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
             QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
@@ -649,6 +769,89 @@ private slots:
                      answer == QMessageBox::Yes);
         }
         QCOMPARE(wasShownContaining(QStringLiteral("注入的错误")), failingSave);
+    }
+
+    // 张伟 usually works 21 by the piece: 2100 asks before the save, 否 is the default and writes nothing,
+    // and leaving the page keeps the day then.
+    void anUnusualDayAsksBeforeSaving() {
+        ScriptedPrompts sp;
+        Window t;
+        for (int d = 1; d <= 5; ++d)
+            t.w->db().exec(QStringLiteral("INSERT INTO salary VALUES (?, 3, '计件', 1, 21, 21, ?)"),
+                           {20240200 + d, QStringLiteral("2024-02-0%1").arg(d)});
+        t.clickCell(2, DayList::ColUnt);
+        t.type(QStringLiteral("计件"));
+        t.key(Qt::Key_Right);
+        t.type(QStringLiteral("1"));
+        t.key(Qt::Key_Right);
+        t.type(QStringLiteral("2100"));
+        const QString question = QStringLiteral("以下记录与平时相差很大：\n张伟 工作量 2100（平时约 21）\n是否仍然保存？");
+        Prompts::queue(QMessageBox::No);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QVERIFY(wasAsked(question));
+        QCOMPARE(Prompts::shownDefaults().last(), QMessageBox::No);
+        QVERIFY(!savedDay(t.w->db(), "2024-03-05").join(';').contains(QLatin1String("|2100|")));
+        QVERIFY(t.sheet().isModified());
+
+        // Yes to saving on the way out, then No to the unusual row: the page stays with the day.
+        Prompts::queue(QMessageBox::Yes);
+        Prompts::queue(QMessageBox::No);
+        QTest::mouseClick(child<QToolButton>(t.w.get(), "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Daily"));
+        QCOMPARE(t.text(2, DayList::ColWorkNum), QStringLiteral("2100"));
+
+        Prompts::queue(QMessageBox::Yes);
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|3|计件|1|2100|2100|text"));
+        QVERIFY(!t.sheet().isModified());
+        QVERIFY(!child<QLabel>(t.w.get(), "lblUnsaved")->isVisibleTo(t.w.get()));
+    }
+
+    // From the date box into the list with Tab, then Enter, F2 or a digit opens the row editor on the
+    // current cell; a digit is the first key of the value.
+    void theKeyboardAloneRunsADay() {
+        ScriptedPrompts sp;
+        Window t;
+        child<QDateTimeEdit>(t.w.get(), "dtp1")->setFocus();
+        QTest::keyClick(t.focus(), Qt::Key_Tab);
+        QCOMPARE(t.focus(), t.list);
+        QCOMPARE(t.list->currentIndex().column(), int(DayList::ColWorkNum));
+        QTest::keyClick(t.list, Qt::Key_5);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtNum"));
+        QCOMPARE(t.editRow(), 0);
+        t.type(QStringLiteral("0"));
+        t.key(Qt::Key_Return);  // down the column, over 王芳's monthly row
+        t.type(QStringLiteral("7"));
+        t.key(Qt::Key_Escape);
+        QCOMPARE(t.focus(), t.list);
+        QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("50"));
+        QCOMPARE(t.text(2, DayList::ColWorkNum), QStringLiteral("7"));
+        QVERIFY(child<QLabel>(t.w.get(), "lblUnsaved")->isVisibleTo(t.w.get()));
+
+        QTest::keyClick(t.list, Qt::Key_Up);
+        QTest::keyClick(t.list, Qt::Key_Right);
+        QTest::keyClick(t.list, Qt::Key_F2);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSaDay"));
+        t.key(Qt::Key_Escape);
+        QTest::keyClick(t.list, Qt::Key_Down);
+        QTest::keyClick(t.list, Qt::Key_Left);
+        QTest::keyClick(t.list, Qt::Key_Return);  // 工作量 of the monthly row: the wage takes the keys
+        QCOMPARE(t.editRow(), 1);
+        QCOMPARE(t.focus(), child<QLineEdit>(t.w.get(), "edtSaDay"));
+        t.key(Qt::Key_Escape);
+
+        Prompts::queue(QMessageBox::Ok);
+        QTest::keyClick(t.list, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(wasAsked(QStringLiteral("保存完成")));
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|按打|2|50|100|text"));
+        // The buttons under the list and the pages have keys of their own.
+        QVERIFY(child<QPushButton>(t.w.get(), "btnAddJ")->text().contains(QLatin1String("(&J)")));
+        QVERIFY(child<QPushButton>(t.w.get(), "btnAddK")->text().contains(QLatin1String("(&K)")));
+        QTest::keyClick(t.list, Qt::Key_1, Qt::AltModifier);
+        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Staff"));
+        QTest::keyClick(t.focus(), Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Daily"));
     }
 
     void saveButton() {
@@ -667,7 +870,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);  // commits the box first
         QVERIFY(wasShownContaining(QStringLiteral("注入的错误")));
         QVERIFY(!wasAsked(QStringLiteral("保存完成")));
-        QVERIFY(t.page->sheet().isModified());
+        QVERIFY(t.sheet().isModified());
         QCOMPARE(savedDay(t.w->db(), "2024-03-05"), before);
 
         t.w->db().exec(QStringLiteral("DROP TRIGGER t"));
@@ -687,15 +890,15 @@ private slots:
         Prompts::queue(QMessageBox::No);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnClear"), Qt::LeftButton);
         QVERIFY(wasAsked(clearQuestion));
-        QVERIFY(!t.page->sheet().isModified());
+        QVERIFY(!t.sheet().isModified());
         QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("4500"));
 
         Prompts::queue(QMessageBox::Yes);
         child<QAction>(t.w.get(), "C1")->trigger();
         for (int row = 0; row < 2; ++row) QCOMPARE(t.list->cells(row), WageTexts{});
         QCOMPARE(t.total(), QStringLiteral("当天合计：0.00"));
-        QCOMPARE(t.page->sheet().day(0).unt, QStringLiteral("按打"));  // 李萍 is not under 未分类
-        QVERIFY(t.page->sheet().isModified());
+        QCOMPARE(t.sheet().day(0).unt, QStringLiteral("按打"));  // 李萍 is not under 未分类
+        QVERIFY(t.sheet().isModified());
 
         // With a row selected, × asks nothing and reads the workload still in its box.
         t.clickNode(QStringLiteral("全部工种"));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "daily/day_document.h"
 #include "daily/day_draft.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
@@ -16,8 +17,8 @@ Q_DECLARE_METATYPE(WageTexts)
 
 namespace {
 
-QDateTime at(int y, int m, int d) {
-    return QDateTime(QDate(y, m, d), QTime(10, 30));
+QDate at(int y, int m, int d) {
+    return QDate(y, m, d);
 }
 
 WageTexts dayTexts(const DaySheet& sheet, int k) {
@@ -37,15 +38,16 @@ int secondCopy(const QString& location) {
     const std::optional<ServerAddress> server = ServerAddress::fromUrl(location);
     const auto db = server ? std::make_unique<Database>(*server) : std::make_unique<Database>(location);
     db->open();
-    DaySheet sheet(*db);
-    sheet.loadDay(at(2024, 3, 5));
+    DayDocument doc(*db);
+    DaySheet& sheet = doc.sheet();
+    doc.load(at(2024, 3, 5));
     std::puts("loaded");
     std::fflush(stdout);
     char line[16];
     if (!std::fgets(line, sizeof line, stdin)) return 2;
     if (!sheet.commit(2, {"计件", "1", "22", ""}) || !sheet.commit(4, {"计天", "100", "1", ""})) return 3;
     try {
-        sheet.save();
+        doc.save();
         std::puts("saved");
     } catch (const DbError& e) {
         std::puts(e.message().toUtf8().constData());
@@ -68,7 +70,8 @@ class TestDaySheet : public QObject {
 
     struct Fixture {
         TempDb temp;
-        DaySheet sheet{temp.db()};
+        DayDocument doc{temp.db()};
+        DaySheet& sheet = doc.sheet();
         Fixture() { fillDayFixture(temp.db()); }
     };
 
@@ -76,9 +79,9 @@ private slots:
 
     void loadShowsTheDayWithTheLatestMethodAsDefault() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
-        QCOMPARE(f.sheet.edDate(), QStringLiteral("2024-03-05"));
-        QCOMPARE(f.sheet.loadedDate(), at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
+        QCOMPARE(f.doc.edDate(), QStringLiteral("2024-03-05"));
+        QCOMPARE(f.doc.day(), at(2024, 3, 5));
         QCOMPARE(f.sheet.workerIds(), (QVector<int>{1, 2, 3, 4, 5}));
         QCOMPARE(f.sheet.className(0), QStringLiteral("车工"));
         QCOMPARE(f.sheet.className(3), QString());  // a job type that no longer exists
@@ -98,7 +101,7 @@ private slots:
         QVERIFY(!f.sheet.isModified());
 
         // The day's own values win over the later default.
-        f.sheet.loadDay(at(2024, 3, 1));
+        f.doc.load(at(2024, 3, 1));
         QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
 
         QCOMPARE(f.sheet.methods().first(), kFixedMonthly);
@@ -121,7 +124,7 @@ private slots:
                            " (20240308, 5, '计天', 9, 2, 18, '2024-03-08'),"
                            " (20240408, 3, '按打', 4, 6, 24, '2024-04-08'),"
                            " (20240408, 3, '计天', 100, 1, 100, '2024-04-08')"));
-        f.sheet.loadDay(at(2024, 3, 20));
+        f.doc.load(at(2024, 3, 20));
         QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "8", "", ""}));
         QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", ""}));
         QCOMPARE(f.sheet.shown(2), (WageTexts{"按打", "4", "", ""}));
@@ -137,11 +140,11 @@ private slots:
         auto workloadOfLiPing = [&](const QString& workload) {
             db.exec(QStringLiteral("UPDATE salary SET worknum = ? WHERE id = 1 AND day = '2024-03-05'"),
                     {workload.toDouble()});
-            f.sheet.loadDay(at(2024, 3, 5));
+            f.doc.load(at(2024, 3, 5));
             return f.sheet.shown(0).workNum;
         };
-        f.sheet.loadDay(at(2024, 3, 5));
-        f.sheet.loadDay(at(2024, 3, 1));
+        f.doc.load(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 1));
         db.close();
         db.open();
         QCOMPARE(workloadOfLiPing(QStringLiteral("7")), QStringLiteral("7"));
@@ -150,7 +153,7 @@ private slots:
             TempDb::runAsAdmin(QStringLiteral("postgres"),
                                {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)});
             QTest::qWait(100);
-            f.sheet.loadDay(at(2024, 3, 1));
+            f.doc.load(at(2024, 3, 1));
             QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
         }
         QCOMPARE(workloadOfLiPing(QStringLiteral("8")), QStringLiteral("8"));
@@ -158,7 +161,7 @@ private slots:
 
     void treeNodesPickEntriesByKind() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         QCOMPARE(f.sheet.entriesOf(allWorkersNode()), (QVector<int>{0, 1, 2, 3, 4}));
         QCOMPARE(f.sheet.entriesOf({WorkerNode::JobType, 1, {}}), (QVector<int>{0}));
         // No job type and a deleted job type; the job type that happens to be named 未分类 is its own node.
@@ -198,8 +201,9 @@ private slots:
 
     void noWorkersGiveAnEmptySheet() {
         TempDb temp;
-        DaySheet sheet(temp.db());
-        sheet.loadDay(at(2024, 3, 5));
+        DayDocument doc(temp.db());
+        const DaySheet& sheet = doc.sheet();
+        doc.load(at(2024, 3, 5));
         QCOMPARE(sheet.workerNum(), 0);
         QCOMPARE(sheet.methods(), QStringList{kFixedMonthly});
         QCOMPARE(sheet.dayTotalText(), QStringLiteral("当天合计：0.00"));
@@ -208,7 +212,7 @@ private slots:
 
     void commitWritesOnlyAChange() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
+        f.doc.load(at(2024, 3, 7));
         const WageTexts defaults = f.sheet.shown(0);
         QCOMPARE(defaults, (WageTexts{"按打", "2", "", ""}));
 
@@ -258,7 +262,7 @@ private slots:
         QFETCH(WageTexts, typed);
         QFETCH(QString, wage);
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
+        f.doc.load(at(2024, 3, 7));
         f.sheet.commit(2, before);
         f.sheet.commit(2, typed);
         QCOMPARE(f.sheet.shown(2).salaryDay, wage);
@@ -267,7 +271,7 @@ private slots:
 
     void missingWorkloadsAreCountedAndMarked() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         // 李萍 (按打) and 赵敏 (计天 by default) lack a workload; 王芳 is paid by the month, 张伟 and 周强
         // have no method at all.
         QCOMPARE(f.sheet.missingText(), QStringLiteral("未录入 2 人"));
@@ -283,15 +287,15 @@ private slots:
 
     void saveWritesOnlyTheChangedWorkers() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
-        QVERIFY(!f.sheet.save());  // nothing changed: nothing written
+        QVERIFY(!f.doc.save());  // nothing changed: nothing written
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
 
         // Only a method (with a quote in it) for 张伟; 赵敏's untouched defaults stay unsaved, and the row
         // of worker 9, who is on no sheet, stays too.
         QVERIFY(f.sheet.commit(2, {"it's", "", "", ""}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         QVERIFY(!f.sheet.isModified());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"),
                  (QStringList{"20240305|1|按打|2|0|0|text", "20240305|2|月固定工资|0|0|4500|text",
@@ -301,14 +305,14 @@ private slots:
         // An emptied method is stored as empty text, never as null; a second save of the same sheet finds
         // its own rows unchanged by anyone else.
         QVERIFY(f.sheet.commit(2, {"", "", "1", ""}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3||0|1|0|text"));
         // A number that needs all its digits is stored as it was typed, and so are a new row and a
         // changed method in the same save.
         QVERIFY(f.sheet.commit(2, {"计天", "100", "0.30000000000000004", ""}));
         QVERIFY(f.sheet.commit(3, {"计天", "120", "1", ""}));
         QVERIFY(f.sheet.commit(0, {"按打", "2", "1.0000000000000002", ""}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         QCOMPARE(
             savedDay(f.temp.db(), "2024-03-05"),
             (QStringList{"20240305|1|按打|2|1.0000000000000002|2|text", "20240305|2|月固定工资|0|0|4500|text",
@@ -317,7 +321,7 @@ private slots:
 
         // Emptied rows go; the deleted worker's row is not the sheet's to remove.
         f.sheet.clear({0, 1, 2, 3, 4});
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), QStringList{"20240305|9||0|0|10|text"});
     }
 
@@ -331,11 +335,11 @@ private slots:
                            " (20240399, 2, '计件', 1, 1, 1, '2024-03-07'),"
                            " (20240307, 4, '计件', ?, 2, 0.6000000000000001, '2024-03-07')"),
             {0.1 + 0.2});
-        f.sheet.loadDay(at(2024, 3, 7));
+        f.doc.load(at(2024, 3, 7));
         QCOMPARE(f.sheet.shown(3), (WageTexts{"计件", "0.3", "2", "0.6"}));
         QVERIFY(f.sheet.commit(4, {"", "", "", "5"}));
         QVERIFY(f.sheet.commit(0, {"计件", "2", "4", "6"}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         // The changed worker keeps one row; the others are as they were.
         QCOMPARE(savedDay(f.temp.db(), "2024-03-07"),
                  (QStringList{"20240307|1|计件|2|4|8|text", "20240399|2|计件|1|1|1|text",
@@ -348,17 +352,18 @@ private slots:
     void saveRefusesRowsAnotherWriterChanged() {
         Fixture f;
         const std::unique_ptr<Database> other = f.temp.connectAgain();
-        DaySheet second(*other);
-        f.sheet.loadDay(at(2024, 3, 5));
-        second.loadDay(at(2024, 3, 5));
+        DayDocument secondDoc(*other);
+        DaySheet& second = secondDoc.sheet();
+        f.doc.load(at(2024, 3, 5));
+        secondDoc.load(at(2024, 3, 5));
         QVERIFY(f.sheet.commit(2, {"计件", "1", "11", ""}));
         QVERIFY(f.sheet.commit(0, {"按打", "2", "3", ""}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
 
         QVERIFY(second.commit(2, {"计件", "1", "22", ""}));
         QVERIFY(second.commit(4, {"计天", "100", "1", ""}));  // nobody else touched 周强
         try {
-            second.save();
+            secondDoc.save();
             QFAIL("the second save went through");
         } catch (const DbError& e) {
             QCOMPARE(e.message(),
@@ -370,9 +375,9 @@ private slots:
         QVERIFY(!day.join(';').contains("|5|"));  // nothing of that save was written
 
         // Another worker's change is no conflict: after a reload the second copy saves its own rows.
-        second.loadDay(at(2024, 3, 5));
+        secondDoc.load(at(2024, 3, 5));
         QVERIFY(second.commit(4, {"计天", "100", "1", ""}));
-        QVERIFY(second.save());
+        QVERIFY(secondDoc.save());
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|5|计天|100|1|100|text"));
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|1|按打|2|3|6|text"));
     }
@@ -387,9 +392,9 @@ private slots:
         QVERIFY(second.waitForStarted());
         while (!second.readAllStandardOutput().contains("loaded")) QVERIFY(second.waitForReadyRead(30000));
 
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         QVERIFY(f.sheet.commit(2, {"计件", "1", "11", ""}));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         second.write("go\n");
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
@@ -402,7 +407,7 @@ private slots:
 
     void clearForgetsDefaultsAndEmptiesTheDay() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         f.sheet.clear({0, 3});
         QVERIFY(f.sheet.isModified());
         QCOMPARE(f.sheet.shown(0), WageTexts{});
@@ -429,39 +434,37 @@ private slots:
         QFETCH(WageTexts, later);
         QFETCH(QString, wage);
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
+        f.doc.load(at(2024, 3, 7));
         f.sheet.commit(2, typed);
         f.sheet.commit(2, later);
-        f.sheet.setModified(false);
         const QVector<int> written = f.sheet.multiply({2});
         QCOMPARE(f.sheet.shown(2).salaryDay, wage);
         QCOMPARE(written.contains(2), wage != later.salaryDay);
-        QVERIFY(f.sheet.isModified());  // set also when no entry qualified
         // 按打 and 2 are only shown defaults of 李萍: no product.
         QVERIFY(f.sheet.multiply({0}).isEmpty());
     }
 
     void copyDayFillsFromTheNearestSavedDay() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 8));
-        QCOMPARE(f.sheet.previousSavedDay(), QDate(2024, 3, 5));
+        f.doc.load(at(2024, 3, 8));
+        QCOMPARE(f.doc.previousSavedDay(), QDate(2024, 3, 5));
         QVERIFY(!f.sheet.anyValues({0, 1, 2, 3, 4}));
-        QCOMPARE(f.sheet.copyDay(QDate(2024, 3, 1), {0, 1, 2, 3, 4}), 1);
+        QCOMPARE(f.doc.copyDay(QDate(2024, 3, 1), {0, 1, 2, 3, 4}), 1);
         QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"计件", "1.5", "10", "15"}));
-        QCOMPARE(f.sheet.copyDay(QDate(2024, 3, 5), {1, 2}), 1);  // 李萍 is not among these
-        QCOMPARE(dayTexts(f.sheet, 1), (WageTexts{"月固定工资", "", "", "4500"}));
+        QCOMPARE(f.doc.copyDay(QDate(2024, 3, 5), {1, 2}), 1);  // 李萍 is not among these
+        QCOMPARE(dayTexts(f.sheet, 1), (WageTexts{"月固定工资", "", "", ""}));
         QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"计件", "1.5", "10", "15"}));
         QVERIFY(f.sheet.anyValues({0}) && !f.sheet.anyValues({2}));
         QVERIFY(f.sheet.isModified());
-        QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：4515.00"));
+        QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：15.00"));
         QCOMPARE(savedDay(f.temp.db(), "2024-03-08"), QStringList{});  // nothing saved by itself
-        f.sheet.loadDay(at(2024, 3, 1));
-        QVERIFY(!f.sheet.previousSavedDay().isValid());
+        f.doc.load(at(2024, 3, 1));
+        QVERIFY(!f.doc.previousSavedDay().isValid());
     }
 
     void setColumnStepsOverRowsThatDoNotTakeIt() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         f.sheet.setColumn(DaySheet::ColWorkNum, {0, 1, 3}, {Amount(4), Amount(5), Amount(2)});
         QCOMPARE(dayTexts(f.sheet, 0), (WageTexts{"按打", "2", "4", "8"}));
         QCOMPARE(f.sheet.shown(1), (WageTexts{"月固定工资", "", "", "4500"}));
@@ -472,27 +475,109 @@ private slots:
 
     void draftKeepsTheChangedRows() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         f.sheet.commit(2, {"计件", "1.5", "3", ""});
         const DayDraft draft(f.temp.db());
         // Beside the file, or for a server in the user's data folder: never where the program was started.
         QVERIFY2(QFileInfo(draft.path()).isAbsolute(), qPrintable(draft.path()));
         QVERIFY(!draft.read());
-        draft.write({QDate(2024, 3, 5), f.sheet.changedDays()});
+        draft.write({QDate(2024, 3, 5), f.doc.typedLines()});
         const auto back = draft.read();
         QVERIFY(back);
         QCOMPARE(back->day, QDate(2024, 3, 5));
-        QCOMPARE(back->days.size(), 1);
+        QCOMPARE(back->lines.size(), 1);
 
-        DaySheet other(f.temp.db());
-        other.loadDay(at(2024, 3, 5));
-        other.restoreDays(back->days);
+        DayDocument otherDoc(f.temp.db());
+        DaySheet& other = otherDoc.sheet();
+        otherDoc.load(at(2024, 3, 5));
+        otherDoc.restoreLines(back->lines);
         QCOMPARE(dayTexts(other, 2), (WageTexts{"计件", "1.5", "3", "4.5"}));
         QVERIFY(other.isModified());
-        QVERIFY(other.save());
+        QVERIFY(otherDoc.save());
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件|1.5|3|4.5|text"));
         draft.remove();
         QVERIFY(!QFile::exists(draft.path()));
+    }
+
+    // A draft taken back after another clerk saved the same worker is checked against the rows it was
+    // typed against, not against the day as it is when taken back: the save refuses, naming him.
+    void draftIsCheckedAgainstTheRowsItWasTypedAgainst() {
+        Fixture f;
+        f.doc.load(at(2024, 3, 5));
+        QVERIFY(f.sheet.commit(2, {"计件", "1", "111", ""}));
+        const DayDraft draft(f.temp.db());
+        draft.write({at(2024, 3, 5), f.doc.typedLines()});
+
+        DayDocument other(f.temp.db());
+        other.load(at(2024, 3, 5));
+        QVERIFY(other.sheet().commit(2, {"计件", "1", "222", ""}));
+        QVERIFY(other.save());
+
+        DayDocument next(f.temp.db());
+        next.load(at(2024, 3, 5));
+        const auto back = draft.read();
+        QVERIFY(back);
+        next.restoreLines(back->lines);
+        QCOMPARE(next.sheet().shown(2).workNum, QStringLiteral("111"));
+        QVERIFY_THROWS_EXCEPTION(DbError, next.save());
+        QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件|1|222|222|text"));
+        draft.remove();
+    }
+
+    // Another clerk deleted a worker after the day was loaded: the save writes nothing and names him,
+    // so no row is stored for nobody.
+    void saveRefusesAWorkerDeletedMeanwhile() {
+        Fixture f;
+        f.doc.load(at(2024, 3, 5));
+        QVERIFY(f.sheet.commit(2, {"计件", "1", "5", ""}));
+        QVERIFY(f.sheet.commit(4, {"计件", "1", "6", ""}));
+        const QStringList before = savedDay(f.temp.db(), "2024-03-05");
+        f.temp.db().exec(QStringLiteral("DELETE FROM worker WHERE id = 3"));
+        try {
+            f.doc.save();
+            QFAIL("the save went through");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("以下员工已被其他窗口删除：张伟，没有保存任何记录，请重新载入当天后再录入"));
+        }
+        QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
+        QVERIFY(f.doc.isModified());
+    }
+
+    // 李萍 usually works 21 by the piece (five days in February); 王芳's monthly wage of March is saved on
+    // the 5th.
+    void unusualLinesAreNamed_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<WageTexts>("typed");
+        QTest::addColumn<QStringList>("unusual");
+        const QDate later(2024, 3, 20);
+        QTest::newRow("a hundred times the workload")
+            << later << 0 << WageTexts{"计件", "1.5", "2100", ""} << QStringList{"李萍 工作量 2100（平时约 21）"};
+        QTest::newRow("a usual workload") << later << 0 << WageTexts{"计件", "1.5", "25", ""} << QStringList{};
+        QTest::newRow("under a fifth") << later << 0 << WageTexts{"计件", "1.5", "4", ""}
+                                       << QStringList{"李萍 工作量 4（平时约 21）"};
+        QTest::newRow("a wage typed far off")
+            << later << 0 << WageTexts{"计件", "1.5", "21", "3150"} << QStringList{"李萍 今日工资 3150（平时约 31.5）"};
+        QTest::newRow("another method has no habit yet")
+            << later << 0 << WageTexts{"计时", "1.5", "2100", ""} << QStringList{};
+        QTest::newRow("a second monthly wage in March")
+            << later << 1 << WageTexts{"月固定工资", "", "", "4500"}
+            << QStringList{"王芳 月固定工资 4500（本月2024/3/5已录入月固定工资）"};
+        QTest::newRow("the monthly wage of April") << QDate(2024, 4, 1) << 1
+                                                  << WageTexts{"月固定工资", "", "", "4500"} << QStringList{};
+    }
+    void unusualLinesAreNamed() {
+        QFETCH(QDate, day);
+        QFETCH(int, entry);
+        QFETCH(WageTexts, typed);
+        QFETCH(QStringList, unusual);
+        Fixture f;
+        for (int d = 1; d <= 5; ++d)
+            f.temp.db().exec(QStringLiteral("INSERT INTO salary VALUES (?, 1, '计件', 1.5, ?, ?, ?)"),
+                             {20240200 + d, 21, 31.5, QStringLiteral("2024-02-0%1").arg(d)});
+        f.doc.load(day);
+        QVERIFY(f.sheet.commit(entry, typed));
+        QCOMPARE(f.doc.unusualLines(), unusual);
     }
 
     // A draft typed on one server database is never offered for another one.
@@ -509,14 +594,14 @@ private slots:
 
     void dayTotal() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 7));
+        f.doc.load(at(2024, 3, 7));
         f.sheet.setColumn(DaySheet::ColSalaryDay, {0, 2, 4}, {Amount(0.5), Amount(2.675), Amount(12.5)});
         QCOMPARE(f.sheet.dayTotalText(), QStringLiteral("当天合计：15.68"));
     }
 
     void failedSaveLeavesTheSavedDay() {
         Fixture f;
-        f.sheet.loadDay(at(2024, 3, 5));
+        f.doc.load(at(2024, 3, 5));
         const QStringList before = savedDay(f.temp.db(), "2024-03-05");
         TempDb::refuseInsert(f.temp.db(), QStringLiteral("salary"), QStringLiteral("NEW.id = 3"),
                              QStringLiteral("注入的错误"));
@@ -524,7 +609,7 @@ private slots:
         QVERIFY(f.sheet.commit(0, {"按打", "2", "8", "16"}));
         QVERIFY(f.sheet.commit(2, {"计件", "1", "2", "2"}));
         try {
-            f.sheet.save();
+            f.doc.save();
             QFAIL("the save went through");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("注入的错误")), qPrintable(e.message()));
@@ -533,7 +618,7 @@ private slots:
         QVERIFY(f.sheet.isModified());
 
         TempDb::allowInserts(f.temp.db(), QStringLiteral("salary"));
-        QVERIFY(f.sheet.save());
+        QVERIFY(f.doc.save());
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05").size(), 4);
     }
 };

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "daily/day_sheet.h"
+#include "daily/day_document.h"
 #include "reports/pay_sheet.h"
 #include "settle/settlement.h"
 #include "staff/roster.h"
@@ -74,8 +74,9 @@ private slots:
         QStringList roster;
         for (const RosterEntry& w : loadRoster(db).workers) roster << w.name;
         QCOMPARE(roster, QStringList{QStringLiteral("甲")});
-        DaySheet sheet(db);
-        sheet.loadDay(QDateTime(QDate(2026, 12, 3), QTime(8, 0)));
+        DayDocument day(db);
+        day.load(QDate(2026, 12, 3));
+        DaySheet& sheet = day.sheet();
         QCOMPARE(sheet.workerNum(), 1);
         QCOMPARE(sheet.workerName(0), QStringLiteral("甲"));
 

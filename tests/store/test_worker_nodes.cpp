@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "daily/day_sheet.h"
+#include "daily/day_document.h"
 #include "settle/settlement.h"
 #include "staff/roster.h"
 #include "store/database.h"
@@ -35,8 +35,9 @@ class TestWorkerNodes : public QObject {
         return ids;
     }
     static QVector<int> daySheet(Database& db, const WorkerNode& node) {
-        DaySheet sheet(db);
-        sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        DayDocument day(db);
+        day.load(QDate(2024, 3, 5));
+        DaySheet& sheet = day.sheet();
         QVector<int> ids;
         for (int k : sheet.entriesOf(node)) ids << sheet.workerId(k);
         return ids;

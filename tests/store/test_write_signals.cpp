@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "bonus/reward_records.h"
-#include "daily/day_sheet.h"
+#include "daily/day_document.h"
 #include "maint/maintenance.h"
 #include "staff/job_types.h"
 #include "staff/roster.h"
@@ -90,11 +90,12 @@ rewards::Record recordOf(Database& db, int jkid) {
 }
 
 void saveDay(Fixture& f, int worker, const QString& wage) {
-    DaySheet sheet(f.db());
-    sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    DayDocument day(f.db());
+    day.load(QDate(2024, 3, 5));
+    DaySheet& sheet = day.sheet();
     const int k = int(sheet.workerIds().indexOf(worker));
     sheet.setColumn(DaySheet::ColSalaryDay, {k}, {parseAmount(wage)});
-    sheet.save();
+    day.save();
 }
 
 const QList<Case>& cases() {
@@ -121,11 +122,12 @@ const QList<Case>& cases() {
          "records 2 2024-03-05..2024-03-05", refusing("BEFORE UPDATE ON salary")},
         {"save a day with a new row and one emptied",
          [](Fixture& f) {
-             DaySheet sheet(f.db());
-             sheet.loadDay(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+             DayDocument day(f.db());
+             day.load(QDate(2024, 3, 5));
+             DaySheet& sheet = day.sheet();
              sheet.clear({int(sheet.workerIds().indexOf(1))});
              sheet.setColumn(DaySheet::ColSalaryDay, {int(sheet.workerIds().indexOf(3))}, {Amount(7)});
-             sheet.save();
+             day.save();
          },
          "records 1,3 2024-03-05..2024-03-05", refusing("BEFORE INSERT ON salary")},
         {"save a day nobody changed", [](Fixture& f) { saveDay(f, 2, QStringLiteral("10")); }, "", {}},

@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include "daily/day_sheet.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -65,4 +70,9 @@ bool showActive(QWidget* window) {
     window->raise();
     window->activateWindow();
     return waitActive(window);
+}
+
+DaySheet& daySheetOf(const QObject* window) {
+    auto* list = child<QTableView>(window, "lv2");
+    return *qobject_cast<DaySheet*>(qobject_cast<QSortFilterProxyModel*>(list->model())->sourceModel());
 }

@@ -49,3 +49,8 @@ T* child(const QObject* parent, const char* objectName) {
     QTest::qFail(message.constData(), __FILE__, __LINE__);
     return nullptr;
 }
+
+class DaySheet;
+// The day sheet the day list (lv2) of this window shows, reached as the program reaches it: through the
+// list's model.
+DaySheet& daySheetOf(const QObject* window);

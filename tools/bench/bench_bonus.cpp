@@ -14,6 +14,7 @@
 #include "bonus/reward_panel.h"
 #include "bonus/reward_records.h"
 #include "daily/daily_page.h"
+#include "daily/day_document.h"
 #include "daily/day_list.h"
 
 namespace {
@@ -76,7 +77,9 @@ BenchRegistrar reloadOne("bonus: reload the list, 1 selected", [](const QString&
 // without the list on screen.
 BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](const QString& db) {
     Ready r(db, 500);
-    const DaySheet& sheet = r.w.findChild<DailyPage*>()->sheet();
+    DayDocument day(r.w.db());
+    day.load(kDay.date());
+    const DaySheet& sheet = day.sheet();
     QVector<rewards::Worker> workers;
     for (int k = 0; k < sheet.workerNum(); ++k) workers.push_back({sheet.workerId(k), sheet.workerName(k)});
     return timeIt([&] {
@@ -87,7 +90,9 @@ BenchRegistrar readAll("bonus: read the records of 500 workers (no list)", [](co
 BenchRegistrar writeAll("bonus: write 500 penalties (no list)", [](const QString& db) {
     Ready r(db, 0);
     QVector<int> ids;
-    for (int id : r.w.findChild<DailyPage*>()->sheet().workerIds()) ids.push_back(id);
+    DayDocument day(r.w.db());
+    day.load(kDay.date());
+    for (int id : day.sheet().workerIds()) ids.push_back(id);
     return timeIt([&] {
         rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"),
                             QStringLiteral("2026-12-10"), QStringLiteral("迟到"));

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "bench.h"
 #include "daily/daily_page.h"
+#include "daily/day_document.h"
 
 namespace {
 
@@ -40,8 +41,9 @@ BenchRegistrar load(
         Ready r(db);
         // A day before, untimed: a server's new session first fills its caches of the tables and
         // statements, which the bookkeeper pays once per start, not per day.
-        r.page().sheet().loadDay(kDay.addDays(-1));
-        return timeIt([&] { r.page().sheet().loadDay(kDay); });
+        DayDocument day(r.w.db());
+        day.load(kDay.date().addDays(-1));
+        return timeIt([&] { day.load(kDay.date()); });
     },
     true);
 
@@ -62,9 +64,11 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
     Ready r(db);
     r.w.showDailyPage();
     QApplication::processEvents();
-    DaySheet& sheet = r.page().sheet();
+    DayDocument day(r.w.db());
+    day.load(kDay.date());
+    DaySheet& sheet = day.sheet();
     sheet.commit(7, {sheet.shown(7).unt, sheet.shown(7).salaryUnt, QStringLiteral("33"), QString()});
-    return timeIt([&] { r.page().saveDay(); });
+    return timeIt([&] { day.save(); });
 });
 
 // Every worker of the roster gets a new row: the most a save can write. The server keeps what the last
@@ -78,12 +82,25 @@ BenchRegistrar save(
         Ready r(db);
         r.w.showDailyPage();
         QApplication::processEvents();
-        DaySheet& sheet = r.page().sheet();
+        DayDocument day(r.w.db());
+        day.load(kDay.date());
+        DaySheet& sheet = day.sheet();
         for (int k = 0; k < sheet.workerNum(); ++k)
             sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"),
                              QString::number(k % 40 + 1 + run % 2 * 50), QString()});
-        return timeIt([&] { r.page().saveDay(); });
+        return timeIt([&] { day.save(); });
     },
     true);
+
+// What the save asks of the file before it writes a full day: each worker's usual over his last days.
+BenchRegistrar unusual("daily: check a full day for unusual rows", [](const QString& db) {
+    Ready r(db);
+    DayDocument day(r.w.db());
+    day.load(kDay.date());
+    DaySheet& sheet = day.sheet();
+    for (int k = 0; k < sheet.workerNum(); ++k)
+        sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 7), QString()});
+    return timeIt([&] { day.unusualLines(); });
+});
 
 }  // namespace

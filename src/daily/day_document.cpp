@@ -1,0 +1,411 @@
+#include "daily/day_document.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+#include "store/database.h"
+#include "store/dialect.h"
+#include "store/texts.h"
+
+namespace {
+
+Amount amountAt(const Query& q, int column) {
+    return q.isNull(column) ? Amount() : Amount(q.number(column));
+}
+
+// One stored row as a text that compares equal exactly when the list would show the same row.
+QString storedText(const StoredRow& row) {
+    auto number = [](const Amount& a) { return a ? texts::generalNumber(*a) : QStringLiteral("null"); };
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(row.ord)
+        .arg(row.unt.isNull() ? QStringLiteral("\x01") : row.unt.toString(), number(row.price),
+             number(row.workload), number(row.wage));
+}
+
+// Whether the list would show the two amounts alike. Equal numbers are, whatever their text; the text
+// is made only for the rare pair that differs in the last binary digits.
+bool shownAlike(const Amount& a, const Amount& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b || texts::generalNumber(*a) == texts::generalNumber(*b);
+}
+
+// Whether a worker's stored rows of a day would show alike, in any order.
+bool sameRows(const StoredRows& a, const StoredRows& b) {
+    if (a.size() != b.size()) return false;
+    if (a.isEmpty()) return true;
+    if (a.size() == 1) {
+        const StoredRow &x = a.front(), &y = b.front();
+        return x.ord == y.ord && x.unt.isNull() == y.unt.isNull() && x.unt.toString() == y.unt.toString() &&
+               shownAlike(x.price, y.price) && shownAlike(x.workload, y.workload) &&
+               shownAlike(x.wage, y.wage);
+    }
+    auto texts = [](const StoredRows& rows) {
+        QStringList out;
+        for (const StoredRow& r : rows) out << storedText(r);
+        out.sort();
+        return out;
+    };
+    return texts(a) == texts(b);
+}
+
+StoredRow storedRowAt(const Query& q) {
+    return {q.integer(1),   q.value(2),     amountAt(q, 3),
+            amountAt(q, 4), amountAt(q, 5), q.value(6).toLongLong()};
+}
+
+// Bound text must never be a null QString: Qt would store NULL instead of an empty method.
+QString notNull(const QString& text) {
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// The writes of one save, by kind, each in worker order.
+struct DayWrites {
+    QVector<int> removed;                                  // workers whose rows of the day go
+    QVector<StoredRow> amountsChanged, changed;  // by rowid: workload and wage alone, or all
+    QVector<std::pair<int, StoredRow>> added;    // worker, row
+
+    // A worker's one row is changed where it lies, found by the rowid read under the write lock: no index
+    // lookup. A statement leaves the indexes of the columns it does not set alone: a new workload on a
+    // day of the same method and price rewrites no entry of the method index.
+    void writeTo(Database& db, const QString& edDate) const {
+        if (!removed.isEmpty())
+            db.exec(
+                QStringLiteral("DELETE FROM salary WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
+                {edDate, jsonIdList(removed)});
+        const QString together = db.dialect().jsonRows(QStringLiteral(
+            "n integer, rowid bigint, ord integer, id integer, unt text, salary_unt double precision,"
+            " worknum double precision, salary_day double precision, day date"));
+        if (together.isEmpty()) {
+            writeEachRow(db, edDate);
+            return;
+        }
+        if (!amountsChanged.isEmpty())
+            db.exec(QStringLiteral("UPDATE salary SET worknum = r.worknum, salary_day = r.salary_day FROM %1"
+                                   " WHERE salary.rowid = r.rowid")
+                        .arg(together),
+                    {json(amountsChanged, fields)});
+        if (!changed.isEmpty())
+            db.exec(QStringLiteral("UPDATE salary SET ord = r.ord, unt = r.unt, salary_unt = r.salary_unt,"
+                                   " worknum = r.worknum, salary_day = r.salary_day FROM %1"
+                                   " WHERE salary.rowid = r.rowid")
+                        .arg(together),
+                    {json(changed, fields)});
+        if (!added.isEmpty())
+            db.exec(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                   " SELECT r.ord, r.id, r.unt, r.salary_unt, r.worknum, r.salary_day, r.day"
+                                   " FROM %1 ORDER BY r.n")
+                        .arg(together),
+                    {json(added, [&](const std::pair<int, StoredRow>& a) {
+                        QJsonObject o = fields(a.second);
+                        o.insert(QStringLiteral("id"), a.first);
+                        o.insert(QStringLiteral("day"), edDate);
+                        return o;
+                    })});
+    }
+
+private:
+    void writeEachRow(Database& db, const QString& edDate) const {
+        Statement amounts =
+            db.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
+        for (const StoredRow& r : amountsChanged) amounts.run({*r.workload, *r.wage, r.rowid});
+        Statement all =
+            db.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
+                                      "salary_day = ? WHERE rowid = ?"));
+        for (const StoredRow& r : changed)
+            all.run({r.ord, r.unt, *r.price, *r.workload, *r.wage, r.rowid});
+        Statement add =
+            db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
+                                      "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const auto& [id, r] : added) add.run({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
+    }
+
+    static QJsonObject fields(const StoredRow& r) {
+        return {{QStringLiteral("rowid"), r.rowid},        {QStringLiteral("ord"), r.ord},
+                {QStringLiteral("unt"), r.unt.toString()}, {QStringLiteral("salary_unt"), *r.price},
+                {QStringLiteral("worknum"), *r.workload},  {QStringLiteral("salary_day"), *r.wage}};
+    }
+
+    // The rows as one JSON array, numbered in their order.
+    template <typename List, typename Object>
+    static QString json(const List& list, Object object) {
+        QJsonArray out;
+        for (const auto& item : list) {
+            QJsonObject o = object(item);
+            o.insert(QStringLiteral("n"), int(out.size()));
+            out.append(o);
+        }
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }
+};
+
+// The stored rows of a day per worker id.
+QHash<int, StoredRows> storedRows(Database& db, const QString& edDate) {
+    QHash<int, StoredRows> rows;
+    Query q = db.query(
+        QStringLiteral(
+            "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
+        {edDate});
+    while (q.next()) rows[q.integer(0)].push_back(storedRowAt(q));
+    return rows;
+}
+
+
+double median(QVector<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Whether a value is far from the usual one: more than five times it, or under a fifth.
+bool farFrom(double value, double usual) {
+    return value > 0 && usual > 0 && (value > 5 * usual || value < usual / 5);
+}
+
+}  // namespace
+
+DayDocument::DayDocument(Database& db, QObject* parent) : QObject(parent), db_(db), sheet_(this) {}
+
+void DayDocument::load(const QDate& date) {
+    QVector<DayEntry> entries;
+    QHash<int, int> entryOf;
+    // Each worker's latest day comes with the roster, found through the per-worker index one worker at
+    // a time: reading the whole salary table in day order would cost about a second on ten years of
+    // data. The index on day serves the settlement too, and a second per-worker index would double what
+    // every save writes. The pages this reads are the ones a save of a recent day writes, so the save
+    // finds them read. The statements of a load are kept prepared, since every change of date runs them.
+    {
+        Query q = db_.keptQuery(db_.dialect().dayRoster());
+        while (q.next()) {
+            DayEntry e;
+            e.workerId = q.integer(0);
+            e.name = q.text(1);
+            e.className = q.text(2);
+            // A job type that no longer exists leaves the worker unclassified.
+            e.classId = q.isNull(3) ? 0 : q.integer(3);
+            e.lastUnt = q.text(4);
+            e.lastPrice = amountAt(q, 5);
+            // Worker ids are unique, so the first entry with an id is the only one.
+            if (!entryOf.contains(e.workerId)) entryOf.insert(e.workerId, int(entries.size()));
+            entries.push_back(std::move(e));
+        }
+    }
+
+    const QString edDate = texts::edDate(date);
+    {
+        Query q = db_.keptQuery(
+            QStringLiteral(
+                "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
+            {edDate});
+        while (q.next()) {
+            const auto k = entryOf.constFind(q.integer(0));
+            if (k == entryOf.constEnd()) continue;
+            DayEntry& e = entries[*k];
+            e.stored.push_back(storedRowAt(q));
+            // A second row of the same worker on one day is shown as the one the sum reads first.
+            if (e.stored.size() == 1) {
+                const StoredRow& r = e.stored.front();
+                e.day = e.saved = {r.unt.toString(), r.price, r.workload, r.wage};
+            }
+        }
+    }
+
+    QStringList methods{kFixedMonthly};
+    {
+        Query q = db_.keptQuery(db_.dialect().methodList());
+        bool emptySeen = false;
+        while (q.next()) {
+            const QString unt = q.text(0);
+            if (unt == kFixedMonthly) continue;
+            // A null method and an empty one read the same; the box needs one empty choice at most.
+            if (unt.isEmpty()) {
+                if (emptySeen) continue;
+                emptySeen = true;
+            }
+            methods << unt;
+        }
+    }
+
+    day_ = date;
+    edDate_ = edDate;
+    sheet_.reset(std::move(entries), std::move(methods));
+}
+
+bool DayDocument::save() {
+    if (!isModified()) return false;
+    const int dayOrd = texts::ord(day_);
+    // The worker's row as it will be stored; none for an emptied day.
+    auto toStore = [dayOrd](const DayValues& d) {
+        StoredRows row;
+        if (!d.isEmpty())
+            row.push_back(
+                {dayOrd, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0)});
+        return row;
+    };
+    struct Write {
+        int k;
+        bool empty;  // the worker keeps no row
+        qsizetype storedRows;
+        qint64 rowid;      // of the one stored row, read under the write lock
+        bool amountsOnly;  // the one stored row differs in workload and wage alone
+    };
+    QVector<Write> writes;
+    const QVector<int> changed = sheet_.changedEntries();
+    // The workers given rows who are no longer on the roster, by name.
+    auto deletedWorkers = [this](const QVector<Write>& planned) {
+        QVector<int> ids;
+        for (const Write& w : planned)
+            if (!w.empty) ids.push_back(sheet_.workerId(w.k));
+        QStringList gone;
+        if (ids.isEmpty()) return gone;
+        QSet<int> present;
+        Query q = db_.query(
+            QStringLiteral("SELECT id FROM worker WHERE id IN (%1)").arg(db_.dialect().idList()),
+            {jsonIdList(ids)});
+        while (q.next()) present.insert(q.integer(0));
+        for (const Write& w : planned)
+            if (!w.empty && !present.contains(sheet_.workerId(w.k))) gone << sheet_.workerName(w.k);
+        return gone;
+    };
+    db_.transaction([&] {
+        writes.clear();  // a transaction run again plans again
+        // Read inside the transaction, which holds the write lock: nobody can change the day between
+        // this check and the writes below.
+        const QHash<int, StoredRows> now = storedRows(db_, edDate_);
+        QStringList overwritten;
+        for (int k : changed) {
+            const DayEntry& e = sheet_.entry(k);
+            const StoredRows current = now.value(e.workerId);
+            if (!sameRows(current, e.stored)) {
+                overwritten << e.name;
+                continue;
+            }
+            const StoredRows next = toStore(e.day);
+            if (sameRows(next, current)) continue;
+            const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
+                                     next[0].ord == current[0].ord && !current[0].unt.isNull() &&
+                                     next[0].unt.toString() == current[0].unt.toString() &&
+                                     next[0].price == current[0].price;
+            writes.push_back(
+                {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
+        }
+        if (!overwritten.isEmpty())
+            throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
+                              .arg(overwritten.join(QStringLiteral("、"))));
+        // A worker deleted by another writer since the load would keep rows that show on no sheet.
+        const QStringList gone = deletedWorkers(writes);
+        if (!gone.isEmpty())
+            throw DbError(QStringLiteral("以下员工已被其他窗口删除：%1，没有保存任何记录，请重新载入当天后再录入")
+                              .arg(gone.join(QStringLiteral("、"))));
+
+        // Every write touches the worker's page of the per-worker index: in its order, one page leads
+        // to the next.
+        std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
+            return sheet_.workerId(a.k) < sheet_.workerId(b.k);
+        });
+        DayWrites rows;
+        for (const Write& w : writes) {
+            const DayEntry& e = sheet_.entry(w.k);
+            const DayValues& d = e.day;
+            // None, or a second row of the worker that day: the day keeps exactly one.
+            if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
+            if (w.empty) continue;
+            const StoredRow row{
+                dayOrd, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0),
+                w.rowid};
+            if (w.amountsOnly)
+                rows.amountsChanged.push_back(row);
+            else if (w.storedRows == 1)
+                rows.changed.push_back(row);
+            else
+                rows.added.push_back({e.workerId, row});
+        }
+        rows.writeTo(db_, edDate_);
+        // Announced by the store once the transaction commits: the pages showing these workers reload.
+        QList<int> touched;
+        for (const Write& w : writes) touched.push_back(sheet_.workerId(w.k));
+        std::sort(touched.begin(), touched.end());
+        if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
+    });
+    QVector<std::pair<int, StoredRows>> saved;
+    for (int k : changed) saved.push_back({k, toStore(sheet_.entry(k).day)});
+    sheet_.markSaved(saved);
+    return true;
+}
+
+
+QDate DayDocument::previousSavedDay() const {
+    return texts::fromEdDate(
+        db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary WHERE day < ?"), {edDate_}).toString());
+}
+
+int DayDocument::copyDay(const QDate& from, const QVector<int>& entries) {
+    QHash<int, DayValues> saved;
+    {
+        Query q = db_.query(
+            QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day FROM salary WHERE day = ?"),
+            {texts::edDate(from)});
+        while (q.next()) {
+            const int id = q.integer(0);
+            if (saved.contains(id)) continue;
+            saved.insert(id, {q.text(1), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+        }
+    }
+    return sheet_.copyFrom(saved, entries);
+}
+
+QVector<DaySheet::TypedLine> DayDocument::typedLines() const {
+    QVector<DaySheet::TypedLine> out;
+    for (int k : sheet_.changedEntries()) {
+        const DayEntry& e = sheet_.entry(k);
+        out.push_back({e.workerId, e.day, e.stored});
+    }
+    return out;
+}
+
+QStringList DayDocument::unusualLines() const {
+    QStringList out;
+    const QDate monthStart(day_.year(), day_.month(), 1);
+    for (int k : sheet_.changedEntries()) {
+        const DayEntry& e = sheet_.entry(k);
+        const DayValues& d = e.day;
+        if (d.unt == kFixedMonthly) {
+            if (!d.wage || *d.wage == 0) continue;
+            const QDate other = texts::fromEdDate(
+                db_.scalar(QStringLiteral("SELECT MIN(day) FROM salary WHERE id = ? AND unt = ? AND salary_day <> 0"
+                                          " AND day >= ? AND day <= ? AND day <> ?"),
+                           {e.workerId, kFixedMonthly, texts::edDate(monthStart),
+                            texts::edDate(monthStart.addMonths(1).addDays(-1)), edDate_})
+                    .toString());
+            if (other.isValid())
+                out << QStringLiteral("%1 月固定工资 %2（本月%3已录入月固定工资）")
+                           .arg(e.name, amountText(d.wage), texts::shortDate(other));
+            continue;
+        }
+        if (d.isEmpty() || (!d.workload && !d.wage)) continue;
+        QVector<double> workloads, wages;
+        {
+            Query q = db_.keptQuery(
+                QStringLiteral("SELECT worknum, salary_day FROM salary WHERE id = ? AND unt = ? AND day <> ?"
+                               " ORDER BY day DESC LIMIT 30"),
+                {e.workerId, d.unt, edDate_});
+            while (q.next()) {
+                if (!q.isNull(0) && q.number(0) > 0) workloads << q.number(0);
+                if (!q.isNull(1) && q.number(1) > 0) wages << q.number(1);
+            }
+        }
+        // A few days make no habit.
+        constexpr int kEnough = 3;
+        if (d.workload && workloads.size() >= kEnough && farFrom(*d.workload, median(workloads)))
+            out << QStringLiteral("%1 工作量 %2（平时约 %3）")
+                       .arg(e.name, amountText(d.workload), texts::generalNumber(median(workloads)));
+        else if (d.wage && wages.size() >= kEnough && farFrom(*d.wage, median(wages)))
+            out << QStringLiteral("%1 今日工资 %2（平时约 %3）")
+                       .arg(e.name, amountText(d.wage), texts::generalNumber(median(wages)));
+    }
+    return out;
+}

@@ -8,6 +8,7 @@
 #include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "daily/daily_page.h"
+#include "maint/auto_backup.h"
 #include "maint/maintenance_commands.h"
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
@@ -49,9 +50,24 @@ void MainWindow::createCommands() {
 
     // A server's storage is the administrator's: the program neither compacts it nor reads it for damage.
     compactButton_->setVisible(!file_->db().isServer());
+    // A window that may not write (another window has the file open) never replaces it.
+    connect(file_.get(), &PayrollFile::fileReplaced, this, [this] {
+        compactButton_->setEnabled(file_->db().isWritable());
+        restoreButton_->setEnabled(file_->db().isWritable());
+    });
 
     connect(file_.get(), &PayrollFile::damageFound, this,
             [this](const QString& description) { Prompts::error(this, description); });
+}
+
+void MainWindow::keepAutomaticBackup(bool atExit) {
+    // A server is copied by its administrator's nightly dump, not at every clerk's exit; a window that
+    // may not write leaves the copies to the one that writes.
+    if (file_->db().isServer() || !file_->db().isOpen() || !file_->db().isWritable()) return;
+    BusyCursor busy;
+    const QString said = autobackup::run(maintenance_->model(), file_->path(),
+                                         atExit ? autobackup::Occasion::Exit : autobackup::Occasion::Start);
+    if (!said.isEmpty()) setStatusText(said);
 }
 
 void MainWindow::chooseConnection() {

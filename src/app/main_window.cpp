@@ -136,6 +136,7 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewher
     if (runCommand(this, [this] { connection::openAskingPassword(*file_, this); })) {
         const QString warning = file_->writeWarning();
         if (!warning.isEmpty()) Prompts::error(this, warning);
+        keepAutomaticBackup(false);
         // A day typed but never saved in an earlier run (a crash, a power cut, the end of the session).
         if (dailyPage_->offerDraft()) showDailyPage();
     }
@@ -308,6 +309,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    keepAutomaticBackup(true);
     QMainWindow::closeEvent(event);
 }
 

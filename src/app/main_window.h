@@ -71,6 +71,9 @@ private:
     void forgetPressedRows();
     // 连接设置: keeps the new choice and offers to start again on it.
     void chooseConnection();
+    // The automatic backup of the file at start-up or at a clean exit (main_commands.cpp); a failure only
+    // shows in the status bar.
+    void keepAutomaticBackup(bool atExit);
 
     std::unique_ptr<PayrollFile> file_;
     Page page_ = Page::Staff;

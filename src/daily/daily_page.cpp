@@ -46,6 +46,13 @@ DailyPage::DailyPage(Shell& shell, QWidget* parent)
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
         if (body_->isVisible() && !document_.isModified()) runCommand(main(), [this] { enterPage(); });
     });
+    // A file this window may not write (another window has it open, or its folder is read-only) is
+    // shown and never edited: a day typed there could not be saved.
+    connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
+        const bool writable = shell_.db().isWritable();
+        for (QPushButton* b : {saveButton_, copyButton_, clearButton_, multiplyButton_}) b->setEnabled(writable);
+        for (QAction* a : {saveAction_, clearAction_, multiplyAction_, copyAction_}) a->setEnabled(writable);
+    });
     connect(&sheet_, &DaySheet::edited, this, [this] {
         writeDraft();
         runCommand(main(), [this] { showDayTotal(); });
@@ -200,12 +207,22 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     connect(dayList_, &DayList::aboutToSort, editor_, &RowEditor::closeEditor);
     connect(editor_, &RowEditor::pasteRequested, this,
             [this](int col) { pasteColumn(editor_->editRow(), col); });
+    // A window that may not write the file (another window has it open for writing) opens no editor and
+    // changes no cell.
     connect(editor_, &RowEditor::fillRequested, this, &DailyPage::fillColumn);
-    connect(dayList_, &DayList::pasteRequested, this, &DailyPage::pasteColumn);
-    connect(dayList_, &DayList::fillRequested, this, &DailyPage::fillColumn);
+    connect(dayList_, &DayList::pasteRequested, this, [this](int row, int col) {
+        if (shell_.db().isWritable()) pasteColumn(row, col);
+    });
+    connect(dayList_, &DayList::fillRequested, this, [this](int col) {
+        if (shell_.db().isWritable()) fillColumn(col);
+    });
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
-    connect(dayList_, &DayList::editRequested, editor_, &RowEditor::openAt);
-    connect(dayList_, &DayList::leftClicked, editor_, &RowEditor::clickPressedRow);
+    connect(dayList_, &DayList::editRequested, this, [this](int row, int col, const QString& typed) {
+        if (shell_.db().isWritable()) editor_->openAt(row, col, typed);
+    });
+    connect(dayList_, &DayList::leftClicked, this, [this] {
+        if (shell_.db().isWritable()) editor_->clickPressedRow();
+    });
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
     // A moved splitter takes the focus to the day list, which closes the row editor after a commit.
     for (QSplitter* s : {listSplitter_, treeSplitter_}) {

@@ -34,9 +34,10 @@ QString draftPath(const Database& db) {
 
 }  // namespace
 
-DayDraft::DayDraft(const Database& db) : path_(draftPath(db)) {}
+DayDraft::DayDraft(const Database& db) : db_(db), path_(draftPath(db)) {}
 
 void DayDraft::write(const Content& content) const {
+    if (!db_.isWritable()) return;
     QJsonArray rows;
     for (const DaySheet::TypedLine& line : content.lines) {
         const DayValues& d = line.values;
@@ -68,6 +69,7 @@ void DayDraft::write(const Content& content) const {
 }
 
 std::optional<DayDraft::Content> DayDraft::read() const {
+    if (!db_.isWritable()) return std::nullopt;
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 24)).object();
@@ -102,5 +104,6 @@ std::optional<DayDraft::Content> DayDraft::read() const {
 }
 
 void DayDraft::remove() const {
+    if (!db_.isWritable()) return;
     QFile::remove(path_);
 }

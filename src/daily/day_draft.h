@@ -23,7 +23,9 @@ public:
         QVector<DaySheet::TypedLine> lines;
     };
 
-    // For a file db.mdb the draft is db.mdb.draft beside it.
+    // For a file db.mdb the draft is db.mdb.draft beside it. While db cannot be written (a second copy of
+    // the program opened it read-only, or its folder is read-only) the draft is left alone: a day that
+    // cannot be saved keeps none, and the draft of the copy that writes is neither offered nor removed.
     explicit DayDraft(const Database& db);
 
     const QString& path() const { return path_; }
@@ -35,5 +37,6 @@ public:
     void remove() const;
 
 private:
+    const Database& db_;
     QString path_;
 };

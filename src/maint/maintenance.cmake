@@ -1,7 +1,8 @@
 # Backup, restore and compaction: the file work in payroll_core, the commands with their boxes in payroll_ui.
 target_sources(payroll_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/maintenance.h ${CMAKE_CURRENT_LIST_DIR}/maintenance_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/maintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/restore.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/maintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/auto_backup.h ${CMAKE_CURRENT_LIST_DIR}/auto_backup.cpp)
 target_link_libraries(payroll_core PRIVATE SQLite::SQLite3)
 target_sources(payroll_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/maintenance_commands.h ${CMAKE_CURRENT_LIST_DIR}/maintenance_commands.cpp)

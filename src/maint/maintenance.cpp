@@ -8,15 +8,18 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include <sqlite3.h>
 
 #include "maint/maintenance_internal.h"
 #include "store/database.h"
 #include "store/engine_errors.h"
+#include "store/file_check.h"
 #include "store/file_steps.h"
 #include "store/leftovers.h"
 #include "store/payroll_file.h"
+#include "store/raw_sqlite.h"
 #include "store/server_transfer.h"
 
 namespace {
@@ -168,7 +171,19 @@ void Maintenance::backup(const QString& target) {
     bool replaced = false;
     try {
         file_.withFileClosed([&] {
-            maintenance_internal::settleJournal(db);
+            // A window that may not write leaves the journal to the copy that writes, which may be saving
+            // right now: the copy is read under the engine's read lock, which holds such a save off until
+            // the copy is complete (the lock ends with the copy, when its reading handle closes).
+            raw::Connection reader;
+            if (file_.db().isWritable()) {
+                maintenance_internal::settleJournal(db);
+            } else {
+                if (reader.open(db, SQLITE_OPEN_READONLY) != SQLITE_OK) raw::fail(reader.handle());
+                sqlite3_busy_timeout(reader.handle(), 5000);
+                raw::exec(reader.handle(), QStringLiteral("BEGIN"));
+                raw::Statement read(reader.handle(), QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+                read.next();
+            }
             filesteps::TempFile temp(filesteps::tempNameBeside(target));
             maintenance_internal::runAside([&] { filesteps::copyDurably(db, temp.path()); });
             filesteps::replace(temp.path(), target);
@@ -196,7 +211,13 @@ void Maintenance::backupServer(const QString& target) {
     }
 }
 
+void Maintenance::refuseUnlessWritable(const QString& refused) const {
+    // Only the window that may write replaces the file: another one would pull it from under that window.
+    if (!file_.db().isWritable()) throw DbError(refused.arg(file_.db().writeWarning()));
+}
+
 void Maintenance::compact() {
+    refuseUnlessWritable(QStringLiteral("压缩没有完成，数据文件没有改动。\n%1"));
     const QString db = dbPath();
     const QString out = compactTempPath();
     bool replaced = false;
@@ -208,19 +229,36 @@ void Maintenance::compact() {
             filesteps::removeIfExists(out);
             filesteps::TempFile temp(out);
             maintenance_internal::runAside([&] {
+                // The copy takes the indexes over entry by entry as they are: while it is written, the
+                // indexes of db.mdb are compared with its tables on the other processor, and only
+                // indexes that disagree are made again from the tables in the copy.
+                filecheck::Whole compared;
+                std::exception_ptr compareFailed;
                 {
+                    std::jthread compare([&] {
+                        try {
+                            compared = filecheck::wholeFile(db, false);
+                        } catch (...) {
+                            compareFailed = std::current_exception();
+                        }
+                    });
                     RawFile source(db, SQLITE_OPEN_READONLY);
                     source.run("VACUUM INTO ?1", out);
                 }
+                if (compareFailed) std::rethrow_exception(compareFailed);
                 const QString problem = quickCheckProblem(out);
                 if (!problem.isEmpty())
                     throw DbError(QStringLiteral("压缩后的文件检查不合格：%1").arg(problem));
-                // The copy takes the indexes over page by page as they are; they are made again from
-                // the tables.
-                maintenance_internal::rebuildIndexes(out);
+                if (!compared.indexes.isEmpty()) maintenance_internal::rebuildIndexes(out);
                 filesteps::copyPermissions(db, out);
-                // The engine does not flush what VACUUM INTO writes.
-                filesteps::syncFile(out);
+                // The engine does not flush what VACUUM INTO writes; a commit of its own does, as every
+                // save reaches the disk. Setting the header's user version to the value it has is the
+                // smallest commit there is.
+                RawFile written(out, SQLITE_OPEN_READWRITE);
+                written.run("PRAGMA synchronous=FULL");
+                written.run(QStringLiteral("PRAGMA user_version=%1").arg(written.run("PRAGMA user_version").toInt())
+                                .toLatin1()
+                                .constData());
             });
             filesteps::replace(out, db);
             temp.release();

@@ -56,6 +56,8 @@ private:
     void backupServer(const QString& target);
     bool restoreServer(const QString& source, const std::function<bool()>& mayReplace);
     QString siblingPath(const QString& name) const;
+    // Throws refused (with the reason in place of %1) when this window may not write the file.
+    void refuseUnlessWritable(const QString& refused) const;
 
     void say(const QString& what) const {
         if (progress_) progress_(what);

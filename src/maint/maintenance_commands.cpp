@@ -7,6 +7,10 @@
 
 #include <optional>
 
+#include "maint/auto_backup.h"
+#include "store/clock.h"
+#include "store/database.h"
+#include "store/payroll_file.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
@@ -32,7 +36,11 @@ std::unique_ptr<QProgressDialog> progressBox(QWidget* parent, const QString& obj
 
 MaintenanceCommands::MaintenanceCommands(PayrollFile& file, QWidget* parent,
                                          std::function<bool()> mayLeaveUnsavedDay)
-    : QObject(parent), model_(file), parent_(parent), mayLeaveUnsavedDay_(std::move(mayLeaveUnsavedDay)) {}
+    : QObject(parent),
+      file_(file),
+      model_(file),
+      parent_(parent),
+      mayLeaveUnsavedDay_(std::move(mayLeaveUnsavedDay)) {}
 
 bool MaintenanceCommands::backup() {
     const QString chosen = Prompts::saveFileName(parent_, kFilter);
@@ -50,8 +58,30 @@ bool MaintenanceCommands::backup() {
     return done;
 }
 
+QString MaintenanceCommands::chooseRestoreSource() {
+    // A server is copied by its administrator every night, not by each clerk's program.
+    if (file_.db().isServer())
+        return Prompts::chooseFile(
+            parent_,
+            QStringLiteral("服务器上的数据不做自动备份：请用服务器每晚的备份（见帮助“在服务器上使用”中的“每晚备份”），"
+                           "或本程序“备份”保存的文件来恢复。"),
+            {}, {}, kFilter);
+    const QVector<autobackup::Copy> copies = autobackup::list(file_.path());
+    if (copies.isEmpty()) return Prompts::openFileName(parent_, kFilter);
+    QStringList captions, paths;
+    for (const autobackup::Copy& copy : copies) {
+        captions << autobackup::describe(copy, AppClock::today());
+        paths << copy.path;
+    }
+    return Prompts::chooseFile(parent_,
+                               QStringLiteral("程序自动保存的备份在数据文件旁的“%1”文件夹中，最新的在最上面。"
+                                              "请选择要恢复的备份，或选择其他文件：")
+                                   .arg(autobackup::folderName()),
+                               captions, paths, kFilter);
+}
+
 bool MaintenanceCommands::restore() {
-    const QString source = Prompts::openFileName(parent_, kFilter);
+    const QString source = chooseRestoreSource();
     if (source.isEmpty()) return false;
     if (Prompts::question(parent_, QStringLiteral("确实要恢复回以往数据吗"),
                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)

@@ -31,6 +31,10 @@ signals:
     void restored();
 
 private:
+    // The file to restore from: the automatic backups first, then any other file; empty for cancel.
+    QString chooseRestoreSource();
+
+    PayrollFile& file_;
     Maintenance model_;
     QWidget* parent_;
     std::function<bool()> mayLeaveUnsavedDay_;

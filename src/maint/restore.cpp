@@ -1,5 +1,6 @@
 // Restore: the half of Maintenance that replaces db.mdb with another file.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "maint/maintenance.h"
@@ -9,7 +10,10 @@
 #include "store/file_check.h"
 #include "store/file_steps.h"
 #include "store/payroll_file.h"
+#include "store/raw_sqlite.h"
 #include "store/server_transfer.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +28,51 @@ QString asBackupProblem(const QString& problem) {
         if (!sentence.contains(QStringLiteral("恢复"))) kept << sentence + QStringLiteral("。");
     if (!first.contains(QStringLiteral("另选"))) kept << QStringLiteral("请另选一个备份文件。");
     return kept.join(QString()) + detail;
+}
+
+bool nonEmpty(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.size() > 0;
+}
+
+// Whether the engine reads the file together with a write-ahead log: its header says so, or a log lies
+// beside it. Such a file cannot be read without writing the log's index beside it, and what it shows is
+// partly in the log, which a copy of the file alone would drop.
+bool readsWithLog(const QString& path) {
+    if (nonEmpty(path + QStringLiteral("-wal"))) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(18)) return false;
+    const QByteArray versions = file.read(2);
+    return versions.size() == 2 && (versions.at(0) == 2 || versions.at(1) == 2);
+}
+
+// Copies source with its log into the new file to, and folds the log into it there: to is then a file
+// of its own holding everything source shows. Nothing is written beside source.
+void copyWithLog(const QString& source, const QString& to) {
+    filesteps::copyDurably(source, to);
+    filesteps::TempFile log(to + QStringLiteral("-wal"));
+    filesteps::TempFile logIndex(to + QStringLiteral("-shm"));
+    const QString sourceLog = source + QStringLiteral("-wal");
+    if (nonEmpty(sourceLog)) filesteps::copyDurably(sourceLog, log.path());
+    raw::Connection copy;
+    if (copy.open(to, SQLITE_OPEN_READWRITE) != SQLITE_OK) raw::fail(copy.handle());
+    raw::exec(copy.handle(), QStringLiteral("PRAGMA synchronous=FULL"));
+    // Leaving the log's mode writes what the log holds into the file and removes the log.
+    raw::Statement mode(copy.handle(), QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!mode.next() || mode.text(0) != QLatin1String("delete"))
+        throw DbError(QStringLiteral("无法读取 %1 旁边的日志文件 %2。")
+                          .arg(QDir::toNativeSeparators(source), QFileInfo(sourceLog).fileName()));
+}
+
+// What changes when anything writes the file: a file that shows the same after the copy as before its
+// check is the file that was checked.
+QByteArray fileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) + ' ' +
+           QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 }  // namespace
@@ -66,40 +115,74 @@ bool Maintenance::restoreServer(const QString& source, const std::function<bool(
 }
 
 bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
-    if (file_.db().isServer()) return restoreServer(source, mayReplace);
     const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
+    refuseUnlessWritable(refused);
+    if (file_.db().isServer()) return restoreServer(source, mayReplace);
     const QString db = dbPath();
     bool replaced = false;
     try {
         const QString problem = restoreProblem(source);
         if (!problem.isEmpty()) throw DbError(problem);
-        auto refuseIfBad = [&](const QString& path) {
-            const QString check = filecheck::problem(path);
+        auto refuse = [&](const QString& check) {
             if (!check.isEmpty())
                 throw DbError(QStringLiteral("%1 不是可以使用的工资数据文件：%2")
                                   .arg(QDir::toNativeSeparators(source), asBackupProblem(check)));
         };
-        // The chosen file is checked as a file is at start-up, so a file that is refused is never copied.
-        say(QStringLiteral("正在检查所选的备份文件……"));
-        maintenance_internal::runAside([&] { refuseIfBad(source); });
-        // The store is still open on the current file: an unsaved day is saved into it here, or the
-        // restore is called off. Asked before the copy, so no copy waits on disk for the answer.
-        if (mayReplace && !mayReplace()) return false;
-        // The copy beside db.mdb is checked once more: that check sees exactly the bytes that will become
-        // db.mdb. A refused copy goes again.
+        // Every page, and every index against its table. A file whose pages fail is refused; one whose
+        // indexes disagree with its tables has them made again from the tables in its copy.
+        filecheck::Whole checked;
+        auto checkWhole = [&](const QString& path) {
+            checked = filecheck::wholeFile(path);
+            refuse(checked.problem);
+        };
         filesteps::TempFile incoming(filesteps::tempNameBeside(db));
-        say(QStringLiteral("正在复制所选的备份文件……"));
-        maintenance_internal::runAside([&] {
-            filesteps::copyDurably(source, incoming.path());
-            filesteps::copyPermissions(db, incoming.path());
-        });
-        say(QStringLiteral("正在重建索引……"));
-        maintenance_internal::runAside([&] {
-            maintenance_internal::rebuildIndexes(incoming.path());
-            filesteps::syncFile(incoming.path());
-        });
-        say(QStringLiteral("正在检查复制好的文件……"));
-        maintenance_internal::runAside([&] { refuseIfBad(incoming.path()); });
+        // Whatever the engine leaves beside the copy goes with it.
+        filesteps::TempFile incomingJournal(incoming.path() + QStringLiteral("-journal"));
+        say(QStringLiteral("正在检查所选的备份文件……"));
+        const bool withLog = readsWithLog(source);
+        const QByteArray chosenStamp = fileStamp(source);
+        if (withLog) {
+            // Read as the engine would open it, log included, from a copy: the chosen file's folder
+            // receives nothing. Its copy is checked as a file is at start-up.
+            maintenance_internal::runAside([&] {
+                refuse(filecheck::headerProblem(source));
+                copyWithLog(source, incoming.path());
+                filesteps::copyPermissions(db, incoming.path());
+                checkWhole(incoming.path());
+            });
+            if (mayReplace && !mayReplace()) return false;
+        } else {
+            // The chosen file is checked as a file is at start-up, so a file that is refused is never
+            // copied.
+            maintenance_internal::runAside([&] { checkWhole(source); });
+            // The store is still open on the current file: an unsaved day is saved into it here, or the
+            // restore is called off. Asked before the copy, so no copy waits on disk for the answer.
+            if (mayReplace && !mayReplace()) return false;
+            say(QStringLiteral("正在复制所选的备份文件……"));
+            maintenance_internal::runAside([&] {
+                filesteps::copyDurably(source, incoming.path());
+                filesteps::copyPermissions(db, incoming.path());
+            });
+        }
+        if (!checked.indexes.isEmpty()) {
+            // Made again in the copy, which is then read whole once more, as it will become db.mdb.
+            say(QStringLiteral("正在重建索引……"));
+            maintenance_internal::runAside([&] {
+                maintenance_internal::rebuildIndexes(incoming.path());
+                filesteps::syncFile(incoming.path());
+                checkWhole(incoming.path());
+                if (!checked.indexes.isEmpty()) throw DbError(checked.indexes);
+            });
+        } else {
+            // The copy holds the bytes that were checked when the chosen file did not change meanwhile;
+            // a quick look at it confirms that it is a whole file of the engine.
+            maintenance_internal::runAside([&] {
+                if (!withLog && fileStamp(source) != chosenStamp)
+                    throw DbError(QStringLiteral("%1 在恢复过程中被改动了，请稍后再试。")
+                                      .arg(QDir::toNativeSeparators(source)));
+                refuse(filecheck::problem(incoming.path(), filecheck::Depth::Layout));
+            });
+        }
 
         say(QStringLiteral("正在替换数据文件……"));
         file_.withFileClosed([&] {

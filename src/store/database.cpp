@@ -136,6 +136,8 @@ void Database::open() {
         openServer();
         return;
     }
+    // Decided before the checks, so that a file they refuse is still never written by a second copy.
+    writable_ = !openElsewhere_;
     const QFileInfo info(path_);
     const bool existed = info.exists() || info.isSymLink();
     const QString fileName = info.fileName();
@@ -254,6 +256,8 @@ void Database::configure() {
     if (sqlite3* h = handleOf(db)) {
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        // The extended codes tell a file replaced under this connection from one that is read-only.
+        sqlite3_extended_result_codes(h, 1);
     }
     QSqlQuery q(db);
     // A backup is a copy of this one file, so the journal must never live beside it for long (no WAL);
@@ -350,6 +354,9 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds, bool keep
     };
     QSqlQuery q = fresh();
     if (attempt(q)) return q;
+    // The engine's own words would advise removing a read-only attribute, which is not why.
+    if (openElsewhere_ && (q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
+        throw DbError(writeWarning());
     DbError failure = failureOf(q);
     if (failure.state() == QLatin1String("08006")) {
         lost_ = true;

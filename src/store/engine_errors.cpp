@@ -29,6 +29,11 @@ QString engineErrorAdvice(int code, const QString& message) {
             "上一次保存没有完成，文件旁边留有日志文件（-journal），需要先撤回那次未完成的保存，"
             "但现在不能写入这个文件或它所在的文件夹。请不要删除日志文件；"
             "把程序和数据文件放到可以写入的文件夹后再打开。");
+    // The engine notices at the next write that the file it opened no longer bears its name: a restore or
+    // compaction of another copy of the program, or a file copied over it. Writing on would go into the
+    // file that was put aside.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("数据文件已被另一个窗口替换，请重新启动本程序。这次的修改没有保存。");
     switch (primaryCode(code, message)) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:

@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -45,7 +51,179 @@ QString damage(raw::Statement& check) {
                       oneLine(lines));
 }
 
+// An order-free fingerprint of rows: the sum of a 64-bit hash of each row's values. The same rows read
+// through an index and through its table give the same sum.
+struct RowSum {
+    quint64 sum = 0;
+};
+
+void rowSumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, sizeof(RowSum)));
+    if (!acc) return;
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&](const void* data, int size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (int i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        mix(&type, sizeof type);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+            mix(&v, sizeof v);
+        } else if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_value_double(argv[i]);
+            mix(&v, sizeof v);
+        } else if (type != SQLITE_NULL) {
+            const void* blob = sqlite3_value_blob(argv[i]);
+            mix(blob, sqlite3_value_bytes(argv[i]));
+        }
+    }
+    acc->sum += h * 0x9e3779b97f4a7c15ull | 1;
+}
+
+void rowSumFinal(sqlite3_context* context) {
+    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, acc ? sqlite3_int64(acc->sum) : 0);
+}
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The reads that compare indexes with tables: each table is read once for all its indexes, then each
+// index once. The reads cover only the indexed columns, so an index is read alone and never the table
+// behind it. Each read is a step of its own, so that steps can run on several connections at once.
+struct IndexReads {
+    struct Index {
+        QString name, table, columns;
+        int position = 0;  // among the indexes of its table
+    };
+    QVector<Index> indexes;
+    QStringList tables;
+    // What each step found, by step: a table step gives one sum per index of the table.
+    QVector<QStringList> found;
+
+    explicit IndexReads(sqlite3* db) {
+        raw::Statement q(db, QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = 'index'"
+                                            " ORDER BY tbl_name, name"));
+        while (q.next()) {
+            Index index{q.text(0), q.text(1), {}, 0};
+            if (tables.isEmpty() || tables.last() != index.table)
+                tables << index.table;
+            else
+                index.position = indexes.last().position + 1;
+            indexes.push_back(index);
+        }
+        for (Index& index : indexes) {
+            raw::Statement info(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+            info.bind(1, index.name);
+            QStringList columns{QStringLiteral("rowid")};
+            while (info.next()) columns << quoted(info.text(0));
+            index.columns = columns.join(QLatin1Char(','));
+        }
+        found.resize(steps());
+    }
+
+    int steps() const { return int(tables.size() + indexes.size()); }
+
+    static void prepare(sqlite3* db) {
+        sqlite3_create_function_v2(db, "payroll_rowsum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   nullptr, rowSumStep, rowSumFinal, nullptr);
+    }
+
+    void run(sqlite3* db, int step) {
+        QString sql;
+        int columns = 1;
+        if (step < tables.size()) {
+            QStringList sums;
+            for (const Index& index : std::as_const(indexes))
+                if (index.table == tables[step]) sums << QStringLiteral("payroll_rowsum(%1)").arg(index.columns);
+            sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED")
+                      .arg(sums.join(QLatin1Char(',')), quoted(tables[step]));
+            columns = int(sums.size());
+        } else {
+            const Index& index = indexes[step - tables.size()];
+            sql = QStringLiteral("SELECT payroll_rowsum(%1) FROM %2 INDEXED BY %3")
+                      .arg(index.columns, quoted(index.table), quoted(index.name));
+        }
+        raw::Statement q(db, sql);
+        QStringList sums;
+        if (q.next())
+            for (int c = 0; c < columns; ++c) sums << q.text(c);
+        found[step] = sums;
+    }
+
+    QString problem() const {
+        for (int i = 0; i < indexes.size(); ++i) {
+            const Index& index = indexes[i];
+            const QStringList& fromTable = found[tables.indexOf(index.table)];
+            if (found[tables.size() + i].value(0) != fromTable.value(index.position))
+                return QStringLiteral("index %1 does not match table %2").arg(index.name, index.table);
+        }
+        return {};
+    }
+};
+
 }  // namespace
+
+QString indexProblem(sqlite3* db) {
+    IndexReads reads(db);
+    IndexReads::prepare(db);
+    for (int step = 0; step < reads.steps(); ++step) reads.run(db, step);
+    return reads.problem();
+}
+
+Whole wholeFile(const QString& path, bool readPages) {
+    Whole whole;
+    whole.problem = headerProblem(path);
+    if (!whole.problem.isEmpty()) return whole;
+    std::unique_ptr<IndexReads> reads;
+    {
+        raw::Connection look;
+        if (look.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) raw::fail(look.handle());
+        try {
+            reads = std::make_unique<IndexReads>(look.handle());
+        } catch (const DbError&) {
+            // The schema cannot be read: the page check below says why.
+        }
+    }
+    // Step -1 is the page check, the longest single read; the others are the index reads. Two
+    // processors keep three threads busy, as each of them also waits for the disk now and then.
+    std::atomic<int> next{readPages ? -1 : 0};
+    std::mutex failed;
+    std::exception_ptr failure;
+    auto worker = [&] {
+        raw::Connection connection;
+        try {
+            for (int step = next++; reads ? step < reads->steps() : step < 0; step = next++) {
+                if (step < 0) {
+                    whole.problem = problem(path, Depth::Whole);
+                    continue;
+                }
+                if (!connection.handle()) {
+                    if (connection.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) raw::fail(connection.handle());
+                    sqlite3_busy_timeout(connection.handle(), kBusyMilliseconds);
+                    IndexReads::prepare(connection.handle());
+                }
+                reads->run(connection.handle(), step);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failed);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
+    }
+    if (!whole.problem.isEmpty()) return whole;
+    // A read the engine refused on a file whose pages passed is damage all the same.
+    if (failure) std::rethrow_exception(failure);
+    if (reads) whole.indexes = reads->problem();
+    return whole;
+}
 
 QString journalPath(const QString& path) {
     // The engine keeps the journal beside the file a link leads to, not beside the link.

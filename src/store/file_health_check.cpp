@@ -14,6 +14,7 @@
 
 #include "store/database.h"
 #include "store/engine_errors.h"
+#include "store/file_check.h"
 #include "store/raw_sqlite.h"
 
 struct FileHealthCheck::Run {
@@ -128,96 +129,6 @@ void FileHealthCheck::start(const QString& path, int delayMs) {
 
 namespace {
 
-// An order-free fingerprint of rows: the sum of a 64-bit hash of each row's values. The same rows read
-// through an index and through its table give the same sum.
-struct RowSum {
-    quint64 sum = 0;
-};
-
-void rowSumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, sizeof(RowSum)));
-    if (!acc) return;
-    quint64 h = 1469598103934665603ull;
-    auto mix = [&](const void* data, int size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (int i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    for (int i = 0; i < argc; ++i) {
-        const int type = sqlite3_value_type(argv[i]);
-        mix(&type, sizeof type);
-        if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
-            mix(&v, sizeof v);
-        } else if (type == SQLITE_FLOAT) {
-            const double v = sqlite3_value_double(argv[i]);
-            mix(&v, sizeof v);
-        } else if (type != SQLITE_NULL) {
-            const void* blob = sqlite3_value_blob(argv[i]);
-            mix(blob, sqlite3_value_bytes(argv[i]));
-        }
-    }
-    acc->sum += h * 0x9e3779b97f4a7c15ull | 1;
-}
-
-void rowSumFinal(sqlite3_context* context) {
-    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, 0));
-    sqlite3_result_int64(context, acc ? sqlite3_int64(acc->sum) : 0);
-}
-
-QString quoted(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
-// Every index read whole against its table: the same rows with the same values, or a description of the
-// first index that differs. The page check does not compare them, and the settlement sums through its
-// covering indexes, so an index that disagrees shows sums that no row holds. Each table is read once for
-// all its indexes, then each index once; the reads cover only the indexed columns, so the index alone is
-// read and never the table behind it.
-QString indexProblem(sqlite3* db) {
-    sqlite3_create_function_v2(db, "payroll_rowsum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                               rowSumStep, rowSumFinal, nullptr);
-    struct Index {
-        QString name, table, columns;
-    };
-    QVector<Index> indexes;
-    {
-        raw::Statement q(db, QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = 'index'"
-                                            " ORDER BY tbl_name, name"));
-        while (q.next()) indexes.push_back({q.text(0), q.text(1), {}});
-    }
-    for (Index& index : indexes) {
-        raw::Statement q(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
-        q.bind(1, index.name);
-        QStringList columns{QStringLiteral("rowid")};
-        while (q.next()) columns << quoted(q.text(0));
-        index.columns = columns.join(QLatin1Char(','));
-    }
-    QString table;
-    QStringList fromTable;
-    for (int i = 0; i < indexes.size(); ++i) {
-        const Index& index = indexes[i];
-        if (index.table != table) {
-            table = index.table;
-            QStringList sums;
-            for (const Index& other : std::as_const(indexes))
-                if (other.table == table) sums << QStringLiteral("payroll_rowsum(%1)").arg(other.columns);
-            raw::Statement q(db, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED")
-                                     .arg(sums.join(QLatin1Char(',')), quoted(table)));
-            fromTable.clear();
-            if (q.next())
-                for (int c = 0; c < sums.size(); ++c) fromTable << q.text(c);
-        }
-        int position = 0;
-        for (int k = 0; k < i; ++k) position += indexes[k].table == table ? 1 : 0;
-        raw::Statement q(db, QStringLiteral("SELECT payroll_rowsum(%1) FROM %2 INDEXED BY %3")
-                                 .arg(index.columns, quoted(table), quoted(index.name)));
-        if (q.next() && q.text(0) != fromTable.value(position))
-            return QStringLiteral("index %1 does not match table %2").arg(index.name, table);
-    }
-    return {};
-}
-
 Finding checkOnce(const QString& path, bool lockFree, FileHealthCheck::Run& run) {
     raw::Connection connection;
     QString name = path;
@@ -253,7 +164,7 @@ Finding checkOnce(const QString& path, bool lockFree, FileHealthCheck::Run& run)
             while (check.next() && lines.size() < 3) lines << check.text(0);
             if (lines.value(0) != QLatin1String("ok")) return {Outcome::Damaged, oneLine(lines)};
         }
-        if (const QString index = indexProblem(db); !index.isEmpty()) return {Outcome::Damaged, index};
+        if (const QString index = filecheck::indexProblem(db); !index.isEmpty()) return {Outcome::Damaged, index};
         return {Outcome::Whole, {}};
     } catch (const DbError&) {
         const int code = raw::errorCode(db) & 0xff;

@@ -51,12 +51,14 @@ bool removeIgnoredJournal(const QString& dbPath) {
 QStringList removeInterruptedWork(const QString& dbPath) {
     const QFileInfo real(realPath(dbPath));
     const QDir folder = real.absoluteDir();
-    // tempNameBeside() appends ".tmp-" and six hex digits.
+    // tempNameBeside() appends ".tmp-" and six hex digits. The engine's files beside a copy it worked on
+    // (its journal, or the log and log index of a file read with a write-ahead log) go with the copy.
     const QString tmp = QStringLiteral("\\.tmp-[0-9a-f]{6}");
+    const QString engineFiles = QStringLiteral("(?:-journal|-wal|-shm)?");
     const QRegularExpression ours(
-        QStringLiteral("^(?:%1%2|db-before-restore[-0-9]*\\.gzbk%2|db-before-upgrade[-0-9]*\\.gzbk%2|db_"
-                       "temp\\.mdb|db_temp\\.mdb-journal)$")
-            .arg(QRegularExpression::escape(real.fileName()), tmp));
+        QStringLiteral("^(?:%1%2%3|db-before-restore[-0-9]*\\.gzbk%2|db-before-upgrade[-0-9]*\\.gzbk%2|db_"
+                       "temp\\.mdb%3)$")
+            .arg(QRegularExpression::escape(real.fileName()), tmp, engineFiles));
     QStringList removed;
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : names) {

@@ -17,8 +17,9 @@ QString realPath(const QString& dbPath);
 // whether the journal was removed.
 bool removeIgnoredJournal(const QString& dbPath);
 
-// The temporary files of an interrupted restore (db.mdb.tmp-XXXXXX, db-before-restore….gzbk.tmp-XXXXXX)
-// and of an interrupted compaction (db_temp.mdb and its journal) in the folder of the data file.
+// The temporary files of an interrupted restore (db.mdb.tmp-XXXXXX and the engine's -journal, -wal and
+// -shm beside it, db-before-restore….gzbk.tmp-XXXXXX) and of an interrupted compaction (db_temp.mdb and
+// the same three beside it) in the folder of the data file.
 // Only plain files of exactly these names are removed. Called at start-up by the copy of the program
 // that holds the instance lock, when nothing can be writing them. Returns the names removed.
 QStringList removeInterruptedWork(const QString& dbPath);

@@ -1,8 +1,14 @@
 #include "ui/prompts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QQueue>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -83,6 +89,51 @@ static QString fileName(QWidget* parent, const QString& filter, bool save,
 QString Prompts::openFileName(QWidget* parent, const QString& filter) { return fileName(parent, filter, false); }
 QString Prompts::saveFileName(QWidget* parent, const QString& filter, const QString& suggestedName) {
     return fileName(parent, filter, true, suggestedName);
+}
+
+QString Prompts::chooseFile(QWidget* parent, const QString& text, const QStringList& captions,
+                            const QStringList& paths, const QString& filter) {
+    Script& s = script();
+    if (s.on) {
+        s.shown << QStringLiteral("choose|%1|%2").arg(text, captions.join(QLatin1Char(';')));
+        if (s.fileNames.isEmpty()) {
+            s.problems << QStringLiteral("unanswered file choice: %1").arg(text);
+            return {};
+        }
+        return s.fileNames.dequeue();
+    }
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgChooseFile"));
+    dialog.setWindowTitle(QApplication::applicationName());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* offered = new QListWidget(&dialog);
+    offered->setObjectName(QStringLiteral("lstOffered"));
+    offered->addItems(captions);
+    offered->setCurrentRow(0);
+    offered->setVisible(!captions.isEmpty());
+    layout->addWidget(offered);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* choose = buttons->addButton(QStringLiteral("恢复所选(&R)"), QDialogButtonBox::AcceptRole);
+    choose->setVisible(!captions.isEmpty());
+    QPushButton* other = buttons->addButton(QStringLiteral("选择其他文件(&O)…"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    bool otherFile = false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(other, &QPushButton::clicked, &dialog, [&] {
+        otherFile = true;
+        dialog.accept();
+    });
+    QObject::connect(offered, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    dialog.resize(460, 320);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (otherFile || offered->currentRow() < 0) return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    return paths.value(offered->currentRow());
 }
 
 void Prompts::setScripted(bool on) { script().on = on; }

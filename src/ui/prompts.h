@@ -29,6 +29,11 @@ public:
     // File dialogs; an empty text means cancelled. suggestedName is put in the save dialog's name box.
     static QString openFileName(QWidget* parent, const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& filter, const QString& suggestedName = {});
+    // A list of files offered by their captions above the choice of another file (the open dialog with
+    // filter); the chosen file's path, or an empty text for cancel. Scripted, it is shown as
+    // "choose|text|caption;caption…" and answered from the queued file names.
+    static QString chooseFile(QWidget* parent, const QString& text, const QStringList& captions,
+                              const QStringList& paths, const QString& filter);
 
     // --- scripted mode, for tests ---
     static void setScripted(bool on);

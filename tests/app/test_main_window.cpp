@@ -29,6 +29,7 @@
 #include "daily/day_guard.h"
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
+#include "maint/maint_fixture.h"
 #include "reports/preview.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
@@ -306,6 +307,60 @@ private slots:
         }
         QVERIFY(!QFile::exists(draft));
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+    }
+
+    // The automatic backup at exit meets a full disk: the window closes all the same, and the status bar
+    // says why no copy was made.
+    void anExitOnAFullDiskClosesAndSaysWhy() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        MainWindow w(path);
+        QVERIFY(showOnDayFixture(w));
+        {
+            maintfixture::FileSizeLimit full(rlim_t(QFileInfo(path).size() / 2));
+            QVERIFY(w.close());
+        }
+        QVERIFY(!w.isVisible());
+        QVERIFY2(w.statusText().startsWith(QStringLiteral("自动备份没有完成")), qPrintable(w.statusText()));
+        QVERIFY2(w.statusText().contains(QStringLiteral("下次退出程序时会再试")), qPrintable(w.statusText()));
+    }
+
+    // A second window on the same file answered 是 to opening read-only: it offers no write and leaves the
+    // draft of the window that writes alone (it once offered it back, and its day page deleted it).
+    void aReadOnlySecondWindowOffersNoWriteAndLeavesTheDraft() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        const QString draft = path + QStringLiteral(".draft");
+        MainWindow writer(path);
+        QVERIFY(showOnDayFixture(writer));
+        QTest::mouseClick(child<QToolButton>(&writer, "SpeedButton2"), Qt::LeftButton);
+        QVERIFY(writer.findChild<DailyPage*>()->sheet().commit(
+            2, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("7"), {}}));
+        auto draftBytes = [&] {
+            QFile f(draft);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray typed = draftBytes();
+        QVERIFY(!typed.isEmpty());
+
+        Prompts::queue(QMessageBox::Ok);  // the read-only warning at start-up; no draft is offered
+        MainWindow reader(path, nullptr, true);
+        QCOMPARE(Prompts::shown().size(), 1);
+        QVERIFY2(Prompts::shown().first().contains(QStringLiteral("另一个窗口")), qPrintable(Prompts::shown().first()));
+        reader.findChild<DailyPage*>()->setInitialDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        reader.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reader));
+        for (const char* name : {"btnZip", "btnRe"}) QVERIFY2(!child<QToolButton>(&reader, name)->isEnabled(), name);
+        QTest::mouseClick(child<QToolButton>(&reader, "SpeedButton2"), Qt::LeftButton);
+        for (const char* name : {"btnSave", "btnCopyPrev", "btnClear", "btnAuto"})
+            QVERIFY2(!child<QPushButton>(&reader, name)->isEnabled(), name);
+        QTest::mouseClick(child<QToolButton>(&reader, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(draftBytes(), typed);
+        QVERIFY(writer.findChild<DailyPage*>()->sheet().isModified());
+        QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
+        writer.findChild<DailyPage*>()->dropDay();
     }
 
     // The settlement page once wrote its worker ids where the day sheet read them; a settlement load

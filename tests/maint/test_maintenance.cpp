@@ -17,6 +17,7 @@
 #include "maint/maintenance.h"
 #include "settle/settlement.h"
 #include "support/engine_faults.h"
+#include "support/temp_db.h"
 
 using namespace maintfixture;
 
@@ -291,6 +292,63 @@ private slots:
         QVERIFY(sawTick);
     }
 
+    // A second copy of the program opened the file read-only: replacing db.mdb would pull it from under
+    // the copy that writes. Its backup is read under the engine's read lock and is the file as it is.
+    void aReadOnlyCopyNeverReplacesTheFile() {
+        Folder f;
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        Maintenance(*f.file).backup(source);
+        f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id > 1"));
+        const QByteArray before = f.bytes();
+
+        PayrollFile second(f.db());
+        second.db().setReadOnlyBecauseOpenElsewhere();
+        second.open();
+        Maintenance m(second);
+        for (const auto& step : std::initializer_list<std::function<void()>>{
+                 [&] { m.restore(source, [] { return true; }); }, [&] { m.compact(); }}) {
+            const QString refused = refusal(step);
+            QVERIFY2(refused.contains(QStringLiteral("另一个窗口")), qPrintable(refused));
+        }
+        QCOMPARE(f.bytes(), before);
+        QCOMPARE(f.strays({QStringLiteral("b.gzbk"), QStringLiteral("db.mdb.lock")}), QStringList());
+
+        m.backup(f.path(QStringLiteral("c.gzbk")));
+        QCOMPARE(bytesOf(f.path(QStringLiteral("c.gzbk"))), before);
+        // The copy that writes goes on saving into the same file.
+        f.file->db().exec(QStringLiteral("UPDATE worker SET name_worker = '改过' WHERE id = 1"));
+        QCOMPARE(f.workers(), QStringList{QStringLiteral("改过")});
+    }
+
+    // A file in write-ahead-log mode, copied while a program had it open: its newest worker is only in
+    // the log beside it. The restore brings him back, writes nothing beside the chosen file, and leaves
+    // nothing of its own.
+    void restoreReadsAFileWithItsLog() {
+        Folder f;
+        const QString live = f.path(QStringLiteral("live.mdb"));
+        Maintenance m(*f.file);
+        m.backup(live);
+        const QString source = f.path(QStringLiteral("b.gzbk"));
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &writer), SQLITE_OK);
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "INSERT INTO worker VALUES (4, '赵六', 0)"})
+            QCOMPARE(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(QFile::copy(live, source));
+        QVERIFY(QFile::copy(live + QStringLiteral("-wal"), source + QStringLiteral("-wal")));
+        sqlite3_close(writer);
+        const QByteArray chosen = bytesOf(source), log = bytesOf(source + QStringLiteral("-wal"));
+
+        QVERIFY(m.restore(source));
+        QCOMPARE(f.workers().last(), QStringLiteral("赵六"));
+        QCOMPARE(f.bytes().at(18), char(1));  // db.mdb keeps its rollback journal
+        QCOMPARE(bytesOf(source), chosen);
+        QCOMPARE(bytesOf(source + QStringLiteral("-wal")), log);
+        QCOMPARE(f.strays({QStringLiteral("live.mdb"), QStringLiteral("b.gzbk"), QStringLiteral("b.gzbk-wal"),
+                           QFileInfo(m.keptCopyPath()).fileName()}),
+                 QStringList());
+    }
+
     void restoreReplacesTheFileAndKeepsTheOneItReplaced() {
         Folder f;
         Maintenance m(*f.file);
@@ -448,6 +506,10 @@ private slots:
         Maintenance m(*f.file);
         const QString source = f.path(QStringLiteral("b.gzbk"));
         m.backup(source);
+        // The engine works on the copy only to make its indexes again, when they disagree with its tables.
+        if (fault != Fault::FullDisk)
+            makeIndexStale(source, QStringLiteral("salary_by_worker_day"),
+                           QStringLiteral("UPDATE salary SET salary_day = salary_day + 1 WHERE rowid = 1"));
         f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id = 3"));
         const QString earlierKept = f.path(QStringLiteral("db-before-restore.gzbk"));
         writeFile(earlierKept, "kept by an earlier restore");

@@ -270,7 +270,10 @@ private slots:
         c.model().backup(source);
         f.file->db().exec(QStringLiteral("DELETE FROM worker WHERE id > 1"));
         const QByteArray before = f.bytes();
-        // The copy beside db.mdb is complete; flushing it after its indexes are rebuilt fails.
+        // The backup's wage index disagrees with its table, so the copy beside db.mdb has its indexes made
+        // again; flushing them fails.
+        makeIndexStale(source, QStringLiteral("salary_by_worker_day"),
+                       QStringLiteral("UPDATE salary SET salary_day = salary_day + 1 WHERE rowid = 1"));
         EngineFaults engine;
         engine.failSyncs(QStringLiteral("db.mdb.tmp-"), SQLITE_IOERR_FSYNC);
         QSignalSpy restored(&c, &MaintenanceCommands::restored);

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "store/database.h"
 #include "store/file_check.h"
 #include "store/instance_lock.h"
@@ -83,9 +85,39 @@ private slots:
         QVERIFY(!db.isWritable());
         QVERIFY(db.writeWarning().contains(QStringLiteral("另一个窗口")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
-        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("DELETE FROM worker")));
+        // Refused with why: the other window, not a read-only attribute to remove.
+        QString refused;
+        try {
+            db.exec(QStringLiteral("DELETE FROM worker"));
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.contains(QStringLiteral("另一个窗口")), qPrintable(refused));
+        QVERIFY2(!refused.contains(QStringLiteral("只读”属性")), qPrintable(refused));
         db.close();
         QCOMPARE(fixture::digest(path), before);
+    }
+
+    // Another window put a new file in place of the one this connection opened (a restore, a
+    // compaction); a save here would go into the file put aside.
+    void aFileReplacedUnderTheWriterIsNamedSo() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 10);
+        Database db(path);
+        db.open();
+        db.exec(QStringLiteral("UPDATE worker SET name_worker = '甲' WHERE id = 1"));
+        const QString other = dir.filePath(QStringLiteral("other.mdb"));
+        QVERIFY(QFile::copy(path, other));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        QString refused;
+        try {
+            db.exec(QStringLiteral("UPDATE worker SET name_worker = '乙' WHERE id = 1"));
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.startsWith(QStringLiteral("数据文件已被另一个窗口替换，请重新启动本程序")),
+                 qPrintable(refused));
     }
 
     void ignoredJournalIsRemovedOnlyWhenNobodyHoldsTheFile() {
@@ -123,11 +155,14 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         fixture::makeGoodFile(path, 10);
         const QStringList ours = {QStringLiteral("db.mdb.tmp-1a2b3c"), QStringLiteral("db_temp.mdb"),
-                                  QStringLiteral("db_temp.mdb-journal"),
+                                  QStringLiteral("db_temp.mdb-journal"), QStringLiteral("db.mdb.tmp-1a2b3c-wal"),
+                                  QStringLiteral("db.mdb.tmp-1a2b3c-shm"),
+                                  QStringLiteral("db.mdb.tmp-1a2b3c-journal"), QStringLiteral("db_temp.mdb-wal"),
                                   QStringLiteral("db-before-restore-20261214-101010.gzbk.tmp-abcdef")};
         const QStringList others = {QStringLiteral("other.mdb.tmp-1a2b3c"),
                                     QStringLiteral("db.mdb.tmp-1a2b3c4"), QStringLiteral("db_temp.mdb.bak"),
-                                    QStringLiteral("march.gzbk"),
+                                    QStringLiteral("march.gzbk"), QStringLiteral("march.gzbk-wal"),
+                                    QStringLiteral("db.mdb-wal"),
                                     QStringLiteral("db-before-restore-20261214-101010.gzbk")};
         for (const QString& name : ours + others) fixture::writeBytes(dir.filePath(name), "x");
         // A folder of such a name is nobody's leftover.

@@ -92,8 +92,10 @@ void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {
             BusyCursor busy;
             ProgressRun progress(progressBar_);
             report::fillPaySheetTable(file_->db(), request.rows, [&progress](int, int) { progress.step(); });
-            sheet = report::buildPaySheet(
-                report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today()));
+            report::PaySheetData sheetData =
+                report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today());
+            report::addAdvances(sheetData, request.rows);
+            sheet = report::buildPaySheet(sheetData);
         }
         report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });

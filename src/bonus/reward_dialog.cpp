@@ -1,5 +1,6 @@
 #include "bonus/reward_dialog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "bonus/reason_dialog.h"
 #include "bonus/reward_list.h"
 #include "store/entry_keys.h"
 #include "store/payroll_file.h"
+#include "store/texts.h"
 #include "ui/command.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
@@ -62,6 +65,17 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     explanationEdit_->setAccessibleName(QStringLiteral("说明"));
     expnLabel->setBuddy(explanationEdit_);
 
+    reasonLabel_ = new QLabel(QStringLiteral("原因:"), this);
+    reasonBox_ = new QComboBox(this);
+    reasonBox_->setObjectName(QStringLiteral("cbReason"));
+    reasonBox_->setAccessibleName(QStringLiteral("原因"));
+    reasonLabel_->setBuddy(reasonBox_);
+    reasonsButton_ = namedButton(this, "btnReasons", QStringLiteral("原因列表..."));
+    reasonsButton_->setAutoDefault(false);
+    auto* reasonRow = new QHBoxLayout;
+    reasonRow->addWidget(reasonBox_, 1);
+    reasonRow->addWidget(reasonsButton_);
+
     okButton_ = namedButton(this, "btnOk", QStringLiteral("确定"));
     cancelButton_ = namedButton(this, "btn2", QStringLiteral("取消"));
     okButton_->setDefault(true);
@@ -72,10 +86,12 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     grid->setVerticalSpacing(8);
     grid->addWidget(namesLabel_, 0, 0, 1, 2);
     grid->addWidget(kindLabel_, 1, 0, 1, 2);
-    grid->addWidget(moneyLabel, 2, 0);
-    grid->addWidget(amountEdit_, 2, 1, Qt::AlignLeft);
-    grid->addWidget(expnLabel, 3, 0);
-    grid->addWidget(explanationEdit_, 3, 1);
+    grid->addWidget(reasonLabel_, 2, 0);
+    grid->addLayout(reasonRow, 2, 1);
+    grid->addWidget(moneyLabel, 3, 0);
+    grid->addWidget(amountEdit_, 3, 1, Qt::AlignLeft);
+    grid->addWidget(expnLabel, 4, 0);
+    grid->addWidget(explanationEdit_, 4, 1);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -87,25 +103,31 @@ RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
     col->addLayout(grid);
     col->addStretch(1);
     col->addLayout(buttons);
-    setFixedSize(340, 190);
+    setFixedSize(340, 224);
 
     connect(okButton_, &QPushButton::clicked, this, &RewardDialog::store);
+    connect(reasonsButton_, &QPushButton::clicked, this, &RewardDialog::keepReasons);
+    connect(reasonBox_, &QComboBox::activated, this, &RewardDialog::reasonChosen);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RewardDialog::openToAdd(rewards::Kind kind, const QVector<int>& workerIds, const QString& firstName,
                              const QString& date) {
-    const bool reward = kind == rewards::Kind::Reward;
-    mode_ = reward ? Mode::AddReward : Mode::AddPenalty;
+    const bool reward = kind == rewards::Kind::Reward, advance = kind == rewards::Kind::Advance;
+    mode_ = reward ? Mode::AddReward : advance ? Mode::AddAdvance : Mode::AddPenalty;
     workerIds_ = workerIds;
     date_ = date;
     shown_ = {};
-    setWindowTitle(reward ? QStringLiteral("添加奖励") : QStringLiteral("添加扣罚"));
+    const QString kindText = reward    ? QStringLiteral("奖励")
+                             : advance ? QStringLiteral("借支")
+                                       : QStringLiteral("扣罚");
+    setWindowTitle(QStringLiteral("添加") + kindText);
     namesLabel_->setText(QStringLiteral("姓名:") + firstName +
                          (workerIds.size() > 1 ? QStringLiteral("...等") : QString()));
-    kindLabel_->setText(reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+    kindLabel_->setText(kindText);
     amountEdit_->clear();
     explanationEdit_->clear();
+    loadReasons(0, !advance);
     showCentred();
 }
 
@@ -119,7 +141,40 @@ void RewardDialog::openToEdit(const rewards::Record& record) {
     kindLabel_->setText(QStringLiteral("类型:") + RewardModel::cellText(record, RewardModel::ColKind));
     amountEdit_->setText(RewardModel::cellText(record, RewardModel::ColMoney));
     explanationEdit_->setText(record.explanation);
+    loadReasons(record.reasonId, !record.advance);
     showCentred();
+}
+
+void RewardDialog::loadReasons(int reasonId, bool shown) {
+    reasonLabel_->setVisible(shown);
+    reasonBox_->setVisible(shown);
+    reasonsButton_->setVisible(shown);
+    reasonBox_->clear();
+    reasonBox_->addItem(QStringLiteral("（无）"), 0);
+    reasons_.clear();
+    if (!shown) return;
+    // A list that cannot be read leaves the box with no reason; the record can still be stored.
+    runCommand(this, [this] { reasons_ = rewards::loadReasons(shell_.db()); });
+    for (const rewards::Reason& r : std::as_const(reasons_)) {
+        QString text = r.name;
+        if (r.money) text += QStringLiteral("（%1）").arg(texts::generalNumber(*r.money));
+        reasonBox_->addItem(text, r.id);
+    }
+    reasonBox_->setCurrentIndex(std::max(0, reasonBox_->findData(reasonId)));
+}
+
+void RewardDialog::reasonChosen(int index) {
+    const int id = reasonBox_->itemData(index).toInt();
+    if (!amountEdit_->text().trimmed().isEmpty()) return;
+    for (const rewards::Reason& r : std::as_const(reasons_))
+        if (r.id == id && r.money) amountEdit_->setText(texts::generalNumber(*r.money));
+}
+
+void RewardDialog::keepReasons() {
+    const int current = reasonBox_->currentData().toInt();
+    ReasonDialog dialog(shell_, this);
+    if (!dialog.start()) return;
+    if (dialog.exec() == QDialog::Accepted) loadReasons(current, true);
 }
 
 void RewardDialog::showCentred() {
@@ -142,12 +197,15 @@ void RewardDialog::showCentred() {
 void RewardDialog::store() {
     const bool stored = runCommand(this, [this] {
         Database& db = shell_.db();
+        const int reasonId = reasonBox_->currentData().toInt();
         if (mode_ == Mode::Edit) {
-            rewards::editRecord(db, shown_, amountEdit_->text(), explanationEdit_->text());
+            rewards::editRecord(db, shown_, amountEdit_->text(), explanationEdit_->text(), reasonId);
         } else {
-            const rewards::Kind kind =
-                mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
-            rewards::addRecords(db, workerIds_, kind, amountEdit_->text(), date_, explanationEdit_->text());
+            const rewards::Kind kind = mode_ == Mode::AddReward    ? rewards::Kind::Reward
+                                       : mode_ == Mode::AddAdvance ? rewards::Kind::Advance
+                                                                   : rewards::Kind::Penalty;
+            rewards::addRecords(db, workerIds_, kind, amountEdit_->text(), date_, explanationEdit_->text(),
+                                reasonId);
         }
     });
     if (!stored) {

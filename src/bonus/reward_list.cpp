@@ -42,6 +42,7 @@ QString RewardModel::cellText(const rewards::Record& r, int column) {
         case ColName:
             return r.workerName;
         case ColKind:
+            if (r.advance) return QStringLiteral("借支");
             return r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚");
         case ColDate: {
             const QDate date = texts::fromEdDate(r.date);
@@ -50,7 +51,8 @@ QString RewardModel::cellText(const rewards::Record& r, int column) {
         case ColMoney:
             return r.money ? texts::generalNumber(*r.money) : QString();
         case ColExpn:
-            return r.explanation;
+            if (r.reasonName.isEmpty()) return r.explanation;
+            return r.explanation.isEmpty() ? r.reasonName : r.reasonName + QStringLiteral("：") + r.explanation;
         default:
             return {};
     }

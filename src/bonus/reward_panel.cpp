@@ -34,9 +34,10 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
     strip_->setSpacing(6);
     addRewardButton_ = namedButton(strip, "btnAddJ", QStringLiteral("添加奖励(&J)"));
     addPenaltyButton_ = namedButton(strip, "btnAddK", QStringLiteral("添加扣罚(&K)"));
+    addAdvanceButton_ = namedButton(strip, "btnAddJZ", QStringLiteral("添加借支(&L)"));
     editButton_ = namedButton(strip, "btnEdJK", QStringLiteral("修改"));
     deleteButton_ = namedButton(strip, "btnDelJK", QStringLiteral("删除"));
-    for (QPushButton* b : {addRewardButton_, addPenaltyButton_, editButton_, deleteButton_}) {
+    for (QPushButton* b : {addRewardButton_, addPenaltyButton_, addAdvanceButton_, editButton_, deleteButton_}) {
         b->setEnabled(false);
         strip_->addWidget(b);
     }
@@ -51,6 +52,7 @@ RewardPanel::RewardPanel(Shell& shell, QWidget* parent) : QWidget(parent), shell
 
     connect(addRewardButton_, &QPushButton::clicked, this, &RewardPanel::addReward);
     connect(addPenaltyButton_, &QPushButton::clicked, this, &RewardPanel::addPenalty);
+    connect(addAdvanceButton_, &QPushButton::clicked, this, &RewardPanel::addAdvance);
     connect(editButton_, &QPushButton::clicked, this, &RewardPanel::editSelected);
     connect(deleteButton_, &QPushButton::clicked, this, &RewardPanel::deleteSelected);
     connect(selectAllAction_, &QAction::triggered, this, &RewardPanel::selectAll);
@@ -75,6 +77,7 @@ void RewardPanel::showWorkers(const QVector<Worker>& workers, const QString& dat
     date_ = date;
     addRewardButton_->setEnabled(!workers_.isEmpty());
     addPenaltyButton_->setEnabled(!workers_.isEmpty());
+    addAdvanceButton_->setEnabled(!workers_.isEmpty());
     reload();
 }
 
@@ -91,20 +94,23 @@ void RewardPanel::rowsSelected() {
     deleteButton_->setEnabled(selected >= 1);
 }
 
-void RewardPanel::openToAdd(bool reward) {
+void RewardPanel::openToAdd(rewards::Kind kind) {
     if (workers_.isEmpty()) return;
     QVector<int> ids;
     for (const Worker& w : workers_) ids.push_back(w.id);
-    dialog_->openToAdd(reward ? rewards::Kind::Reward : rewards::Kind::Penalty, ids, workers_.first().name,
-                       date_);
+    dialog_->openToAdd(kind, ids, workers_.first().name, date_);
 }
 
 void RewardPanel::addReward() {
-    openToAdd(true);
+    openToAdd(rewards::Kind::Reward);
 }
 
 void RewardPanel::addPenalty() {
-    openToAdd(false);
+    openToAdd(rewards::Kind::Penalty);
+}
+
+void RewardPanel::addAdvance() {
+    openToAdd(rewards::Kind::Advance);
 }
 
 void RewardPanel::editSelected() {

@@ -38,18 +38,20 @@ public:
     // The commands of the buttons and the menu; an error ends the command in the standard error box.
     void addReward();
     void addPenalty();
+    void addAdvance();
     void editSelected();
     void deleteSelected();
     void selectAll();
 
 private:
     void rowsSelected();
-    void openToAdd(bool reward);
+    void openToAdd(rewards::Kind kind);
 
     Shell& shell_;
     RewardList* list_ = nullptr;
     QPushButton* addRewardButton_ = nullptr;
     QPushButton* addPenaltyButton_ = nullptr;
+    QPushButton* addAdvanceButton_ = nullptr;
     QPushButton* editButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cmath>
+
 #include "store/database.h"
 #include "store/dialect.h"
 #include "store/texts.h"
@@ -16,11 +18,23 @@ QString notNull(const QString& text) {
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// Where a record lives: rewards and penalties in JK, advances in their own table.
+struct Table {
+    QString name, key, date;
+};
+
+const Table& tableOf(bool advance) {
+    static const Table jk{QStringLiteral("JK"), QStringLiteral("jkid"), QStringLiteral("jkdate")};
+    static const Table advances{QStringLiteral("advance"), QStringLiteral("adid"), QStringLiteral("addate")};
+    return advance ? advances : jk;
+}
+
 // Whose records the keys name and on which dates, read before they change.
-RecordsChange recordsOf(Database& db, const QVector<int>& jkids) {
-    Query q =
-        db.query(QStringLiteral("SELECT id, jkdate FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
-                 {jsonIdList(jkids)});
+RecordsChange recordsOf(Database& db, const QVector<int>& jkids, bool advance = false) {
+    const Table& t = tableOf(advance);
+    Query q = db.query(QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 IN (%4)")
+                           .arg(t.date, t.name, t.key, db.dialect().idList()),
+                       {jsonIdList(jkids)});
     std::optional<RecordsChange> change;
     while (q.next()) {
         const RecordsChange one = RecordsChange::of({q.integer(0)}, q.text(1));
@@ -47,21 +61,37 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     // The list shows the rows as the table holds them. For a few workers their index finds the rows
     // and they are sorted back into table order; for many, reading the table through in its own order
     // is quicker than that sort ("+" keeps the engine off the index).
-    const QString filter = ids.size() > 32 ? QStringLiteral("+id") : QStringLiteral("id");
-    Query q = db.query(
-        QStringLiteral("SELECT jkid, id, money, jkdate, expn FROM JK WHERE %1 IN (%2) ORDER BY rowid")
-            .arg(filter, db.dialect().idList()),
-        {jsonIdList(ids)});
-    while (q.next()) {
-        Record r;
-        r.jkid = q.integer(0);
-        r.workerId = q.integer(1);
-        r.workerName = names.value(r.workerId);
-        if (!q.isNull(2)) r.money = q.number(2);
-        r.date = q.text(3);
-        r.explanation = q.text(4);
-        records.push_back(std::move(r));
-    }
+    const QString filter = ids.size() > 32 ? QStringLiteral("+JK.id") : QStringLiteral("JK.id");
+    Query q = db.query(QStringLiteral("SELECT JK.jkid, JK.id, JK.money, JK.jkdate, JK.expn,"
+                                      " coalesce(reason.rid, 0), reason.name FROM JK"
+                                      " LEFT JOIN jk_reason ON jk_reason.jkid = JK.jkid"
+                                      " LEFT JOIN reason ON reason.rid = jk_reason.rid"
+                                      " WHERE %1 IN (%2) ORDER BY JK.rowid")
+                           .arg(filter, db.dialect().idList()),
+                       {jsonIdList(ids)});
+    auto read = [&](Query& rows, bool advance) {
+        while (rows.next()) {
+            Record r;
+            r.jkid = rows.integer(0);
+            r.workerId = rows.integer(1);
+            r.workerName = names.value(r.workerId);
+            if (!rows.isNull(2)) r.money = rows.number(2);
+            r.date = rows.text(3);
+            r.explanation = rows.text(4);
+            r.advance = advance;
+            if (!advance) {
+                r.reasonId = rows.integer(5);
+                r.reasonName = rows.text(6);
+            }
+            records.push_back(std::move(r));
+        }
+    };
+    read(q, false);
+    Query a = db.query(QStringLiteral("SELECT adid, id, money, addate, expn FROM advance WHERE id IN (%1)"
+                                      " ORDER BY rowid")
+                           .arg(db.dialect().idList()),
+                       {jsonIdList(ids)});
+    read(a, true);
     return records;
 }
 
@@ -101,20 +131,50 @@ QVector<int> freeKeys(Database& db, int count) {
     return keys;
 }
 
+namespace {
+
+// The reason a record is to name, or a refusal when another window deleted it meanwhile.
+void checkReason(Database& db, int reasonId) {
+    if (reasonId > 0 && db.scalar(QStringLiteral("SELECT 1 FROM reason WHERE rid = ?"), {reasonId}).isNull())
+        throw DbError(QStringLiteral("所选的原因已被删除（可能在另一个窗口中），请重新选择原因。"));
+}
+
+void setReason(Database& db, int jkid, int reasonId) {
+    db.exec(QStringLiteral("DELETE FROM jk_reason WHERE jkid = ?"), {jkid});
+    if (reasonId > 0) db.exec(QStringLiteral("INSERT INTO jk_reason (jkid, rid) VALUES (?, ?)"), {jkid, reasonId});
+}
+
+}  // namespace
+
 QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
-                        const QString& date, const QString& explanation) {
+                        const QString& date, const QString& explanation, int reasonId) {
     double money = amountOrRefuse(amountText);
     if (kind == Kind::Penalty && money > 0) money = -money;
+    if (kind == Kind::Advance) {
+        if (money == 0) throw DbError(QStringLiteral("借支金额不能为 0，请输入借支的金额。"));
+        money = std::abs(money);
+        reasonId = 0;
+    }
     if (money == 0) money = 0;  // no "-0" on file
     QVector<int> keys;
     // A failure half-way would leave some workers with the record and others without, and adding again
     // would give the first ones two.
     db.transaction([&] {
-        keys = freeKeys(db, int(workerIds.size()));
-        Statement insert = db.prepare(
-            QStringLiteral("INSERT INTO JK (jkid, id, money, jkdate, expn) VALUES (?, ?, ?, ?, ?)"));
-        for (int i = 0; i < workerIds.size(); ++i)
+        if (kind == Kind::Advance) {
+            keys.clear();
+            int key = db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) FROM advance")).toInt();
+            for (int i = 0; i < workerIds.size(); ++i) keys.push_back(++key);
+        } else {
+            checkReason(db, reasonId);
+            keys = freeKeys(db, int(workerIds.size()));
+        }
+        const Table& t = tableOf(kind == Kind::Advance);
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, id, money, %3, expn) VALUES (?, ?, ?, ?, ?)")
+                                          .arg(t.name, t.key, t.date));
+        for (int i = 0; i < workerIds.size(); ++i) {
             insert.run({keys[i], workerIds[i], money, date, notNull(explanation)});
+            if (reasonId > 0) setReason(db, keys[i], reasonId);
+        }
         db.note(RecordsChange::of(workerIds, date));
     });
     return keys;
@@ -126,44 +186,122 @@ namespace {
 QStringList changedSinceShown(Database& db, const QVector<Record>& shown) {
     QStringList changed;
     for (const Record& r : shown) {
-        Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {r.jkid});
+        const Table& t = tableOf(r.advance);
+        Query q = db.query(
+            QStringLiteral("SELECT id, money, %1, expn FROM %2 WHERE %3 = ?").arg(t.date, t.name, t.key), {r.jkid});
         const bool same = q.next() && q.integer(0) == r.workerId && q.text(2) == r.date &&
                           q.text(3) == r.explanation &&
                           (q.isNull(1) ? !r.money : r.money && q.number(1) == *r.money);
         if (!same)
             changed << QStringLiteral("%1 %2 的%3")
                            .arg(r.workerName, texts::shortDate(texts::fromEdDate(r.date)),
-                                r.isReward() ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
+                                r.advance     ? QStringLiteral("借支")
+                                : r.isReward() ? QStringLiteral("奖励")
+                                               : QStringLiteral("扣罚"));
     }
     return changed;
 }
 
 }  // namespace
 
-void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation) {
+void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation,
+                std::optional<int> reasonId) {
     double money = amountOrRefuse(amountText);
     if (money == 0) money = 0;
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, {shown}); !changed.isEmpty())
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
-        const RecordsChange change = recordsOf(db, {shown.jkid});
-        db.exec(QStringLiteral("UPDATE JK SET money = ?, expn = ? WHERE jkid = ?"),
+        const Table& t = tableOf(shown.advance);
+        const RecordsChange change = recordsOf(db, {shown.jkid}, shown.advance);
+        db.exec(QStringLiteral("UPDATE %1 SET money = ?, expn = ? WHERE %2 = ?").arg(t.name, t.key),
                 {money, notNull(explanation), shown.jkid});
+        if (reasonId && !shown.advance) {
+            checkReason(db, *reasonId);
+            setReason(db, shown.jkid, *reasonId);
+        }
         if (!change.workers.isEmpty()) db.note(change);
     });
 }
 
 void deleteRecords(Database& db, const QVector<Record>& shown) {
     if (shown.isEmpty()) return;
-    QVector<int> jkids;
-    for (const Record& r : shown) jkids.push_back(r.jkid);
+    QVector<int> jkids, adids;
+    for (const Record& r : shown) (r.advance ? adids : jkids).push_back(r.jkid);
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, shown); !changed.isEmpty())
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
-        const RecordsChange change = recordsOf(db, jkids);
-        db.exec(QStringLiteral("DELETE FROM JK WHERE jkid IN (%1)").arg(db.dialect().idList()),
-                {jsonIdList(jkids)});
-        if (!change.workers.isEmpty()) db.note(change);
+        std::optional<RecordsChange> change;
+        for (bool advance : {false, true}) {
+            const QVector<int>& keys = advance ? adids : jkids;
+            if (keys.isEmpty()) continue;
+            const Table& t = tableOf(advance);
+            const RecordsChange one = recordsOf(db, keys, advance);
+            if (change)
+                change->merge(one);
+            else
+                change = one;
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.name, t.key, db.dialect().idList()),
+                    {jsonIdList(keys)});
+            // A reward's key is handed out again: the next record must not inherit its reason.
+            if (!advance)
+                db.exec(QStringLiteral("DELETE FROM jk_reason WHERE jkid IN (%1)").arg(db.dialect().idList()),
+                        {jsonIdList(keys)});
+        }
+        if (change && !change->workers.isEmpty()) db.note(*change);
+    });
+}
+
+QVector<Reason> loadReasons(Database& db) {
+    QVector<Reason> out;
+    Query q = db.query(QStringLiteral("SELECT rid, name, money FROM reason ORDER BY rowid"));
+    while (q.next()) {
+        Reason r{q.integer(0), q.text(1), std::nullopt};
+        if (!q.isNull(2)) r.money = q.number(2);
+        out.push_back(r);
+    }
+    return out;
+}
+
+void saveReasons(Database& db, const QVector<Reason>& reasons) {
+    QStringList names;
+    for (const Reason& r : reasons) {
+        const QString name = r.name.trimmed();
+        if (name.isEmpty()) throw DbError(QStringLiteral("原因的名称不能为空。"));
+        if (names.contains(name)) throw DbError(QStringLiteral("原因“%1”重复了，每个原因只能有一个。").arg(name));
+        names << name;
+    }
+    db.transaction([&] {
+        QVector<int> kept;
+        for (const Reason& r : reasons)
+            if (r.id > 0) kept.push_back(r.id);
+        Query stored = db.query(QStringLiteral("SELECT rid, name FROM reason ORDER BY rowid"));
+        QVector<int> gone;
+        while (stored.next()) {
+            const int id = stored.integer(0);
+            if (kept.contains(id)) continue;
+            const int used =
+                db.scalar(QStringLiteral("SELECT count(*) FROM jk_reason WHERE rid = ?"), {id}).toInt();
+            if (used > 0)
+                throw DbError(QStringLiteral("原因“%1”已用于 %2 条奖罚记录，不能删除。可以改名，或先修改这些记录的原因。")
+                                  .arg(stored.text(1))
+                                  .arg(used));
+            gone.push_back(id);
+        }
+        if (!gone.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM reason WHERE rid IN (%1)").arg(db.dialect().idList()),
+                    {jsonIdList(gone)});
+        int key = db.scalar(QStringLiteral("SELECT coalesce(max(rid), 0) FROM reason")).toInt();
+        for (const Reason& r : reasons) {
+            const QVariant money = r.money ? QVariant(*r.money) : QVariant(QMetaType(QMetaType::Double));
+            if (r.id > 0)
+                db.exec(QStringLiteral("UPDATE reason SET name = ?, money = ? WHERE rid = ?"),
+                        {r.name.trimmed(), money, r.id});
+            else
+                db.exec(QStringLiteral("INSERT INTO reason (rid, name, money) VALUES (?, ?, ?)"),
+                        {++key, r.name.trimmed(), money});
+        }
+        // Renamed reasons show in every list of records and in any period's totals.
+        db.note(RecordsChange{});
     });
 }
 

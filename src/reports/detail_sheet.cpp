@@ -15,7 +15,6 @@ using namespace detailsheet;
 
 namespace {
 
-constexpr int kColumns = 5;
 const Gaps kCellGaps{kGap, kGap, kGap, kGap};
 const Gaps kMemoGaps{2, 1, 2, 1};
 
@@ -48,11 +47,13 @@ QString detailSheetTitle(const QDate& first, const QDate& last, const QString& w
     return periodText(first, last) + withoutControls(workerName) + QStringLiteral("明细表");
 }
 
-QStringList detailHeaders() {
-    return {QStringLiteral("\u3000日 \u3000期\u3000"),
-            QStringLiteral("\u3000\u3000类\u3000\u3000型\u3000\u3000"), QStringLiteral("\u3000工作量\u3000"),
-            QStringLiteral("\u3000金额\u3000"),
-            QStringLiteral("\u3000\u3000\u3000\u3000\u3000说\u3000\u3000明\u3000\u3000\u3000\u3000\u3000")};
+QStringList detailHeaders(bool withAdvances) {
+    QStringList headers = {QStringLiteral("\u3000日 \u3000期\u3000"),
+                           QStringLiteral("\u3000\u3000类\u3000\u3000型\u3000\u3000"),
+                           QStringLiteral("\u3000工作量\u3000"), QStringLiteral("\u3000金额\u3000")};
+    if (withAdvances) headers << QStringLiteral("\u3000借支\u3000");
+    return headers << QStringLiteral(
+               "\u3000\u3000\u3000\u3000\u3000说\u3000\u3000明\u3000\u3000\u3000\u3000\u3000");
 }
 
 Document buildDetailSheet(const DetailSheetData& data) {
@@ -69,13 +70,17 @@ Document buildDetailSheet(const DetailSheetData& data) {
     const double pitch = linePitch(cellFont);
 
     // The texts of every row, literally as the list shows them.
+    const bool withAdvances = settle::anyAdvance(data.rows);
     std::vector<QStringList> texts;
     texts.reserve(size_t(data.rows.size()));
     for (const settle::DetailRow& r : data.rows) {
-        texts.push_back(QStringList{r.dateText()} + r.cells());
+        texts.push_back(QStringList{r.dateText()} + r.cells(withAdvances));
         for (QString& t : texts.back()) t = withoutControls(t);
     }
-    const QStringList headers = detailHeaders();
+    const QStringList headers = detailHeaders(withAdvances);
+    const int columnCount = int(headers.size());
+    // Workload, amount and advance stay numbers in a spreadsheet; the paper shows the text.
+    const int lastNumberColumn = withAdvances ? 4 : 3;
 
     // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth. Every text is
     // measured once; the widths say which texts need breaking at all.
@@ -87,12 +92,12 @@ Document buildDetailSheet(const DetailSheetData& data) {
         return w;
     };
     std::vector<double> measured;
-    measured.reserve(texts.size() * kColumns);
-    std::vector<double> widths(kColumns, 0);
+    measured.reserve(texts.size() * columnCount);
+    std::vector<double> widths(columnCount, 0);
     if (!texts.empty()) {
-        for (int c = 0; c < kColumns; ++c) widths[size_t(c)] = measure(headers[c]);
+        for (int c = 0; c < columnCount; ++c) widths[size_t(c)] = measure(headers[c]);
         for (const QStringList& row : texts)
-            for (int c = 0; c < kColumns; ++c) {
+            for (int c = 0; c < columnCount; ++c) {
                 measured.push_back(measure(row[c]));
                 widths[size_t(c)] = std::max(widths[size_t(c)], measured.back());
             }
@@ -102,7 +107,7 @@ Document buildDetailSheet(const DetailSheetData& data) {
     auto blockOf = [&](const QStringList& row, const double* rowWidths) {
         RowBlock b;
         b.minHeight = kCellHeight;
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < columnCount; ++c) {
             const QString& t = row[c];
             const double inner = widths[size_t(c)] - 2 * kGap;
             QStringList lines;
@@ -118,7 +123,7 @@ Document buildDetailSheet(const DetailSheetData& data) {
     const double headerHeight = texts.empty() ? 0 : blockHeight(headerBlock);
     std::vector<RowBlock> blocks;
     blocks.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) blocks.push_back(blockOf(texts[i], &measured[i * kColumns]));
+    for (size_t i = 0; i < texts.size(); ++i) blocks.push_back(blockOf(texts[i], &measured[i * columnCount]));
 
     const double firstTableTop = top + kTableTop, nextTableTop = top + kHeaderBand;
     const auto chunks =
@@ -193,8 +198,7 @@ Document buildDetailSheet(const DetailSheetData& data) {
                         const QString& full = texts[size_t(placed.index)][c];
                         if (lines.size() == whole.cells[size_t(c)].lines.size()) {
                             t.text = full;
-                            // Workload and amount stay numbers in a spreadsheet; the paper shows the text.
-                            if (c == 2 || c == 3) t.number = numberOf(full);
+                            if (c >= 2 && c <= lastNumberColumn) t.number = numberOf(full);
                         }
                         t.row = bodyRows[k];
                         t.column = c;

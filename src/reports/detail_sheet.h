@@ -21,8 +21,9 @@ struct DetailSheetData {
 
 // "Y.M.D——Y.M.D" + name + "明细表".
 QString detailSheetTitle(const QDate& first, const QDate& last, const QString& workerName);
-// The five column headers; their full-width spaces set each column's least width.
-QStringList detailHeaders();
+// The five column headers (six with 借支 after 金额); their full-width spaces set each column's least
+// width.
+QStringList detailHeaders(bool withAdvances = false);
 
 // Lays out the sheet on A4: the title on the first page, the table below it, continued on further pages
 // under the page header with the header row repeated; columns that do not fit the width go to further

@@ -17,8 +17,26 @@ namespace {
 
 const QColor kShade(242, 242, 242);
 
-const char* const kHeaders[kColumns] = {"序号", "姓名", "工种",     "工作量", "基本工资",
-                                        "奖励", "扣罚", "实发工资", "备注"};
+// The sheet's columns: their captions and left edges.
+struct Columns {
+    QStringList headers;
+    std::vector<double> left;
+    int count() const { return int(left.size()); }
+    double right(int c) const { return c + 1 < count() ? left[size_t(c) + 1] : kTableWidth; }
+};
+
+Columns columnsOf(bool withAdvances) {
+    Columns c;
+    c.headers = {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("工种"), QStringLiteral("工作量"),
+                 QStringLiteral("基本工资"), QStringLiteral("奖励"), QStringLiteral("扣罚")};
+    if (withAdvances) c.headers << QStringLiteral("借支");
+    c.headers << QStringLiteral("实发工资") << QStringLiteral("备注");
+    if (withAdvances)
+        c.left.assign(std::begin(kColumnLeftWithAdvances), std::end(kColumnLeftWithAdvances));
+    else
+        c.left.assign(std::begin(kColumnLeft), std::end(kColumnLeft));
+    return c;
+}
 
 // A stored text read as a number: plain decimal notation only (what the settlement list writes).
 std::optional<double> numberOf(const QString& text) {
@@ -33,21 +51,18 @@ PayCell cellOf(const QString& text) {
     return {text, numberOf(text)};
 }
 
-double columnRight(int c) {
-    return c + 1 < kColumns ? kColumnLeft[c + 1] : kTableWidth;
-}
-
 }  // namespace
 
 QString paySheetTitle(const QDate& first, const QDate& last) {
     return periodText(first, last) + QStringLiteral("工资发放表");
 }
 
-QStringList totalsLines(const PaySheetTotals& t) {
-    return {QStringLiteral("工量合计：") + texts::money(t.workload),
-            QStringLiteral("基本合计：") + texts::money(t.baseWage),
-            QStringLiteral("奖扣合计：") + texts::money(t.rewardsAndPenalties),
-            QStringLiteral("实发合计：") + texts::money(t.netPay)};
+QStringList totalsLines(const PaySheetTotals& t, bool withAdvances) {
+    QStringList lines = {QStringLiteral("工量合计：") + texts::money(t.workload),
+                         QStringLiteral("基本合计：") + texts::money(t.baseWage),
+                         QStringLiteral("奖扣合计：") + texts::money(t.rewardsAndPenalties)};
+    if (withAdvances) lines << QStringLiteral("借支合计：") + texts::money(t.advances);
+    return lines << QStringLiteral("实发合计：") + texts::money(t.netPay);
 }
 
 QString groupedAmount(double value) {
@@ -73,6 +88,7 @@ PaySheetTotals sumTotals(const QVector<PaySheetRow>& rows) {
         add(t.rewardsAndPenalties, r.rewards);
         add(t.rewardsAndPenalties, r.penalties);
         add(t.netPay, r.netPay);
+        add(t.advances, r.advances);
     }
     return t;
 }
@@ -87,6 +103,7 @@ void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
         while (q.next()) jobTypes.insert(q.integer(0), q.text(1));
     }
     const int total = int(rows.size());
+    const int net = int(settle::settlementColumns().indexOf(QStringLiteral("实发工资")));
     // One transaction: a failure part-way leaves the previous sheet's rows, never half of this one.
     db.transaction([&] {
         db.exec(QStringLiteral("DELETE FROM temp_ffb"));
@@ -97,7 +114,7 @@ void fillPaySheetTable(Database& db, const QVector<settle::SettlementRow>& rows,
             const settle::SettlementRow& r = rows[i];
             const QStringList cells = r.cells();
             insert.run({i + 1, cells[0], jobTypes.value(r.workerId), cells[1], cells[2], cells[3], cells[4],
-                        cells[5]});
+                        cells[net]});
             if (progress) progress(i + 1, total);
         }
     });
@@ -123,6 +140,17 @@ PaySheetData readPaySheetTable(Database& db, const QDate& first, const QDate& la
     return data;
 }
 
+void addAdvances(PaySheetData& data, const QVector<settle::SettlementRow>& rows) {
+    if (rows.size() != data.rows.size())
+        throw DbError(QStringLiteral("工资表的行数（%1）与结算列表（%2）不同，请重新结算后再导出。")
+                          .arg(data.rows.size())
+                          .arg(rows.size()));
+    const int column = int(settle::settlementColumns().indexOf(QStringLiteral("借支")));
+    data.withAdvances = settle::anyAdvance(rows);
+    for (int i = 0; i < rows.size(); ++i) data.rows[i].advances = cellOf(rows[i].cells()[column]);
+    data.totals = sumTotals(data.rows);
+}
+
 namespace {
 
 const Gaps kCellGaps{2, 1, 2, 1};
@@ -136,7 +164,7 @@ struct RowCell {
     QString numberFormat;
 };
 
-std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
+std::vector<RowCell> rowCells(const PaySheetRow& r, int line, bool withAdvances) {
     const Font serif = songti(13), sans = arial(13);
     const int centred = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     auto amount = [&](const PayCell& c) -> RowCell {
@@ -145,7 +173,7 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
         return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100,
                 QStringLiteral("#,##0.00")};
     };
-    return {
+    std::vector<RowCell> cells = {
         {QString::number(line), serif, centred, double(line), QString()},
         {withoutControls(r.name), serif, centred, std::nullopt, QString()},
         {withoutControls(r.jobType), serif, centred, std::nullopt, QString()},
@@ -154,9 +182,11 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line) {
         amount(r.baseWage),
         amount(r.rewards),
         amount(r.penalties),
-        amount(r.netPay),
-        {QString(), serif, centred, std::nullopt, QString()},
     };
+    if (withAdvances) cells.push_back(amount(r.advances));
+    cells.push_back(amount(r.netPay));
+    cells.push_back({QString(), serif, centred, std::nullopt, QString()});
+    return cells;
 }
 
 }  // namespace
@@ -167,12 +197,16 @@ Document buildPaySheet(const PaySheetData& data) {
     doc.sheetName = QStringLiteral("工资发放表");
     doc.paperSize = QSizeF(mm(210), mm(297));
     doc.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
-    for (int c = 0; c < kColumns; ++c) doc.grid.columnWidths.push_back(columnRight(c) - kColumnLeft[c]);
+    const Columns columns = columnsOf(data.withAdvances);
+    const int columnCount = columns.count();
+    auto columnRight = [&](int c) { return columns.right(c); };
+    const std::vector<double>& columnLeft = columns.left;
+    for (int c = 0; c < columnCount; ++c) doc.grid.columnWidths.push_back(columnRight(c) - columnLeft[size_t(c)]);
 
     const double left = kMargin, top = kMargin;
     const double footerTop = doc.paperSize.height() - kMargin - kFooterBand;
     std::vector<double> edges;
-    for (int c = 0; c < kColumns; ++c) edges.push_back(left + kColumnLeft[c]);
+    for (int c = 0; c < columnCount; ++c) edges.push_back(left + columnLeft[size_t(c)]);
     edges.push_back(left + kTableWidth);
 
     // Every cell's lines, broken once to the column's inner width.
@@ -181,12 +215,12 @@ Document buildPaySheet(const PaySheetData& data) {
     cells.reserve(size_t(data.rows.size()));
     blocks.reserve(size_t(data.rows.size()));
     for (int i = 0; i < data.rows.size(); ++i) {
-        cells.push_back(rowCells(data.rows[i], i + 1));
+        cells.push_back(rowCells(data.rows[i], i + 1, data.withAdvances));
         RowBlock b;
         b.minHeight = kRowHeight;
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < columnCount; ++c) {
             const RowCell& rc = cells.back()[size_t(c)];
-            const double inner = columnRight(c) - kColumnLeft[c] - kCellGaps.left - kCellGaps.right;
+            const double inner = columnRight(c) - columnLeft[size_t(c)] - kCellGaps.left - kCellGaps.right;
             b.cells.push_back(
                 {breakLines(rc.text, rc.font, inner), linePitch(rc.font), kCellGaps.top, kCellGaps.bottom});
         }
@@ -198,9 +232,9 @@ Document buildPaySheet(const PaySheetData& data) {
     const auto pages = paginate(blocks, firstBody, nextBody);
 
     std::vector<HeaderCell> headerCells;
-    for (int c = 0; c < kColumns; ++c) {
-        const QString text = QString::fromUtf8(kHeaders[c]);
-        const double width = columnRight(c) - kColumnLeft[c];
+    for (int c = 0; c < columnCount; ++c) {
+        const QString text = columns.headers[c];
+        const double width = columnRight(c) - columnLeft[size_t(c)];
         headerCells.push_back(
             {c, width, text, breakLines(text, songti(13), width - kCellGaps.left - kCellGaps.right)});
     }
@@ -213,11 +247,11 @@ Document buildPaySheet(const PaySheetData& data) {
         if (p > 0) doc.grid.rowBreaks.push_back(firstGridRow);
 
         if (p == 0) {
-            TextItem totals =
-                placeLines(QRectF(left + 552.81, y + 0.78, 120.94, 68.03), totalsLines(data.totals),
-                           songti(13), Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
+            TextItem totals = placeLines(QRectF(left + 552.81, y + 0.78, 120.94, 68.03),
+                                         totalsLines(data.totals, data.withAdvances), songti(13),
+                                         Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
             totals.row = addGridRow(doc, kTitleBand);
-            totals.column = 7;
+            totals.column = columnCount - 2;
             totals.columnSpan = 2;
             page.texts.push_back(std::move(totals));
             y += kTitleBand;
@@ -228,12 +262,12 @@ Document buildPaySheet(const PaySheetData& data) {
                                    Qt::AlignHCenter | Qt::AlignTop, kCellGaps);
         title.row = addGridRow(doc, 22.68);
         title.column = 0;
-        title.columnSpan = kColumns;
+        title.columnSpan = columnCount;
         page.texts.push_back(std::move(title));
         TextItem date = placeText(QRectF(left + 600.95, y + 22.68, 79.37, 18.90), dateText, songti(13),
                                   Qt::AlignRight | Qt::AlignTop, kCellGaps, false);
         date.row = addGridRow(doc, kHeaderRowTop - 22.68);
-        date.column = kColumns - 1;
+        date.column = columnCount - 1;
         page.texts.push_back(std::move(date));
 
         addHeaderRow(page, left, y + kHeaderRowTop, kRowHeight, headerCells, songti(13), kCellGaps,
@@ -246,7 +280,7 @@ Document buildPaySheet(const PaySheetData& data) {
             if (shaded) page.rects.push_back({QRectF(left, y, kTableWidth, placed.height), kShade});
             const int gridRow = addGridRow(doc, placed.height);
             const std::vector<RowCell>& rc = cells[size_t(placed.index)];
-            for (int c = 0; c < kColumns; ++c) {
+            for (int c = 0; c < columnCount; ++c) {
                 const QRectF box(edges[size_t(c)], y, edges[size_t(c) + 1] - edges[size_t(c)], placed.height);
                 TextItem t = placeLines(box, placed.block.cells[size_t(c)].lines, rc[size_t(c)].font,
                                         rc[size_t(c)].alignment, kCellGaps);

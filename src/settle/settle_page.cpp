@@ -16,10 +16,12 @@
 #include "settle/settle_icons.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
+#include "store/texts.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/date_box.h"
 #include "ui/job_type_tree.h"
+#include "ui/prompts.h"
 #include "ui/search.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
@@ -151,19 +153,22 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     connect(paySheetButton_, &QPushButton::clicked, this, [this] {
         emit paySheetRequested({firstDate(), lastDate(), settlement_.rows});
     });
+    carryButton_ = namedButton(head, "btnCarry", QStringLiteral("结转下期"));
+    carryButton_->setFixedHeight(28);
+    carryButton_->setToolTip(QStringLiteral("借支超过应发的员工：本期记还款使实发为 0，未扣完的部分记为下期的借支"));
+    connect(carryButton_, &QPushButton::clicked, this, &SettlePage::carryOver);
+    row->addSpacing(6);
+    row->addWidget(carryButton_);
     row->addSpacing(10);
     row->addWidget(totalsLabel_, 1);
     col->addWidget(head);
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    settlementList_ = new ReportList({{QStringLiteral("序号"), 40, left},
-                                      {QStringLiteral("姓名"), 60, left},
-                                      {QStringLiteral("工作量"), 60, right},
-                                      {QStringLiteral("基本工资"), 68, right},
-                                      {QStringLiteral("奖励"), 45, right},
-                                      {QStringLiteral("扣罚"), 45, right},
-                                      {QStringLiteral("实发工资"), 70, right}},
-                                     area);
+    const QStringList captions = settle::settlementColumns();
+    const int widths[] = {60, 60, 68, 45, 45, 45, 70};
+    QVector<ReportList::Column> columns = {{QStringLiteral("序号"), 40, left}};
+    for (int c = 0; c < captions.size(); ++c) columns.push_back({captions[c], widths[c], c == 0 ? left : right});
+    settlementList_ = new ReportList(columns, area);
     settlementList_->setObjectName(QStringLiteral("lv3"));
     settlementList_->setAccessibleName(QStringLiteral("总发放表"));
     col->addWidget(settlementList_, 1);
@@ -191,8 +196,13 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     detailSheetButton_->setFixedSize(124, 28);
     detailSheetButton_->setAccessibleName(QStringLiteral("导出 / 打印个人明细表"));
     detailSheetButton_->setEnabled(false);
+    reasonTotalsButton_ = namedButton(head, "btnReasonTotals", QStringLiteral("按原因合计"));
+    reasonTotalsButton_->setFixedHeight(28);
+    connect(reasonTotalsButton_, &QPushButton::clicked, this, &SettlePage::showReasonTotals);
     row->addWidget(detailNameLabel_);
     row->addWidget(detailSheetButton_);
+    row->addSpacing(6);
+    row->addWidget(reasonTotalsButton_);
     connect(detailSheetButton_, &QPushButton::clicked, this, [this] {
         if (settlementList_->selectedRow() >= 0)
             emit detailSheetRequested({detailWorkerId_, detailWorker_, detailFirst_, detailLast_, detail_});
@@ -206,6 +216,7 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
                                   {QStringLiteral("类型"), 50, left},
                                   {QStringLiteral("工作量"), 50, right},
                                   {QStringLiteral("金额"), 60, right},
+                                  {QStringLiteral("借支"), 56, right},
                                   {QStringLiteral("说明"), 0, left}},
                                  area);
     detailList_->setObjectName(QStringLiteral("lv4"));
@@ -267,18 +278,33 @@ void SettlePage::reloadSettlement() {
                                          [&progress] { progress.step(); });
 
     settlementList_->setUpdatesEnabled(false);
+    const int netColumn = int(settle::settlementColumns().size());
+    int owing = 0;
     for (int i = 0; i < settlement_.rows.size(); ++i) {
         const settle::SettlementRow& r = settlement_.rows[i];
         settlementList_->addRow(rowIcons_[0], QString::number(i + 1), r.cells());
-        if (r.monthlyWageRepeated.isEmpty()) continue;
-        // The base wage holds the monthly wage paid more than once: marked in red, the months named.
-        QTableWidgetItem* wage = settlementList_->item(i, 3);
-        wage->setForeground(QColor(176, 0, 0));
-        wage->setToolTip(QStringLiteral("%1 的月固定工资录入了不止一次，请核对")
-                             .arg(r.monthlyWageRepeated.join(QStringLiteral("、"))));
+        if (!r.monthlyWageRepeated.isEmpty()) {
+            // The base wage holds the monthly wage paid more than once: marked in red, the months named.
+            QTableWidgetItem* wage = settlementList_->item(i, 3);
+            wage->setForeground(QColor(176, 0, 0));
+            wage->setToolTip(QStringLiteral("%1 的月固定工资录入了不止一次，请核对")
+                                 .arg(r.monthlyWageRepeated.join(QStringLiteral("、"))));
+        }
+        if (!r.owes()) continue;
+        // A negative pay is money the worker owes: it must not pass for a small figure in the list.
+        ++owing;
+        QTableWidgetItem* net = settlementList_->item(i, netColumn);
+        net->setForeground(QColor(200, 0, 0));
+        QFont bold = net->font();
+        bold.setBold(true);
+        net->setFont(bold);
+        net->setToolTip(QStringLiteral("借支超过应发，尚欠 %1；可用“结转下期”转到下期扣还")
+                            .arg(texts::money(-r.netPay)));
     }
+    settlementList_->setColumnHidden(netColumn - 1, !settlement_.hasAdvances());
     settlementList_->setUpdatesEnabled(true);
-    totalsLabel_->setText(settlement_.totalText());
+    totalsLabel_->setText(settlement_.totalText() +
+                          (owing > 0 ? QStringLiteral("（%1 人借支超过应发）").arg(owing) : QString()));
 }
 
 void SettlePage::settlementRowSelected() {
@@ -308,8 +334,12 @@ void SettlePage::loadDetail() {
     detailWorkerId_ = worker.workerId;
     detailWorker_ = worker.name;
     detailList_->setUpdatesEnabled(false);
-    for (const settle::DetailRow& line : std::as_const(detail_))
-        detailList_->addRow(rowIcons_[0], line.dateText(), line.cells());
+    const bool advances = settle::anyAdvance(detail_);
+    for (const settle::DetailRow& line : std::as_const(detail_)) {
+        QStringList cells = line.cells(true);
+        detailList_->addRow(rowIcons_[0], line.dateText(), cells);
+    }
+    detailList_->setColumnHidden(4, !advances);
     detailList_->setUpdatesEnabled(true);
 }
 
@@ -325,6 +355,58 @@ void SettlePage::searchNext() {
     settlementList_->selectOnly(index);
     settlementList_->setFocus();
     searchBox_->setFocus();
+}
+
+void SettlePage::carryOver() {
+    runCommand(shell_.mainWidget(), [this] {
+        QVector<int> ids;
+        QStringList lines;
+        const int selected = settlementList_->selectedRow();
+        for (int i = 0; i < settlement_.rows.size(); ++i) {
+            const settle::SettlementRow& r = settlement_.rows[i];
+            if ((selected < 0 || i == selected) && r.owes()) {
+                ids.push_back(r.workerId);
+                lines << QStringLiteral("%1　%2").arg(r.name, texts::money(-r.netPay));
+            }
+        }
+        if (ids.isEmpty()) {
+            Prompts::notice(shell_.mainWidget(), selected < 0 ? QStringLiteral("列表中没有借支超过应发的员工。")
+                                                               : QStringLiteral("选中的员工借支没有超过应发，无需结转。"));
+            return;
+        }
+        const QDate next = lastDate().addDays(1);
+        const QString question =
+            QStringLiteral("以下员工本期借支超过应发，未扣完的部分将结转到下期：\n%1\n\n"
+                           "本期 %2 记一笔还款，实发变为 0；下期 %3 记一笔同样金额的借支。是否继续？")
+                .arg(lines.join(QLatin1Char('\n')), texts::shortDate(lastDate()), texts::shortDate(next));
+        if (Prompts::question(shell_.mainWidget(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+            QMessageBox::Yes)
+            return;
+        settle::carryOver(shell_.db(), ids, firstDate(), lastDate());
+    });
+}
+
+void SettlePage::showReasonTotals() {
+    runCommand(shell_.mainWidget(), [this] {
+        const int row = settlementList_->selectedRow();
+        QVector<int> ids;
+        QString whose;
+        if (row >= 0 && row < settlement_.rows.size()) {
+            ids = {settlement_.rows[row].workerId};
+            whose = settlement_.rows[row].name;
+        } else {
+            ids = settlement_.workerIds();
+            whose = node_.caption;
+            // No worker in the list: nothing of anyone's is summed, not everyone's.
+            if (ids.isEmpty()) ids = {0};
+        }
+        const QVector<settle::ReasonTotal> totals =
+            settle::totalsByReason(shell_.db(), ids, firstDate(), lastDate());
+        Prompts::notice(shell_.mainWidget(), QStringLiteral("%1 %2 至 %3 的奖罚按原因合计：\n\n%4")
+                                                  .arg(whose, texts::shortDate(firstDate()),
+                                                       texts::shortDate(lastDate()),
+                                                       settle::reasonTotalsText(totals)));
+    });
 }
 
 QDate SettlePage::firstDate() const {

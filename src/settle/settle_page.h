@@ -55,6 +55,12 @@ public:
     void settlementRowSelected();
     void pressSettlementRow(const QModelIndex& index);
     void searchNext();
+    // 结转下期: the selected worker, or with none selected every worker of the list whose advances
+    // exceed his pay, after a question naming them and the amounts.
+    void carryOver();
+    // 按原因合计: the rewards and penalties of the period by reason, for the worker whose detail shows,
+    // else for the workers of the list.
+    void showReasonTotals();
 
     void forgetPressedRow() { pressed_ = QPersistentModelIndex(); }
     // The settlement row under the last mouse press, or -1.
@@ -84,6 +90,8 @@ private:
     QSplitter* splitter_ = nullptr;
     JobTypeTree* jobTypeTree_ = nullptr;
     QPushButton* paySheetButton_ = nullptr;
+    QPushButton* carryButton_ = nullptr;
+    QPushButton* reasonTotalsButton_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
     ReportList* settlementList_ = nullptr;
     QLabel* detailNameLabel_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <cmath>
 #include <utility>
 
 #include "store/database.h"
@@ -29,7 +30,7 @@ double shownValue(const std::optional<double>& value) {
 }
 
 SettlementRow makeRow(int workerId, const QString& name, const QVariant& workload, const QVariant& baseWage,
-                      const QVariant& rewards, const QVariant& penalties) {
+                      const QVariant& rewards, const QVariant& penalties, const QVariant& advances) {
     SettlementRow row;
     row.workerId = workerId;
     row.name = name;
@@ -37,10 +38,16 @@ SettlementRow makeRow(int workerId, const QString& name, const QVariant& workloa
     row.baseWage = sumOf(baseWage);
     row.rewards = sumOf(rewards);
     row.penalties = sumOf(penalties);
+    row.advances = sumOf(advances);
     row.netPay = 0;
     row.netPay += shownValue(row.baseWage);
     row.netPay += shownValue(row.rewards);
     row.netPay += shownValue(row.penalties);
+    row.netPay -= shownValue(row.advances);
+    // Shown values that cancel leave binary dust (300.3 + 20 - 320.3 is 5.7e-14, which would show as
+    // such): no amount here has a meaning below a billionth, and a carried amount is the figure shown.
+    row.netPay = texts::generalNumber(std::round(row.netPay * 1e9) / 1e9).toDouble();
+    if (row.netPay == 0) row.netPay = 0;
     return row;
 }
 
@@ -62,15 +69,41 @@ QStringList SettlementRow::cells() const {
             cellOf(baseWage),
             cellOf(rewards),
             cellOf(penalties),
+            cellOf(advances),
             netPay != 0 ? texts::generalNumber(netPay) : QString()};
+}
+
+QStringList settlementColumns() {
+    return {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"), QStringLiteral("奖励"),
+            QStringLiteral("扣罚"), QStringLiteral("借支"),   QStringLiteral("实发工资")};
+}
+
+bool anyAdvance(const QVector<SettlementRow>& rows) {
+    for (const SettlementRow& r : rows)
+        if (r.advances) return true;
+    return false;
+}
+
+bool Settlement::hasAdvances() const {
+    return anyAdvance(rows);
+}
+
+bool anyAdvance(const QVector<DetailRow>& rows) {
+    for (const DetailRow& r : rows)
+        if (r.advance) return true;
+    return false;
 }
 
 QString DetailRow::dateText() const {
     return shownDate(storedDate);
 }
 
-QStringList DetailRow::cells() const {
-    return {type, cellOf(workload), cellOf(amount), explanation};
+QStringList DetailRow::cells(bool withAdvances) const {
+    const QString text = reason.isEmpty()       ? explanation
+                         : explanation.isEmpty() ? reason
+                                                 : reason + QStringLiteral("：") + explanation;
+    if (withAdvances) return {type, cellOf(workload), cellOf(amount), cellOf(advance), text};
+    return {type, cellOf(workload), cellOf(amount), text};
 }
 
 QVector<int> Settlement::workerIds() const {
@@ -104,6 +137,13 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
                                {binds[0], binds[1]});
         while (q.next()) bonus.insert(q.integer(0), Sums{q.value(1), q.value(2)});
     }
+    QHash<int, QVariant> advances;
+    {
+        Query q = db.keptQuery(QStringLiteral("SELECT id, sum(money) FROM advance"
+                                              " WHERE addate >= ? AND addate <= ? GROUP BY id"),
+                               {binds[0], binds[1]});
+        while (q.next()) advances.insert(q.integer(0), q.value(1));
+    }
     if (step) step();
 
     Settlement result;
@@ -112,9 +152,11 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
         Query q = db.keptQuery(db.dialect().settlementSums(condition), binds);
         while (q.next()) {
             const int id = q.integer(0);
-            if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id)) continue;
+            if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id) && !advances.contains(id))
+                continue;
             const Sums b = bonus.value(id);
-            result.rows.push_back(makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties));
+            result.rows.push_back(
+                makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties, advances.value(id)));
             // Per worker, so that a long period shows its progress.
             if (step) step();
         }
@@ -164,8 +206,11 @@ QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& f
     {
         // Records of one day keep the order in which they were entered.
         Query q =
-            db.query(QStringLiteral("SELECT jkdate, money, expn FROM JK"
-                                    " WHERE id = ? AND jkdate >= ? AND jkdate <= ? ORDER BY jkdate, rowid"),
+            db.query(QStringLiteral("SELECT JK.jkdate, JK.money, JK.expn, reason.name FROM JK"
+                                    " LEFT JOIN jk_reason ON jk_reason.jkid = JK.jkid"
+                                    " LEFT JOIN reason ON reason.rid = jk_reason.rid"
+                                    " WHERE JK.id = ? AND JK.jkdate >= ? AND JK.jkdate <= ?"
+                                    " ORDER BY JK.jkdate, JK.rowid"),
                      binds);
         while (q.next()) {
             DetailRow row;
@@ -175,10 +220,112 @@ QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& f
             row.type = reward ? QStringLiteral("奖励") : QStringLiteral("扣罚");
             row.amount = sumOf(money);
             row.explanation = q.text(2);
+            row.reason = q.text(3);
+            rows.push_back(row);
+        }
+    }
+    {
+        Query q = db.query(QStringLiteral("SELECT addate, money, expn FROM advance"
+                                          " WHERE id = ? AND addate >= ? AND addate <= ? ORDER BY addate, rowid"),
+                           binds);
+        while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(0);
+            row.type = QStringLiteral("借支");
+            row.advance = sumOf(q.value(1));
+            row.explanation = q.text(2);
             rows.push_back(row);
         }
     }
     return rows;
+}
+
+QVector<ReasonTotal> totalsByReason(Database& db, const QVector<int>& workerIds, const QDate& first,
+                                    const QDate& last) {
+    QVariantList binds = {dateText(first), dateText(last)};
+    QString filter;
+    if (!workerIds.isEmpty()) {
+        filter = QStringLiteral(" AND JK.id IN (%1)").arg(db.dialect().idList());
+        binds << jsonIdList(workerIds);
+    }
+    struct Sum {
+        int count = 0;
+        double rewards = 0, penalties = 0;
+    };
+    QHash<int, Sum> sums;  // by reason key, 0 for none
+    Query q = db.query(QStringLiteral("SELECT coalesce(reason.rid, 0), JK.money FROM JK"
+                                      " LEFT JOIN jk_reason ON jk_reason.jkid = JK.jkid"
+                                      " LEFT JOIN reason ON reason.rid = jk_reason.rid"
+                                      " WHERE JK.jkdate >= ? AND JK.jkdate <= ?") +
+                           filter,
+                       binds);
+    while (q.next()) {
+        Sum& s = sums[q.integer(0)];
+        ++s.count;
+        // Each amount as the lists show it, as the settlement adds them.
+        const double money = q.isNull(1) ? 0.0 : shownValue(q.number(1));
+        (money > 0 ? s.rewards : s.penalties) += money;
+    }
+    QVector<ReasonTotal> out;
+    Query names = db.query(QStringLiteral("SELECT rid, name FROM reason ORDER BY rowid"));
+    while (names.next())
+        if (sums.contains(names.integer(0))) {
+            const Sum s = sums.value(names.integer(0));
+            out.push_back({names.text(1), s.count, s.rewards, s.penalties});
+        }
+    if (sums.contains(0)) {
+        const Sum s = sums.value(0);
+        out.push_back({QStringLiteral("（未注明）"), s.count, s.rewards, s.penalties});
+    }
+    return out;
+}
+
+QString reasonTotalsText(const QVector<ReasonTotal>& totals) {
+    QStringList lines;
+    double rewards = 0, penalties = 0;
+    for (const ReasonTotal& t : totals) {
+        QString line = QStringLiteral("%1：%2 条").arg(t.reason).arg(t.count);
+        if (t.rewards != 0) line += QStringLiteral("，奖励 %1").arg(texts::money(t.rewards));
+        if (t.penalties != 0) line += QStringLiteral("，扣罚 %1").arg(texts::money(t.penalties));
+        lines << line;
+        rewards += t.rewards;
+        penalties += t.penalties;
+    }
+    if (lines.isEmpty()) return QStringLiteral("这段时间没有奖罚记录。");
+    lines << QStringLiteral("奖励合计：%1").arg(texts::money(rewards))
+          << QStringLiteral("扣罚合计：%1").arg(texts::money(penalties));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVector<CarriedOver> carryOver(Database& db, const QVector<int>& workerIds, const QDate& first,
+                               const QDate& last) {
+    QVector<CarriedOver> carried;
+    db.transaction([&] {
+        carried.clear();
+        // Read again under the write lock: what another clerk repaid or carried meanwhile counts, and a
+        // second click finds nothing owed.
+        const Settlement now = loadSettlement(db, allWorkersNode(), first, last);
+        for (const SettlementRow& r : now.rows)
+            if (workerIds.contains(r.workerId) && r.owes()) carried.push_back({r.workerId, r.name, -r.netPay});
+        if (carried.isEmpty()) return;
+        int key = db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) FROM advance")).toInt();
+        Statement insert =
+            db.prepare(QStringLiteral("INSERT INTO advance (adid, id, money, addate, expn) VALUES (?, ?, ?, ?, ?)"));
+        const QDate next = last.addDays(1);
+        QList<int> ids;
+        for (const CarriedOver& c : std::as_const(carried)) {
+            insert.run({++key, c.workerId, -c.amount, dateText(last),
+                        QStringLiteral("未扣完的借支结转下期（%1 借支）").arg(texts::shortDate(next))});
+            insert.run({++key, c.workerId, c.amount, dateText(next),
+                        QStringLiteral("上期结转（%1 至 %2 未扣完的借支）")
+                            .arg(texts::shortDate(first), texts::shortDate(last))});
+            ids.push_back(c.workerId);
+        }
+        RecordsChange change = RecordsChange::of(ids, dateText(last));
+        change.merge(RecordsChange::of(ids, dateText(next)));
+        db.note(change);
+    });
+    return carried;
 }
 
 QString detailTitle(const QString& workerName, bool selected) {

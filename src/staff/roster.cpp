@@ -35,6 +35,7 @@ WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids) {
             h.wageTotal += wages.number(1);
         }
         h.records += db.scalar(QStringLiteral("SELECT count(*) FROM JK WHERE id = ?"), {id}).toInt();
+        h.advances += db.scalar(QStringLiteral("SELECT count(*) FROM advance WHERE id = ?"), {id}).toInt();
     }
     return h;
 }
@@ -43,14 +44,17 @@ QString deleteQuestion(int workerCount, const WorkerHoldings& holdings) {
     if (holdings.isEmpty()) return QStringLiteral("删除员工是不可复原的，是否继续？");
     const QString who =
         workerCount == 1 ? QStringLiteral("该员工") : QStringLiteral("选中的 %1 名员工").arg(workerCount);
+    const QString advances =
+        holdings.advances > 0 ? QStringLiteral("、%1 条借支记录").arg(holdings.advances) : QString();
     return QStringLiteral(
-               "%1在数据中有 %2 天工资记录（合计 ¥%3）和 %4 条奖罚记录。\n"
+               "%1在数据中有 %2 天工资记录（合计 ¥%3）和 %4 条奖罚记录%5。\n"
                "删除后不再出现在员工列表和当天录入中；这些记录保留，"
                "仍计入所在时期的结算、工资表和个人明细表。是否继续？")
         .arg(who)
         .arg(holdings.wageDays)
         .arg(texts::money(holdings.wageTotal))
-        .arg(holdings.records);
+        .arg(holdings.records)
+        .arg(advances);
 }
 
 void deleteWorkers(Database& db, const QVector<ShownWorker>& shown) {

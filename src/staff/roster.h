@@ -33,12 +33,14 @@ struct Roster {
 Roster loadRoster(Database& db);
 
 // What the file holds of some workers: wage rows (one per worker and day) with their sum, and
-// reward/penalty records.
+// reward/penalty records, advances. A worker who holds any of them is kept as a former worker: his rows
+// must never be handed to a new worker who gets his id.
 struct WorkerHoldings {
     int wageDays = 0;
     double wageTotal = 0;
     int records = 0;
-    bool isEmpty() const { return wageDays == 0 && records == 0; }
+    int advances = 0;
+    bool isEmpty() const { return wageDays == 0 && records == 0 && advances == 0; }
 };
 WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids);
 

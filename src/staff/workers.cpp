@@ -11,7 +11,8 @@ int unusedWorkerId(Database& db) {
             QStringLiteral("WITH RECURSIVE candidate(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM candidate"
                            " WHERE EXISTS (SELECT 1 FROM worker WHERE worker.id = candidate.id)"
                            " OR EXISTS (SELECT 1 FROM salary WHERE salary.id = candidate.id)"
-                           " OR EXISTS (SELECT 1 FROM JK WHERE JK.id = candidate.id))"
+                           " OR EXISTS (SELECT 1 FROM JK WHERE JK.id = candidate.id)"
+                           " OR EXISTS (SELECT 1 FROM advance WHERE advance.id = candidate.id))"
                            " SELECT max(id) FROM candidate"))
         .toInt();
 }

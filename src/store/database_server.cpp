@@ -101,6 +101,31 @@ void Database::setUpServer() {
         }
         problem.clear();
     }
+    if (problem == serverschema::kOlder) {
+        // The first clerk to connect after the program was updated adds what the new version keeps, in
+        // one transaction: the database is of one version or the other, never of half of each.
+        try {
+            run(QStringLiteral("BEGIN"));
+            run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLock));
+            if (serverschema::check([&](const QString& sql) { return run(sql); }) == serverschema::kOlder) {
+                QSqlQuery v = run(QStringLiteral("SELECT max(version) FROM payroll_version"));
+                const int version = v.next() ? v.value(0).toInt() : 0;
+                for (const QString& sql : serverschema::upgradeStatements(version)) run(sql);
+            }
+            run(QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            if (e.state() == QLatin1String("42501"))
+                throw DbError(QStringLiteral("%1由较早版本的程序建立，需要为新版本添加数据表，但用户 %2 没有建表的"
+                                             "权限。请让管理员用数据库的所有者连接一次，程序会自动添加；"
+                                             "之后其他用户就可以连接了。")
+                                      .arg(server_->describe(), server_->user) +
+                                  QLatin1Char('\n') + e.message().section(QLatin1Char('\n'), -1),
+                              e.state());
+            throw;
+        }
+        problem.clear();
+    }
     if (!problem.isEmpty()) throw DbError(QStringLiteral("%1不能使用：%2").arg(server_->describe(), problem));
 
     // The pay sheet's table is every clerk's own: each connection fills and reads a temporary table

@@ -30,10 +30,19 @@ const char* const kCreate[] = {
     // settlement and the sheets still find name and job type, and the id is never handed out again; a
     // table of its own leaves worker's columns as every earlier reader of the file knows them.
     "CREATE TABLE worker_left (id INT NOT NULL PRIMARY KEY, left_day TEXT NOT NULL DEFAULT '')",
+    // Advances (借支) paid before payday, deducted at settlement. A table of their own, not a third kind
+    // of JK row: every reader of JK takes an amount above 0 for a reward and the rest for a penalty, so
+    // an advance there would be counted as one by any query that does not know it.
+    "CREATE TABLE advance (adid INT NOT NULL PRIMARY KEY, id INT, money REAL, addate TEXT, expn TEXT)",
+    // The reasons the bookkeeper names rewards and penalties by, with the amount a reason usually has.
+    "CREATE TABLE reason (rid INT NOT NULL PRIMARY KEY, name TEXT NOT NULL DEFAULT '', money REAL)",
+    // Which reason a JK record was given for. Beside JK rather than in it, so JK keeps the columns every
+    // earlier reader of the file inserts by position; a record without a row here has no reason.
+    "CREATE TABLE jk_reason (jkid INT NOT NULL PRIMARY KEY, rid INT NOT NULL)",
 };
 
 // Tables that files made by earlier builds lack: upgrade() adds them.
-const char* const kAddedTables[] = {"worker_left"};
+const char* const kAddedTables[] = {"worker_left", "advance", "reason", "jk_reason"};
 
 bool isAddedTable(const QString& name) {
     for (const char* added : kAddedTables)
@@ -55,6 +64,7 @@ const IndexDef kIndexes[] = {
     {"salary_by_worker_day", "CREATE INDEX salary_by_worker_day ON salary (id, day, worknum, salary_day)"},
     {"salary_by_unt", "CREATE INDEX salary_by_unt ON salary (unt)"},
     {"jk_by_worker_date", "CREATE INDEX jk_by_worker_date ON JK (id, jkdate, money)"},
+    {"advance_by_worker_date", "CREATE INDEX advance_by_worker_date ON advance (id, addate, money)"},
 };
 
 // Made by earlier builds and dropped on open; every save paid for it.
@@ -86,6 +96,9 @@ const std::vector<TableLayout>& tables() {
         {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
         {"temp_ffb", {"xh", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
         {"worker_left", {"id", "left_day"}},
+        {"advance", {"adid", "id", "money", "addate", "expn"}},
+        {"reason", {"rid", "name", "money"}},
+        {"jk_reason", {"jkid", "rid"}},
     };
     return layout;
 }
@@ -129,6 +142,8 @@ bool upgrade(QSqlDatabase& db, const std::function<bool()>& beforeChange) {
         }
         for (int t = 0; t < int(tables().size()); ++t)
             if (missing.contains(tables()[size_t(t)].name)) run(db, QString::fromLatin1(kCreate[t]));
+        // The new tables' indexes belong to the same step: a file is never current without them.
+        ensureIndexes(db);
         run(db, QStringLiteral("COMMIT"));
         return true;
     } catch (const DbError&) {

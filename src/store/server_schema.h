@@ -11,7 +11,7 @@
 // the same indexes, and a version the program checks at connect.
 namespace serverschema {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // What check() says of a database that holds no table at all: it is set up on the first connect.
 inline const QString kEmpty = QStringLiteral("empty");
@@ -21,6 +21,10 @@ inline const QString kEmpty = QStringLiteral("empty");
 QString check(const std::function<QSqlQuery(const QString&)>& run);
 
 QStringList createStatements();
+// What check() says of a database of an earlier version: upgradeStatements() bring it up to this one.
+inline const QString kOlder = QStringLiteral("older");
+// Run in one transaction, they take a database of fromVersion to this version; data is never touched.
+QStringList upgradeStatements(int fromVersion);
 // The connection's own pay-sheet table.
 QString temporaryPaySheetTable();
 // One row, one column: true when the connected user may change the payroll.

@@ -38,7 +38,7 @@ rewards::Record recordOf(Database& db, int jkid) {
     Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
     if (!q.next()) return {};
     return {jkid,      q.integer(0), {}, q.isNull(1) ? std::nullopt : std::optional<double>(q.number(1)),
-            q.text(2), q.text(3)};
+            q.text(2), q.text(3), false, 0, {}};
 }
 
 }  // namespace
@@ -219,6 +219,74 @@ private slots:
         QCOMPARE(listed(many), expected);
         QVERIFY(listed({}).isEmpty());
         QVERIFY(listed({{7, QStringLiteral("无")}}).isEmpty());
+    }
+
+    // Advances live beside the records, listed with them after the rewards and penalties: added positive
+    // whatever the sign typed, edited to a repayment, deleted together with a reward, and never in JK.
+    void advancesAreListedWithTheRecordsButKeptApart() {
+        TempDb t;
+        Database& db = t.db();
+        const QString day = QStringLiteral("2024-03-10");
+        rewards::addRecords(db, {1, 2}, Kind::Reward, QStringLiteral("30"), day, QStringLiteral("全勤"));
+        QCOMPARE(rewards::addRecords(db, {1, 2}, Kind::Advance, QStringLiteral("-500"), day, QStringLiteral("预支")),
+                 QVector<int>({1, 2}));
+        QVERIFY_THROWS_EXCEPTION(DbError, rewards::addRecords(db, {1}, Kind::Advance, QStringLiteral("0"), day, {}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM JK")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(money) FROM advance")).toDouble(), 1000.0);
+
+        const QVector<rewards::Record> listed =
+            rewards::loadRecords(db, {{1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}});
+        QCOMPARE(listed.size(), 4);
+        QVERIFY(!listed[0].advance && listed[0].isReward() && listed[2].advance && !listed[2].isReward());
+        QCOMPARE(listed[2].workerName, QStringLiteral("甲"));
+        rewards::editRecord(db, listed[2], QStringLiteral("-200"), QStringLiteral("还款"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT money FROM advance WHERE adid = 1")).toDouble(), -200.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT money FROM JK WHERE jkid = 1")).toDouble(), 30.0);
+        // The list as it was shown no longer matches the edited advance: refused, nothing deleted.
+        QVERIFY_THROWS_EXCEPTION(DbError, rewards::deleteRecords(db, {listed[0], listed[2]}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM JK")).toInt(), 2);
+        const QVector<rewards::Record> now = rewards::loadRecords(db, {{1, QStringLiteral("甲")}});
+        rewards::deleteRecords(db, now);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM JK WHERE id = 1")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM advance")).toInt(), 1);
+    }
+
+    // The kept reasons: records name them, a rename shows in the list, a reason in use cannot go, and a
+    // deleted record's key handed out again does not inherit its reason.
+    void reasonsAreKeptAndNamed() {
+        TempDb t;
+        Database& db = t.db();
+        rewards::saveReasons(db, {{0, QStringLiteral(" 全勤奖 "), 100}, {0, QStringLiteral("迟到"), std::nullopt}});
+        QVector<rewards::Reason> reasons = rewards::loadReasons(db);
+        QCOMPARE(reasons.size(), 2);
+        QCOMPARE(reasons[0].name, QStringLiteral("全勤奖"));
+        QCOMPARE(reasons[0].money, std::optional<double>(100));
+        QVERIFY(!reasons[1].money);
+        QVERIFY_THROWS_EXCEPTION(DbError, rewards::saveReasons(db, {{0, QStringLiteral("a"), {}}, {0, QStringLiteral("a"), {}}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, rewards::saveReasons(db, {{0, QStringLiteral(" "), {}}}));
+
+        const QString day = QStringLiteral("2024-03-10");
+        rewards::addRecords(db, {1}, Kind::Reward, QStringLiteral("100"), day, {}, reasons[0].id);
+        rewards::addRecords(db, {1}, Kind::Penalty, QStringLiteral("5"), day, QStringLiteral("十分钟"),
+                            reasons[1].id);
+        reasons[0].name = QStringLiteral("满勤奖");
+        rewards::saveReasons(db, reasons);
+        QVector<rewards::Record> listed = rewards::loadRecords(db, {{1, QStringLiteral("甲")}});
+        QCOMPARE(listed[0].reasonName, QStringLiteral("满勤奖"));
+        QCOMPARE(listed[1].reasonName, QStringLiteral("迟到"));
+        // 迟到 is still named by a record: the whole save is refused, 满勤奖's new amount included.
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 rewards::saveReasons(db, {{reasons[0].id, QStringLiteral("满勤奖"), 80}}));
+        QCOMPARE(rewards::loadReasons(db).size(), 2);
+        QCOMPARE(rewards::loadReasons(db)[0].money, std::optional<double>(100));
+
+        rewards::editRecord(db, listed[1], QStringLiteral("-5"), QStringLiteral("十分钟"), 0);
+        rewards::deleteRecords(db, {listed[0]});
+        rewards::saveReasons(db, {});
+        QVERIFY(rewards::loadReasons(db).isEmpty());
+        rewards::addRecords(db, {2}, Kind::Reward, QStringLiteral("1"), day, {});
+        for (const rewards::Record& r : rewards::loadRecords(db, {{1, {}}, {2, {}}})) QCOMPARE(r.reasonId, 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM jk_reason")).toInt(), 0);
     }
 
     void signedAmountsAreRead_data() {

@@ -184,7 +184,7 @@ private slots:
         QVector<settle::DetailRow> rows;
         for (int i = 0; i < 80; ++i)
             rows << settle::DetailRow{QStringLiteral("2024-03-01"), QStringLiteral("奖励"), std::nullopt,
-                                      double(i), longText};
+                                      double(i), longText, {}, {}};
         const Document doc = buildDetailSheet(sheetOf(rows));
         QVERIFY(doc.grid.columnBreaks == std::vector<int>{4});
         QVERIFY(doc.pages.size() >= 4);

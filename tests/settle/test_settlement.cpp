@@ -31,6 +31,11 @@ void addRecord(Database& db, int id, const QString& day, const QVariant& money, 
             {db.firstGapId(QStringLiteral("JK"), QStringLiteral("jkid")), id, money, day, expn});
 }
 
+void addAdvance(Database& db, int id, const QString& day, const QVariant& money, const QString& expn = {}) {
+    db.exec(QStringLiteral("INSERT INTO advance VALUES (?, ?, ?, ?, ?)"),
+            {db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) + 1 FROM advance")), id, money, day, expn});
+}
+
 // Workers added out of id order, so a list in id order would show up; every edge of the sums has one
 // worker of its own.
 void edgeRows(Database& db) {
@@ -84,6 +89,9 @@ void randomFixture(Database& db) {
             const QVariant money = k == 5 ? QVariant() : QVariant((rng.bounded(2001) - 1000) / 10.0);
             addRecord(db, id, texts::edDate(d), money);
         }
+        if (id % 4 == 0)
+            addAdvance(db, id, texts::edDate(QDate(2024, 2, 25).addDays(rng.bounded(40))),
+                       rng.bounded(200000) / 100.0);
     }
     addDay(db, 999, QStringLiteral("2024-03-05"), 1, 1);  // a deleted worker's row, in no list
 }
@@ -126,14 +134,18 @@ QString referenceSettlement(Database& db, const WorkerNode& node, const QDate& f
                                   QStringLiteral(" AND money > 0"));
         const QVariant minus = sum(QStringLiteral("money"), QStringLiteral("JK"), QStringLiteral("jkdate"),
                                    QStringLiteral(" AND money < 0"));
+        const QVariant advanced =
+            sum(QStringLiteral("money"), QStringLiteral("advance"), QStringLiteral("addate"), {});
         QStringList cells;
         cells << name;
         cells << (!work.isNull() && work.toDouble() > 0 ? texts::generalNumber(work.toDouble()) : QString());
-        for (const QVariant& v : {wage, plus, minus})
+        for (const QVariant& v : {wage, plus, minus, advanced})
             cells << (v.isNull() ? QString() : texts::generalNumber(v.toDouble()));
         double net = 0;
         for (int c = 2; c <= 4; ++c)
             if (!cells[c].isEmpty()) net += cells[c].toDouble();
+        if (!cells[5].isEmpty()) net -= cells[5].toDouble();
+        net = texts::generalNumber(std::round(net * 1e9) / 1e9).toDouble();
         cells << (net != 0 ? texts::generalNumber(net) : QString());
         total += net;
         lines << QString::number(id) + QLatin1Char('|') + cells.join(QLatin1Char('|'));
@@ -169,13 +181,13 @@ private slots:
         edgeFixture(t.db());
         const Settlement s = settle::loadSettlement(t.db(), allWorkersNode(), kFirst, kLast);
         const QStringList expected = {
-            QStringLiteral("5|张三|10|80|12.5|-3|89.5"),
-            QStringLiteral("1|李四|||||"),
-            QStringLiteral("2|王五||0|||"),
-            QStringLiteral("3|赵六|||5||5"),
-            QStringLiteral("4|张小三||||-10|-10"),
-            QStringLiteral("6|孙七|0.5|10||-10|"),
-            QStringLiteral("7|O'Brien||0.3|||0.3"),
+            QStringLiteral("5|张三|10|80|12.5|-3||89.5"),
+            QStringLiteral("1|李四||||||"),
+            QStringLiteral("2|王五||0||||"),
+            QStringLiteral("3|赵六|||5|||5"),
+            QStringLiteral("4|张小三||||-10||-10"),
+            QStringLiteral("6|孙七|0.5|10||-10||"),
+            QStringLiteral("7|O'Brien||0.3||||0.3"),
             QStringLiteral("实发合计:84.80"),
         };
         QCOMPARE(describe(s), expected.join(QLatin1Char('\n')));
@@ -297,6 +309,103 @@ private slots:
         QCOMPARE(describe(settle::loadPersonalDetail(db, 1, kFirst, kLast)), expected);
         QCOMPARE(describe(settle::loadPersonalDetail(db, 1, kLast, kFirst)), QStringList());
         QCOMPARE(describe(settle::loadPersonalDetail(db, 3, kFirst, kLast)), QStringList());
+    }
+
+    // The worked case of an advance larger than the pay: 500 against 300.30 earned owes 199.70, which
+    // carried on leaves this period at 0 and is deducted from the next one's pay, to the cent.
+    void advanceCarriedToNextPeriod() {
+        TempDb t;
+        Database& db = t.db();
+        db.transaction([&] {
+            addWorker(db, 1, QStringLiteral("甲"), 0);
+            addWorker(db, 2, QStringLiteral("乙"), 0);
+            addDay(db, 1, QStringLiteral("2024-03-05"), 10, 300.3);
+            addAdvance(db, 1, QStringLiteral("2024-03-10"), 500, QStringLiteral("预支"));
+            addDay(db, 2, QStringLiteral("2024-03-05"), 10, 1000);
+            addAdvance(db, 2, QStringLiteral("2024-03-20"), 300);
+            addRecord(db, 1, QStringLiteral("2024-03-10"), 20);
+            addDay(db, 1, QStringLiteral("2024-04-02"), 10, 1000);
+        });
+        const QDate aprilFirst(2024, 4, 1), aprilLast(2024, 4, 30);
+        Settlement march = settle::loadSettlement(db, allWorkersNode(), kFirst, kLast);
+        QCOMPARE(describe(march), QStringLiteral("1|甲|10|300.3|20||500|-179.7\n2|乙|10|1000|||300|700\n实发合计:520.30"));
+        QVERIFY(march.rows[0].owes() && !march.rows[1].owes() && march.hasAdvances());
+
+        // Only the worker who owes is carried; the one who does not is left alone though selected.
+        const QVector<settle::CarriedOver> carried = settle::carryOver(db, {1, 2}, kFirst, kLast);
+        QCOMPARE(carried.size(), 1);
+        QCOMPARE(carried[0].workerId, 1);
+        QCOMPARE(carried[0].amount, 179.7);
+        march = settle::loadSettlement(db, allWorkersNode(), kFirst, kLast);
+        QCOMPARE(describe(march), QStringLiteral("1|甲|10|300.3|20||320.3|\n2|乙|10|1000|||300|700\n实发合计:700.00"));
+        const Settlement april = settle::loadSettlement(db, allWorkersNode(), aprilFirst, aprilLast);
+        QCOMPARE(describe(april), QStringLiteral("1|甲|10|1000|||179.7|820.3\n2|乙||||||\n实发合计:820.30"));
+        // A second click finds nothing owed and writes nothing.
+        QVERIFY(settle::carryOver(db, {1}, kFirst, kLast).isEmpty());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM advance")).toInt(), 4);
+
+        // Both entries are there to see, in the detail of each period and among the worker's records.
+        QStringList marchDetail;
+        for (const DetailRow& r : settle::loadPersonalDetail(db, 1, kFirst, kLast))
+            marchDetail << r.dateText() + QLatin1Char('|') + r.cells(true).join(QLatin1Char('|'));
+        QCOMPARE(marchDetail, QStringList({QStringLiteral("2024/3/5|计件|10|300.3||"),
+                                           QStringLiteral("2024/3/10|奖励||20||"),
+                                           QStringLiteral("2024/3/10|借支|||500|预支"),
+                                           QStringLiteral("2024/3/31|借支|||-179.7|未扣完的借支结转下期（2024/4/1 借支）")}));
+        const QVector<DetailRow> aprilDetail = settle::loadPersonalDetail(db, 1, aprilFirst, aprilLast);
+        QVERIFY(settle::anyAdvance(aprilDetail));
+        QCOMPARE(aprilDetail.last().explanation, QStringLiteral("上期结转（2024/3/1 至 2024/3/31 未扣完的借支）"));
+        QVERIFY(!settle::anyAdvance(settle::loadPersonalDetail(db, 2, aprilFirst, aprilLast)));
+    }
+
+    // Totals by reason: every record counted once, the rewards adding up to the period's rewards and the
+    // penalties to its penalties; records of other workers and other dates left out.
+    void totalsByReason() {
+        TempDb t;
+        Database& db = t.db();
+        db.transaction([&] {
+            addWorker(db, 1, QStringLiteral("甲"), 0);
+            addWorker(db, 2, QStringLiteral("乙"), 0);
+            db.exec(QStringLiteral("INSERT INTO reason VALUES (1, '全勤奖', 100), (2, '次品扣款', NULL), (3, '迟到', 20)"));
+            const struct {
+                int worker;
+                const char* day;
+                double money;
+                int reason;
+            } records[] = {{1, "2024-03-01", 100, 1}, {2, "2024-03-31", 100.1, 1}, {1, "2024-03-02", -0.2, 2},
+                           {1, "2024-03-03", -0.1, 2},  {2, "2024-03-04", 7.5, 0},   {1, "2024-04-01", 100, 1},
+                           {2, "2024-03-05", -20, 3}};
+            for (const auto& r : records) {
+                const int key = db.firstGapId(QStringLiteral("JK"), QStringLiteral("jkid"));
+                addRecord(db, r.worker, QString::fromLatin1(r.day), r.money);
+                if (r.reason) db.exec(QStringLiteral("INSERT INTO jk_reason VALUES (?, ?)"), {key, r.reason});
+            }
+        });
+        auto lines = [](const QVector<settle::ReasonTotal>& totals) {
+            QStringList out;
+            for (const auto& r : totals)
+                out << QStringLiteral("%1|%2|%3|%4").arg(r.reason).arg(r.count).arg(r.rewards).arg(r.penalties);
+            return out;
+        };
+        const QVector<settle::ReasonTotal> all = settle::totalsByReason(db, {}, kFirst, kLast);
+        QCOMPARE(lines(all), QStringList({QStringLiteral("全勤奖|2|200.1|0"), QStringLiteral("次品扣款|2|0|-0.3"),
+                                          QStringLiteral("迟到|1|0|-20"), QStringLiteral("（未注明）|1|7.5|0")}));
+        const Settlement s = settle::loadSettlement(db, allWorkersNode(), kFirst, kLast);
+        double rewards = 0, penalties = 0, reasonRewards = 0, reasonPenalties = 0;
+        for (const auto& r : s.rows) {
+            rewards += r.rewards.value_or(0);
+            penalties += r.penalties.value_or(0);
+        }
+        for (const auto& r : all) {
+            reasonRewards += r.rewards;
+            reasonPenalties += r.penalties;
+        }
+        QCOMPARE(texts::money(reasonRewards), texts::money(rewards));
+        QCOMPARE(texts::money(reasonPenalties), texts::money(penalties));
+        QVERIFY(settle::reasonTotalsText(all).endsWith(QStringLiteral("奖励合计：207.60\n扣罚合计：-20.30")));
+        QCOMPARE(lines(settle::totalsByReason(db, {1}, kFirst, kLast)),
+                 QStringList({QStringLiteral("全勤奖|1|100|0"), QStringLiteral("次品扣款|2|0|-0.3")}));
+        QCOMPARE(settle::reasonTotalsText({}), QStringLiteral("这段时间没有奖罚记录。"));
     }
 
     void failedStatementThrows() {

@@ -42,7 +42,7 @@ private slots:
 
         const ShownWorker jia{1, QStringLiteral("甲"), QStringLiteral("车工")};
         const rewards::Record record{
-            1, 1, QStringLiteral("甲"), -50.0, QStringLiteral("2026-12-08"), QStringLiteral("迟到")};
+            1, 1, QStringLiteral("甲"), -50.0, QStringLiteral("2026-12-08"), QStringLiteral("迟到"), false, 0, {}};
         const QVector<JobTypeRow> shownTypes{{1, QStringLiteral("车工")}, {2, QStringLiteral("钳工")}};
         auto run = [](const char* sql) {
             return Step([sql](Database& db) { db.exec(QString::fromUtf8(sql)); });

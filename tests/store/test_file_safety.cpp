@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "settle/settlement.h"
 #include "store/database.h"
 #include "store/file_check.h"
 #include "store/instance_lock.h"
@@ -36,9 +37,17 @@ bool hasTable(const QString& path, const QString& table) {
 }
 
 // A file of the build before former workers were kept: no worker_left.
-void makeOlderFile(const QString& path) {
+// The tables each earlier build lacked, the earliest first.
+const QStringList kBeforeFormerWorkers = {QStringLiteral("worker_left"), QStringLiteral("advance"),
+                                          QStringLiteral("reason"), QStringLiteral("jk_reason")};
+const QStringList kBeforeAdvances = {QStringLiteral("advance"), QStringLiteral("reason"),
+                                     QStringLiteral("jk_reason")};
+
+void makeOlderFile(const QString& path, const QStringList& lacking = kBeforeFormerWorkers) {
     fixture::makeGoodFile(path, 200);
-    fixture::runSql(path, {QStringLiteral("DROP TABLE worker_left")});
+    QStringList drops;
+    for (const QString& table : lacking) drops << QStringLiteral("DROP TABLE %1").arg(table);
+    fixture::runSql(path, drops);
 }
 
 }  // namespace
@@ -179,10 +188,16 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("db_temp.mdb"))).isDir());
     }
 
+    void olderFileIsUpgradedOnceAfterACopy_data() {
+        QTest::addColumn<QStringList>("lacking");
+        QTest::newRow("before former workers") << kBeforeFormerWorkers;
+        QTest::newRow("before advances and reasons") << kBeforeAdvances;
+    }
     void olderFileIsUpgradedOnceAfterACopy() {
+        QFETCH(QStringList, lacking);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
-        makeOlderFile(path);
+        makeOlderFile(path, lacking);
         const QByteArray older = fixture::digest(path);
         const QString copy = dir.filePath(QStringLiteral("db-before-upgrade.gzbk"));
         {
@@ -192,7 +207,7 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
         }
         QCOMPARE(fixture::digest(copy), older);
-        QVERIFY(hasTable(path, QStringLiteral("worker_left")));
+        for (const QString& table : kBeforeFormerWorkers) QVERIFY2(hasTable(path, table), qPrintable(table));
         QVERIFY(filecheck::problem(path).isEmpty());
         // A current file is opened as it is, with no second copy.
         Database again(path);
@@ -214,6 +229,11 @@ private slots:
                                               " WHERE id NOT IN (SELECT id FROM worker_left)"))
                          .toInt(),
                      10);
+            // The settlement and the detail read the advances and reasons of such a file as none.
+            const settle::Settlement s =
+                settle::loadSettlement(db, allWorkersNode(), QDate(2000, 1, 1), QDate(2100, 1, 1));
+            QVERIFY(!s.rows.isEmpty() && !s.hasAdvances());
+            settle::loadPersonalDetail(db, s.rows.first().workerId, QDate(2000, 1, 1), QDate(2100, 1, 1));
         }
         QCOMPARE(fixture::digest(path), older);
         QCOMPARE(fixture::folderListing(dir.path()).size(), 1);

@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/server_address.h"
+#include "store/server_schema.h"
 #include "store/server_transfer.h"
 #include "store/worker_nodes.h"
 #include "support/temp_db.h"
@@ -67,6 +68,12 @@ void makePayrollFile(const QString& path) {
         db.exec(QStringLiteral(
             "INSERT INTO JK VALUES (7, 5, 50, '2024-02-01', '全勤'), (2, 9, -12.5, '2024-02-01', ''),"
             " (3, 5, -0.30000000000000004, '2024-01-25', '迟到')"));
+        // Advances, one carried over a period's end, and reasons that two of the records name.
+        db.exec(QStringLiteral(
+            "INSERT INTO advance VALUES (4, 9, 500, '2024-02-03', '预支'), (2, 9, -120.1, '2024-02-10', '结转'),"
+            " (3, 9, 120.1, '2024-02-11', '上期结转')"));
+        db.exec(QStringLiteral("INSERT INTO reason VALUES (2, '全勤奖', 50), (1, '迟到', NULL)"));
+        db.exec(QStringLiteral("INSERT INTO jk_reason VALUES (7, 2), (3, 1)"));
     });
 }
 
@@ -148,7 +155,8 @@ private slots:
             Database db(server.address());
             db.open();
             QVERIFY(db.isWritable());
-            QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), 1);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(),
+                     serverschema::kVersion);
             db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张伟', 0)"));
             QCOMPARE(db.location(), server.address().describe());
         }
@@ -182,6 +190,34 @@ private slots:
         const QString message = refusal([&] { db.open(); });
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY(!db.isOpen());
+    }
+
+    // A database set up by the build before advances and reasons: the first connect adds their tables
+    // and keeps every row; a clerk who may not create tables is told whom to ask, and nothing changes.
+    void aFirstVersionDatabaseIsUpgradedInPlace() {
+        Role clerk(QStringLiteral("clerk"));
+        ServerDb server;
+        {
+            Database first(server.address());
+            first.open();
+            first.exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, 50, '2024-02-01', '全勤')"));
+        }
+        TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE advance"), QStringLiteral("DROP TABLE reason"),
+                                         QStringLiteral("DROP TABLE jk_reason"),
+                                         QStringLiteral("UPDATE payroll_version SET version = 1"),
+                                         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
+                                                        "SCHEMA public TO %1").arg(clerk.name)});
+        {
+            Database refused(server.address(clerk.name));
+            const QString message = refusal([&] { refused.open(); });
+            QVERIFY2(message.contains(QStringLiteral("没有建表的权限")), qPrintable(message));
+        }
+        Database db(server.address());
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), serverschema::kVersion);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT expn FROM JK")).toString(), QStringLiteral("全勤"));
+        db.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
     }
 
     void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {

@@ -86,7 +86,7 @@ rewards::Record recordOf(Database& db, int jkid) {
     Query q = db.query(QStringLiteral("SELECT id, money, jkdate, expn FROM JK WHERE jkid = ?"), {jkid});
     if (!q.next()) return {};
     return {jkid,      q.integer(0), {}, q.isNull(1) ? std::nullopt : std::optional<double>(q.number(1)),
-            q.text(2), q.text(3)};
+            q.text(2), q.text(3), false, 0, {}};
 }
 
 void saveDay(Fixture& f, int worker, const QString& wage) {

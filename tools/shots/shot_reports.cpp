@@ -64,10 +64,12 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 12; ++i)
         explanation += QStringLiteral("按时完成第%1批订单并协助质检返工，").arg(i + 1);
     explanation += QStringLiteral("ORDER-2024-000123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    wide.rows = {{texts::edDate(first), QStringLiteral("计件"), 120, 360, QString()},
-                 {texts::edDate(first.addDays(3)), QStringLiteral("奖励"), std::nullopt, 200, explanation},
+    wide.rows = {{texts::edDate(first), QStringLiteral("计件"), 120, 360, QString(), {}, {}},
+                 {texts::edDate(first.addDays(3)), QStringLiteral("奖励"), std::nullopt, 200, explanation, {}, {}},
                  {texts::edDate(first.addDays(5)), QStringLiteral("扣罚"), std::nullopt, -20,
-                  QStringLiteral("迟到 <x> & \"y\"")}};
+                  QStringLiteral("迟到 <x> & \"y\""), {}, {}},
+                 {texts::edDate(first.addDays(6)), QStringLiteral("借支"), std::nullopt, std::nullopt,
+                  QStringLiteral("预支生活费"), 500, {}}};
     const report::Document wideDoc = report::buildDetailSheet(wide);
     for (size_t p = 0; p < wideDoc.pages.size(); ++p)
         ok = savePage(wideDoc, p, out.filePath(QStringLiteral("detail-long-%1.png").arg(p + 1))) && ok;

@@ -71,6 +71,8 @@ private:
     void forgetPressedRows();
     // 连接设置: keeps the new choice and offers to start again on it.
     void chooseConnection();
+    // Makes demo data in a new file of its own, apart from the user's, and opens it in a second window.
+    void openDemoCopy();
 
     std::unique_ptr<PayrollFile> file_;
     Page page_ = Page::Staff;

@@ -18,6 +18,7 @@
 #include "store/payroll_file.h"
 #include "ui/busy.h"
 #include "ui/command.h"
+#include "ui/first_start.h"
 #include "ui/job_type_tree.h"
 #include "ui/search.h"
 #include "ui/shell.h"
@@ -62,6 +63,8 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
 
     body_ = new QWidget(parent);
     body_->setObjectName(QStringLiteral("pnlCountPage"));
+    new FirstStartGuide(shell_, body_, "pnlFirstSettle",
+                        QStringLiteral("结算要有员工和他们每天的工资记录，现在还没有员工。"));
     auto* body = new QHBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, body_);

@@ -3,12 +3,15 @@
 #include <QToolButton>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QUuid>
 
 #include "app/connection_dialog.h"
 #include "app/main_window.h"
 #include "daily/daily_page.h"
 #include "maint/auto_backup.h"
+#include "maint/demo_data.h"
 #include "maint/maintenance_commands.h"
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
@@ -83,6 +86,31 @@ void MainWindow::chooseConnection() {
     if (!close()) return;
     QProcess::startDetached(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--database"), location});
+}
+
+void MainWindow::openDemoCopy() {
+    // A folder of its own in the temporary folder: the user's file and its folder are never touched,
+    // and the demo goes with the window that shows it.
+    const QString folder = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("varelt-payroll-demo-") +
+                                         QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString path = QDir(folder).filePath(QStringLiteral("演示数据.mdb"));
+    const bool made = runCommand(this, [&] {
+        BusyCursor busy;
+        if (!QDir().mkpath(folder)) throw DbError(QStringLiteral("无法创建演示数据的文件夹“%1”").arg(folder));
+        Database demo(path);
+        demo.open();
+        writeDemoData(demo, {});
+    });
+    if (!made) {
+        QDir(folder).removeRecursively();
+        return;
+    }
+    auto* window = new MainWindow(path);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(windowTitle() + QStringLiteral(" — 演示数据"));
+    connect(window, &QObject::destroyed, [folder] { QDir(folder).removeRecursively(); });
+    window->show();
 }
 
 void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {

@@ -74,6 +74,8 @@ private:
     // The automatic backup of the file at start-up or at a clean exit (main_commands.cpp); a failure only
     // shows in the status bar.
     void keepAutomaticBackup(bool atExit);
+    // Makes demo data in a new file of its own, apart from the user's, and opens it in a second window.
+    void openDemoCopy();
 
     std::unique_ptr<PayrollFile> file_;
     Page page_ = Page::Staff;

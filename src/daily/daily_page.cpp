@@ -27,6 +27,7 @@
 #include "store/texts.h"
 #include "ui/command.h"
 #include "ui/date_box.h"
+#include "ui/first_start.h"
 #include "ui/job_type_tree.h"
 #include "ui/prompts.h"
 #include "ui/search.h"
@@ -41,6 +42,8 @@ DailyPage::DailyPage(Shell& shell, QWidget* parent)
     : QObject(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
+    // With no worker yet there is no day to type: the page says how to begin.
+    new FirstStartGuide(shell_, body_, "pnlFirstDaily", QStringLiteral("录入每天的工资之前，先要有员工。"));
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
     // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {

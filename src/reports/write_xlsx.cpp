@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
+#include <QVariant>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "reports/text_layout.h"
 #include "reports/writers.h"
@@ -191,22 +193,22 @@ void fillSheet(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const P
                              lxw_col_t(grid.columnWidths.size() - 1));
 }
 
-}  // namespace
-
-QString writeXlsx(const Document& doc, const QString& path, const Progress& progress) {
+// Creates the workbook beside path, lets fill write its one sheet and renames it to path at the end: a
+// failed write leaves no broken file there.
+QString saveWorkbook(const QString& path, const QString& sheetName,
+                     const std::function<void(lxw_workbook*, lxw_worksheet*)>& fill) {
     const QFileInfo target(path);
     if (target.isDir()) return failed(path, QStringLiteral("同名的文件夹已存在"));
-    // Written beside the chosen name and renamed at the end: a failed write leaves no broken file there.
     const QString temp = target.dir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook* wb = workbook_new(tempName.constData());
     if (!wb) return failed(path, QStringLiteral("无法创建表格"));
-    QString name = doc.sheetName.isEmpty() ? QStringLiteral("Sheet1") : doc.sheetName;
+    QString name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
     if (workbook_validate_sheet_name(wb, name.toUtf8().constData()) != LXW_NO_ERROR)
         name = QStringLiteral("Sheet1");
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.toUtf8().constData());
-    if (ws) fillSheet(wb, ws, doc, progress);
+    if (ws) fill(wb, ws);
     const lxw_error closed = workbook_close(wb);
     if (!ws || closed != LXW_NO_ERROR) {
         QFile::remove(temp);
@@ -218,6 +220,37 @@ QString writeXlsx(const Document& doc, const QString& path, const Progress& prog
         return failed(path, QStringLiteral("无法把临时文件改名为所选的文件名"));
     }
     return {};
+}
+
+}  // namespace
+
+QString writeXlsx(const Document& doc, const QString& path, const Progress& progress) {
+    return saveWorkbook(path, doc.sheetName,
+                        [&](lxw_workbook* wb, lxw_worksheet* ws) { fillSheet(wb, ws, doc, progress); });
+}
+
+QString writeTableXlsx(const QString& sheetName, const QStringList& header, const QVector<QVariantList>& rows,
+                       const QString& path) {
+    return saveWorkbook(path, sheetName, [&](lxw_workbook* wb, lxw_worksheet* ws) {
+        lxw_format* bold = workbook_add_format(wb);
+        format_set_bold(bold);
+        for (int c = 0; c < header.size(); ++c) {
+            worksheet_write_string(ws, 0, lxw_col_t(c), cellUtf8(header[c]).constData(), bold);
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, nullptr);
+        }
+        for (int r = 0; r < rows.size(); ++r) {
+            const auto row = lxw_row_t(r + 1);
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const QVariant& v = rows[r][c];
+                const auto column = lxw_col_t(c);
+                if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
+                    worksheet_write_number(ws, row, column, v.toDouble(), nullptr);
+                else if (!v.toString().isEmpty())  // a name such as "=1+1" must never become a formula
+                    worksheet_write_string(ws, row, column, cellUtf8(v.toString()).constData(), nullptr);
+            }
+        }
+        worksheet_freeze_panes(ws, 1, 0);
+    });
 }
 
 }  // namespace report

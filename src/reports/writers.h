@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVector>
 
 #include <functional>
 
@@ -25,6 +27,10 @@ QString writeJpeg(const Document& doc, const QString& path, QStringList* written
 QString writeHtml(const Document& doc, const QString& path, const Progress& progress = {});
 // A spreadsheet of the pages one under the other, with their page breaks; amounts as numbers.
 QString writeXlsx(const Document& doc, const QString& path, const Progress& progress = {});
+// A plain table: the header in bold on the first row, frozen, then the rows; a double is written as a
+// number, anything else as text, an empty value as an empty cell.
+QString writeTableXlsx(const QString& sheetName, const QStringList& header, const QVector<QVariantList>& rows,
+                       const QString& path);
 
 inline constexpr double kJpegDpi = 150;
 QString jpegPageName(const QString& path, int pageNumber);

@@ -20,6 +20,7 @@
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/date_box.h"
+#include "ui/first_start.h"
 #include "ui/job_type_tree.h"
 #include "ui/prompts.h"
 #include "ui/search.h"
@@ -65,6 +66,8 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
 
     body_ = new QWidget(parent);
     body_->setObjectName(QStringLiteral("pnlCountPage"));
+    new FirstStartGuide(shell_, body_, "pnlFirstSettle",
+                        QStringLiteral("结算要有员工和他们每天的工资记录，现在还没有员工。"));
     auto* body = new QHBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, body_);

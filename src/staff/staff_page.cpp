@@ -1,16 +1,21 @@
 #include "staff/staff_page.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
+#include "reports/writers.h"
 #include "staff/roster.h"
+#include "staff/roster_import.h"
 #include "staff/staff_list.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/command.h"
+#include "ui/first_start.h"
 #include "ui/prompts.h"
 #include "ui/search.h"
 #include "ui/shell.h"
@@ -27,10 +32,13 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     deleteWorkerButton_ = namedButton(toolbar_, "btnDelWorker", QStringLiteral("删除员工(&D)"));
     editWorkerButton_ = namedButton(toolbar_, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
     jobTypesButton_ = namedButton(toolbar_, "BtnSetClass", QStringLiteral("工种设置(&G)"));
+    importButton_ = namedButton(toolbar_, "btnImportWorkers", QStringLiteral("导入员工"));
+    exportButton_ = namedButton(toolbar_, "btnExportWorkers", QStringLiteral("导出员工"));
     searchBox_ = searchBox(toolbar_, "edtSearch", 140);
     searchButton_ = namedButton(toolbar_, "btnSearch", QStringLiteral("搜  索 (Enter)"));
     for (QWidget* w : {static_cast<QWidget*>(addWorkerButton_), static_cast<QWidget*>(deleteWorkerButton_),
-                       static_cast<QWidget*>(editWorkerButton_), static_cast<QWidget*>(jobTypesButton_)})
+                       static_cast<QWidget*>(editWorkerButton_), static_cast<QWidget*>(jobTypesButton_),
+                       static_cast<QWidget*>(importButton_), static_cast<QWidget*>(exportButton_)})
         bar->addWidget(w);
     bar->addSpacing(12);
     bar->addWidget(searchBox_);
@@ -41,6 +49,7 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     staffList_->setObjectName(QStringLiteral("lvWorker"));
     staffList_->setAccessibleName(QStringLiteral("员工列表"));
     staffList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    new FirstStartGuide(shell_, staffList_, "pnlFirstStaff", QStringLiteral("名单上还没有员工。"));
 
     listMenu_ = new QMenu(staffList_);
     listMenu_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -67,6 +76,8 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     connect(editWorkerAction_, &QAction::triggered, this, &StaffPage::editWorker);
     connect(staffList_, &StaffList::doubleClicked, this, &StaffPage::editWorker);
     connect(jobTypesButton_, &QPushButton::clicked, this, &StaffPage::setClassRequested);
+    connect(importButton_, &QPushButton::clicked, this, &StaffPage::importRequested);
+    connect(exportButton_, &QPushButton::clicked, this, &StaffPage::exportRoster);
     connect(searchButton_, &QPushButton::clicked, this, &StaffPage::searchNext);
     connect(searchBox_, &QLineEdit::returnPressed, this, &StaffPage::searchNext);
     connect(groupingAction_, &QAction::triggered, this, &StaffPage::toggleGrouping);
@@ -166,6 +177,29 @@ void StaffPage::toggleGrouping() {
 
 void StaffPage::selectAllWorkers() {
     staffList_->selectAllWorkers();
+}
+
+void StaffPage::exportRoster() {
+    QString path = Prompts::saveFileName(shell_.mainWidget(), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                                         QStringLiteral("员工名单.xlsx"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path) &&
+        Prompts::question(
+            shell_.mainWidget(),
+            QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QVector<QVariantList> rows;
+    if (!runCommand(shell_.mainWidget(), [&] { rows = rosterExportRows(shell_.db()); })) return;
+    const QString failed = report::writeTableXlsx(QStringLiteral("员工"), rosterExportHeader(), rows, path);
+    if (!failed.isEmpty()) {
+        Prompts::error(shell_.mainWidget(), failed);
+        return;
+    }
+    shell_.setStatusText(
+        QStringLiteral("已导出员工%1人到 %2").arg(rows.size()).arg(QDir::toNativeSeparators(path)));
 }
 
 void StaffPage::showPopup(const QPoint& pos) {

@@ -38,12 +38,16 @@ public:
     void searchNext();
     void toggleGrouping();
     void selectAllWorkers();
+    // 导出员工: the roster into an xlsx file the user names.
+    void exportRoster();
 
 signals:
     // Open the worker dialog for adding, for editing the pressed worker, or the job-type dialog.
     void addWorkerRequested();
     void editWorkerRequested(int id, const QString& name, const QString& className);
     void setClassRequested();
+    // 导入员工: open the import dialog.
+    void importRequested();
 
 private:
     void editWorker();
@@ -56,6 +60,8 @@ private:
     QPushButton* deleteWorkerButton_ = nullptr;
     QPushButton* editWorkerButton_ = nullptr;
     QPushButton* jobTypesButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QMenu* listMenu_ = nullptr;

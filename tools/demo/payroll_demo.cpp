@@ -5,43 +5,12 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cstdio>
 
+#include "maint/demo_data.h"
 #include "store/database.h"
-#include "store/texts.h"
-
-namespace {
-
-struct Method {
-    const char* unt;
-    double priceLow, priceHigh;  // unit price range
-    double workLow, workHigh;    // workload range
-};
-
-const Method kPiece[] = {
-    {"计件", 0.3, 1.8, 80, 420}, {"按打", 4.5, 9.0, 10, 40}, {"按米", 0.8, 2.2, 60, 260}};
-const Method kDay = {"计天", 140, 230, 1, 1};
-const char* const kMonthly = "月固定工资";
-
-const char* const kJobTypes[] = {"车工", "裁剪", "熨烫", "包装", "质检", "钉扣", "后整", "杂工"};
-const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
-                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗",
-                                 "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯"};
-const char* const kGiven[] = {"伟",   "芳",   "娜",   "秀英", "敏",   "静",   "丽",   "强",   "磊",
-                              "军",   "洋",   "勇",   "艳",   "杰",   "娟",   "涛",   "明",   "超",
-                              "秀兰", "霞",   "平",   "刚",   "桂英", "建华", "玉兰", "海燕", "小红",
-                              "春梅", "志强", "晓东", "丹",   "萍",   "红梅", "建国", "国庆", "兰英"};
-const char* const kRewards[] = {"全勤奖", "质量奖", "加班补贴", "超产奖励", "高温补贴"};
-const char* const kPenalties[] = {"迟到", "返工", "损坏工具", "早退", "质量问题"};
-
-double roundTo(double v, double step) {
-    return std::round(v / step) * step;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -83,95 +52,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(why));
         return 2;
     }
-    QRandomGenerator rng(seed);
-    auto pick = [&](auto& array) { return array[rng.bounded(int(std::size(array)))]; };
-    auto between = [&](double lo, double hi) { return lo + (hi - lo) * rng.generateDouble(); };
-    if (workers <= 0) workers = 30 + int(rng.bounded(31));
-    const QDate start = years > 0 ? end.addYears(-years).addDays(1) : end.addMonths(-3).addDays(1);
-
     Database db = server ? Database(*server) : Database(info.absoluteFilePath());
     try {
         db.open();
-        if (server && db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt() > 0) {
-            std::fprintf(stderr, "%s already holds workers; the demo writes only into an empty database\n",
-                         qPrintable(path));
-            return 1;
-        }
-
-        const int jobTypes = 5 + int(rng.bounded(4));
-        struct Worker {
-            int id, classId;
-            Method method;
-            bool monthly;
-            double monthlyWage;
-        };
-        std::vector<Worker> roster;
-        db.transaction([&] {
-            Statement jobType = db.prepare(QStringLiteral("INSERT INTO worker_class VALUES (?, ?)"));
-            for (int i = 0; i < jobTypes; ++i) jobType.run({i + 1, QString::fromUtf8(kJobTypes[i])});
-            Statement worker = db.prepare(QStringLiteral("INSERT INTO worker VALUES (?, ?, ?)"));
-            for (int i = 0; i < workers; ++i) {
-                Worker w;
-                w.id = i + 1;
-                // About one in eight is unclassified.
-                w.classId = rng.bounded(8) == 0 ? 0 : 1 + int(rng.bounded(jobTypes));
-                const int kind = int(rng.bounded(10));
-                w.monthly = kind == 0;
-                w.method = kind <= 2 ? kDay : pick(kPiece);
-                w.monthlyWage = roundTo(between(3800, 6500), 100);
-                roster.push_back(w);
-                worker.run(
-                    {w.id, QString::fromUtf8(pick(kSurnames)) + QString::fromUtf8(pick(kGiven)), w.classId});
-            }
-
-            Statement salary = db.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
-            Statement record = db.prepare(QStringLiteral("INSERT INTO JK VALUES (?, ?, ?, ?, ?)"));
-            int jkid = 1;
-            long rows = 0;
-            for (QDate d = start; d <= end; d = d.addDays(1)) {
-                const QString day = texts::edDate(d);
-                const int ord = texts::ord(d);
-                const bool lastOfMonth = d.day() == d.daysInMonth() || d == end;
-                for (Worker& w : roster) {
-                    QString unt;
-                    double price = 0, work = 0, wage = 0;
-                    if (w.monthly) {
-                        // A fixed monthly wage is entered once, on the last day of the month.
-                        if (!lastOfMonth) continue;
-                        unt = QString::fromUtf8(kMonthly);
-                        wage = w.monthlyWage;
-                    } else {
-                        if (d.dayOfWeek() == 7 || rng.bounded(20) == 0)
-                            continue;  // Sundays off, some absences
-                        unt = QString::fromUtf8(w.method.unt);
-                        price = roundTo(between(w.method.priceLow, w.method.priceHigh), 0.05);
-                        work = w.method.workLow == w.method.workHigh
-                                   ? (rng.bounded(10) == 0 ? 0.5 : 1)
-                                   : std::round(between(w.method.workLow, w.method.workHigh));
-                        wage = std::round(price * work * 100) / 100;
-                    }
-                    salary.run({ord, w.id, unt, price, work, wage, day});
-                    ++rows;
-                    // Now and then a reward or a penalty.
-                    if (rng.bounded(150) == 0) {
-                        const bool reward = rng.bounded(2) == 0;
-                        record.run({jkid++, w.id,
-                                    reward ? roundTo(between(50, 300), 10) : -roundTo(between(10, 100), 5),
-                                    day, QString::fromUtf8(reward ? pick(kRewards) : pick(kPenalties))});
-                    }
-                }
-            }
-            // The path goes in whole: an address's %2F must not be taken for a place to fill.
-            QTextStream(stdout) << path
-                                << QStringLiteral(
-                                       ": %1 job types, %2 workers, %3 salary rows, %4 records, %5 to %6\n")
-                                       .arg(jobTypes)
-                                       .arg(workers)
-                                       .arg(rows)
-                                       .arg(jkid - 1)
-                                       .arg(texts::shortDate(start), texts::shortDate(end));
-        });
-        db.exec(QStringLiteral("ANALYZE"));
+        const QString summary = writeDemoData(db, {workers, years, seed, end});
+        // The path goes in whole: an address's %2F must not be taken for a place to fill.
+        QTextStream(stdout) << path << QStringLiteral(": ") << summary << QLatin1Char('\n');
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -29,6 +29,8 @@ public:
     // File dialogs; an empty text means cancelled. suggestedName is put in the save dialog's name box.
     static QString openFileName(QWidget* parent, const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& filter, const QString& suggestedName = {});
+    // A folder to write into; scripted, it takes the next queued file name and is shown as "folder|caption".
+    static QString folderName(QWidget* parent, const QString& caption);
 
     // --- scripted mode, for tests ---
     static void setScripted(bool on);

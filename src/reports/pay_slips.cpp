@@ -23,6 +23,7 @@ using namespace payslips;
 namespace {
 
 const Gaps kCellGaps{3, 1, 3, 1};
+const Gaps kSummaryGaps{4, 4, 4, 4};
 const QColor kGrey(110, 110, 110);
 const QColor kRule(200, 200, 200);
 const QColor kNetPayFill(255, 242, 204);
@@ -123,7 +124,10 @@ QString slipPeriodName(const QDate& first, const QDate& last) {
         .arg(last.day());
 }
 
-QString workSummary(const SlipWorker& worker, const QDate& first, const QDate& last) {
+namespace {
+
+// The account in pieces that a line is never broken inside: "16日 148，" stays together.
+QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
     QStringList days, records;
     QSet<QString> worked;
@@ -139,10 +143,43 @@ QString workSummary(const SlipWorker& worker, const QDate& first, const QDate& l
         worked.insert(r.storedDate);
         days << day + QLatin1Char(' ') + (r.workload ? texts::generalNumber(*r.workload) : oneLine(r.type));
     }
-    QString summary = days.isEmpty() ? QStringLiteral("本期无出勤")
-                                     : QStringLiteral("出勤 %1 天：%2").arg(worked.size()).arg(days.join(QStringLiteral("，")));
-    if (!records.isEmpty()) summary += QStringLiteral("；奖扣：") + records.join(QStringLiteral("，"));
-    return summary;
+    QStringList parts;
+    for (int i = 0; i < days.size(); ++i) parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
+    if (parts.isEmpty())
+        parts << QStringLiteral("本期无出勤");
+    else
+        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
+    for (int i = 0; i < records.size(); ++i)
+        parts << (i == 0 ? QStringLiteral("；奖扣：") : QString()) + records[i] +
+                     (i + 1 < records.size() ? QStringLiteral("，") : QString());
+    return parts;
+}
+
+// Lines filled with whole pieces; a piece wider than a line alone is broken as any text.
+QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
+    QStringList lines;
+    QString line;
+    for (const QString& part : parts) {
+        if (!line.isEmpty() && textWidth(line + part, f) <= width) {
+            line += part;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        line = part;
+        if (textWidth(line, f) > width) {
+            QStringList broken = breakLines(line, f, width);
+            line = broken.takeLast();
+            lines << broken;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+}  // namespace
+
+QString workSummary(const SlipWorker& worker, const QDate& first, const QDate& last) {
+    return summaryParts(worker, first, last).join(QString());
 }
 
 Document buildPaySlips(const PaySlipData& data) {
@@ -212,9 +249,10 @@ Document buildPaySlips(const PaySlipData& data) {
                                                               cell.numeric ? numberFont : nameFont, kCellGaps));
         }
         s.summary = workSummary(data.workers[i], data.first, data.last);
-        const double width = kTableWidth - kCellGaps.left - kCellGaps.right;
-        s.summaryLines = capped(breakLines(s.summary, summaryFont, width), kSummaryLines, summaryFont, width);
-        s.summaryHeight = boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kCellGaps);
+        const double width = kTableWidth - kSummaryGaps.left - kSummaryGaps.right;
+        s.summaryLines = capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
+                                kSummaryLines, summaryFont, width);
+        s.summaryHeight = boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
         strips.push_back(std::move(s));
     }
 
@@ -292,7 +330,7 @@ Document buildPaySlips(const PaySlipData& data) {
 
             const QRectF summaryBox(left, y, kTableWidth, s.summaryHeight);
             TextItem summary =
-                placeLines(summaryBox, s.summaryLines, summaryFont, Qt::AlignLeft | Qt::AlignVCenter, kCellGaps);
+                placeLines(summaryBox, s.summaryLines, summaryFont, Qt::AlignLeft | Qt::AlignVCenter, kSummaryGaps);
             summary.text = s.summary;
             summary.row = addGridRow(doc, s.summaryHeight);
             summary.column = 0;

@@ -69,17 +69,17 @@ QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
     const QString condition = workerCondition(scope, binds);
     const QString key = bucket(QStringLiteral("s.day"), byMonth);
     Query q = db.query(
-        QStringLiteral("SELECT c.class_name, %1, sum(s.worknum) FROM salary s JOIN worker w ON w.id = s.id"
+        QStringLiteral("SELECT c.class_name, s.unt, %1, sum(s.worknum) FROM salary s JOIN worker w ON w.id = s.id"
                        " JOIN worker_class c ON c.class_id = w.class_worker"
-                       " WHERE s.day >= ? AND s.day <= ? AND s.unt = '计件' AND s.worknum > 0%2"
-                       " GROUP BY c.rowid, c.class_name, %1 ORDER BY c.rowid, %1")
+                       " WHERE s.day >= ? AND s.day <= ? AND s.worknum > 0%2"
+                       " GROUP BY c.rowid, c.class_name, s.unt, %1 ORDER BY c.rowid, s.unt, %1")
             .arg(key, andWhere(condition)),
         binds);
     QVector<NamedCurve> curves;
     while (q.next()) {
-        const QString name = q.text(0);
+        const QString name = QStringLiteral("%1（%2）").arg(q.text(0), q.text(1));
         if (curves.isEmpty() || curves.back().name != name) curves.push_back({name, {}});
-        curves.back().points.push_back({bucketDate(q.text(1)), q.value(2).toDouble()});
+        curves.back().points.push_back({bucketDate(q.text(2)), q.value(3).toDouble()});
     }
     return curves;
 }

@@ -32,8 +32,9 @@ struct ChartPoint {
 // The wages of each day (or month) of the period, days without wages left out.
 QVector<ChartPoint> loadWageCurve(Database& db, const ChartScope& scope);
 
-// The workload of each day (or month) per job type, piece work only (a day's or a month's fixed wage
-// has no workload worth adding). One series per job type that has any, in the order of the tree.
+// The workload of each day (or month) per job type and billing method: pieces, metres and dozens are
+// not added to each other. One series per pair that has any workload, the job types in the order of
+// the tree; workers without a job type are left out.
 struct NamedCurve {
     QString name;
     QVector<ChartPoint> points;

@@ -12,6 +12,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
@@ -124,19 +125,21 @@ QChart* pieChart(const QString& title, const QVector<settle::NamedSum>& sums) {
     auto* series = new QPieSeries;
     double total = 0;
     for (const settle::NamedSum& s : sums) total += std::max(0.0, s.value);
+    QStringList legend;
     for (const settle::NamedSum& s : sums) {
         if (s.value <= 0) continue;  // a share below nothing has no slice
-        QPieSlice* slice = series->append(
-            QStringLiteral("%1 %2（%3%）")
-                .arg(s.name, report::groupedAmount(s.value))
-                .arg(QString::number(100 * s.value / total, 'f', 1)),
-            s.value);
+        const QString share = QString::number(100 * s.value / total, 'f', 1) + QLatin1Char('%');
+        // Short beside the pie, where a long label would run off the chart; the amounts in the legend.
+        QPieSlice* slice = series->append(QStringLiteral("%1 %2").arg(s.name, share), s.value);
         slice->setLabelFont(chartFont(13));
         slice->setLabelVisible(true);
+        legend << QStringLiteral("%1  %2 元").arg(s.name, report::groupedAmount(s.value));
     }
     series->setPieSize(0.62);
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignRight);
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    for (int i = 0; i < markers.size() && i < legend.size(); ++i) markers[i]->setLabel(legend[i]);
     if (series->count() == 0) chart->setTitle(title + QStringLiteral("（本期无数据）"));
     return chart;
 }
@@ -149,26 +152,23 @@ QChart* rankingChart(const QString& title, const QVector<settle::NamedSum>& sums
     double top = 0;
     for (auto it = sums.crbegin(); it != sums.crend(); ++it) {
         *set << it->value;
-        // Two workers of one name are two bars: a category must be unique.
-        QString name = it->name;
+        // The amount with the name, grouped as on the sheets; two workers of one name are still two bars,
+        // as a category must be unique.
+        QString name = it->name + QStringLiteral("  ") + report::groupedAmount(it->value);
         while (names.contains(name)) name += QLatin1Char(' ');
         names << name;
         top = std::max(top, it->value);
     }
-    set->setLabelFont(chartFont(12));
-    set->setLabelColor(Qt::black);
     auto* series = new QHorizontalBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
     series->setBarWidth(0.7);
     chart->addSeries(series);
     auto* y = new QBarCategoryAxis;
     y->append(names);
     styleAxis(y);
     auto* x = new QValueAxis;
-    x->setRange(0, top > 0 ? top * 1.15 : 1);
+    x->setRange(0, top > 0 ? top : 1);
+    x->applyNiceNumbers();
     x->setLabelFormat(QStringLiteral("%.0f"));
     styleAxis(x);
     chart->addAxis(y, Qt::AlignLeft);
@@ -213,7 +213,7 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
                                           {{QStringLiteral("工资"), settle::loadWageCurve(db, scope)}},
                                           scope.first, scope.last, QStringLiteral("工资（元）"))),
                 "chartWages", unit + QStringLiteral("工资"));
-    addChartTab(new QChartView(curveChart(unit + QStringLiteral("计件工作量（按工种）"),
+    addChartTab(new QChartView(curveChart(unit + QStringLiteral("工作量（按工种和计费方式）"),
                                           settle::loadWorkloadCurves(db, scope), scope.first, scope.last,
                                           QStringLiteral("工作量"))),
                 "chartWorkload", unit + QStringLiteral("工作量"));

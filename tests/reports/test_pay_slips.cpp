@@ -97,7 +97,7 @@ private slots:
             if (p + 1 < doc.pages.size()) {
                 const double room = kFooterTop - checks::bodyBottom(page, footer);
                 QVERIFY2(room < 2 * payslips::kCutGap + payslips::kHeaderHeight + payslips::kValueHeight +
-                                    boxHeight(payslips::kSummaryLines, songti(12), {}) + 8,
+                                    boxHeight(payslips::kSummaryLines, songti(12), {4, 4, 4, 4}) + 8,
                          qPrintable(QStringLiteral("page %1 left %2 units empty").arg(p + 1).arg(room)));
             }
         }

@@ -65,12 +65,12 @@ private slots:
         fill(t.db());
         QCOMPARE(pairs(loadWageCurve(t.db(), everyone())),
                  (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 38}, {QDate(2024, 3, 2), 98}, {QDate(2024, 3, 31), 500}}));
-        // Piece work only, per job type in the tree's order.
+        // Per job type in the tree's order and billing method; the unclassified worker is left out.
         const QVector<NamedCurve> workload = loadWorkloadCurves(t.db(), everyone());
         QCOMPARE(workload.size(), 2);
-        QCOMPARE(workload[0].name, QStringLiteral("车工"));
+        QCOMPARE(workload[0].name, QStringLiteral("车工（计件）"));
         QCOMPARE(pairs(workload[0].points), (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 10}, {QDate(2024, 3, 2), 6}}));
-        QCOMPARE(workload[1].name, QStringLiteral("包装"));
+        QCOMPARE(workload[1].name, QStringLiteral("包装（计件）"));
         QCOMPARE(pairs(workload[1].points), (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 4}}));
         // A long period by month.
         QVERIFY(chartsByMonth(QDate(2024, 1, 1), QDate(2025, 12, 31)));

@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <optional>
-
 #include "app/main_window.h"
 #include "reports/report_checks.h"
 #include "reports/preview.h"
@@ -130,10 +128,11 @@ private slots:
         const QString folder = page.dir.filePath(QStringLiteral("slips"));
         QVERIFY(QDir().mkpath(folder));
         const QStringList names{"2024年3月_张三.png", "2024年3月_李四.png", "2024年3月_张三丰.png", "2024年3月_王五.png"};
-        auto run = [&](const char* action, std::optional<QMessageBox::StandardButton> answer = {}) {
+        // The folder, the answer to the question about existing files if any, OK to the closing notice.
+        auto run = [&](const char* action, QList<QMessageBox::StandardButton> answers = {QMessageBox::Ok}) {
             Prompts::reset();
             Prompts::queueFileName(folder);
-            if (answer) Prompts::queue(*answer);
+            for (auto a : answers) Prompts::queue(a);
             page.w->findChild<QAction*>(QString::fromLatin1(action))->trigger();
             return Prompts::shown();
         };
@@ -149,14 +148,14 @@ private slots:
         }());
         const QDateTime before = QFileInfo(QDir(folder).filePath(names[0])).lastModified();
 
-        shown = run("actSlipPng", QMessageBox::No);
+        shown = run("actSlipPng", {QMessageBox::No, QMessageBox::Ok});
         QCOMPARE(shown.size(), 3);
         QVERIFY2(shown[1].contains(QStringLiteral("以下文件已经存在")), qPrintable(shown[1]));
         QVERIFY2(shown[2].contains(QStringLiteral("已写入 0 个文件")) && shown[2].contains(QStringLiteral("4 个已有的文件未替换")),
                  qPrintable(shown[2]));
         QCOMPARE(QFileInfo(QDir(folder).filePath(names[0])).lastModified(), before);
 
-        QCOMPARE(run("actSlipPng", QMessageBox::Cancel).size(), 2);
+        QCOMPARE(run("actSlipPng", {QMessageBox::Cancel}).size(), 2);
         QCOMPARE(QFileInfo(QDir(folder).filePath(names[0])).lastModified(), before);
         QCOMPARE(run("actSlipJpeg").size(), 2);  // no picture of that kind there yet: no question
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 4);

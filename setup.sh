@@ -2,7 +2,7 @@
 # Sourced, not run.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev
           fonts-noto-cjk fonts-liberation2 libxlsxwriter-dev libzip-dev libpango1.0-dev libcairo2-dev libchm-dev fp-utils
           poppler-utils python3-openpyxl libreoffice-calc-nogui chromium xvfb xauth postgresql libqt6sql6-psql)
 

@@ -44,5 +44,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links come from dpkg-shlibdeps; these it loads at run time or only reads.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libzip4 unpacks the xlsx rosters of 导入员工 (dpkg-shlibdeps finds it as well).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n, fonts-noto-cjk, fonts-liberation2, libzip4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6charts6, libqt6sql6-sqlite, qt6-translations-l10n, fonts-noto-cjk, fonts-liberation2, libzip4")
 include(CPack)

@@ -47,7 +47,7 @@ for lib in $(readelf -d "$work/usr/bin/varelt-payroll" | sed -n 's/.*Shared libr
   [ -n "$pkg" ] && declared "$pkg" || fail "$lib (package ${pkg:-unknown}) is not declared"
 done
 # Loaded or read at run time, so no linker finds them: the SQLite driver, Qt's Chinese buttons, the fonts.
-for pkg in libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk fonts-liberation2 libqt6gui6 libchm1; do
+for pkg in libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk fonts-liberation2 libqt6gui6 libchm1 libqt6charts6; do
   declared "$pkg" || fail "$pkg is not declared"
 done
 

@@ -16,6 +16,7 @@
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
 #include "reports/preview.h"
+#include "reports/slip_commands.h"
 #include "settle/settle_page.h"
 #include "store/clock.h"
 #include "store/data_location.h"
@@ -31,6 +32,16 @@
 void MainWindow::createCommands() {
     connect(settlePage_, &SettlePage::paySheetRequested, this, &MainWindow::showPaySheet);
     connect(settlePage_, &SettlePage::detailSheetRequested, this, &MainWindow::showDetailSheet);
+    connect(settlePage_, &SettlePage::paySlipsRequested, this, [this](const settle::PaySlipRequest& request) {
+        runCommand(this, [&] { report::showPaySlips(this, file_->db(), request, AppClock::today()); });
+    });
+    connect(settlePage_, &SettlePage::slipFilesRequested, this,
+            [this](const settle::PaySlipRequest& request, int format) {
+                runCommand(this, [&] {
+                    report::writeSlipFilesCommand(this, file_->db(), request, report::SlipFormat(format),
+                                                  AppClock::today(), progressBar_);
+                });
+            });
 
     // A restore asks about the unsaved day before the file is replaced: Yes saves into the file being
     // replaced, No drops the day, Cancel keeps everything as it is.

@@ -34,9 +34,13 @@ void paintPage(QPainter& painter, const Page& page) {
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
     for (const LineItem& l : page.lines) {
-        if (pen.color() != l.color || pen.widthF() != l.width) {
+        const Qt::PenStyle style = l.dashed ? Qt::DashLine : Qt::SolidLine;
+        if (pen.color() != l.color || pen.widthF() != l.width || pen.style() != style) {
             pen.setColor(l.color);
             pen.setWidthF(l.width);
+            pen.setStyle(style);
+            // Dashes of 6 units with gaps of 4, whatever the line's width.
+            if (l.dashed) pen.setDashPattern({6 / l.width, 4 / l.width});
             painter.setPen(pen);
         }
         painter.drawLine(l.line);

@@ -51,6 +51,7 @@ struct TextItem {
     int columnSpan = 1;
     QColor background;  // the cell's fill as the writers show it (the painter draws the page's rects)
     bool framed = false;
+    bool cutBelow = false;  // the writers draw a dashed rule along the cell's bottom: paper is cut there
 };
 
 struct RectItem {
@@ -62,6 +63,7 @@ struct LineItem {
     QLineF line;
     QColor color = Qt::black;
     double width = 1;
+    bool dashed = false;  // a line to cut along
 };
 
 // Drawn in this order: fills, then lines, then texts.

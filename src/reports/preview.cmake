@@ -7,5 +7,6 @@ target_sources(payroll_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/preview_icons.h ${CMAKE_CURRENT_LIST_DIR}/preview_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_outline.h ${CMAKE_CURRENT_LIST_DIR}/preview_outline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_page_view.h ${CMAKE_CURRENT_LIST_DIR}/preview_page_view.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/print_document.h ${CMAKE_CURRENT_LIST_DIR}/print_document.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/print_document.h ${CMAKE_CURRENT_LIST_DIR}/print_document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/slip_commands.h ${CMAKE_CURRENT_LIST_DIR}/slip_commands.cpp)
 target_link_libraries(payroll_ui PUBLIC Qt6::PrintSupport)

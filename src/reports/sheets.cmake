@@ -10,3 +10,4 @@ target_link_libraries(payroll_reports PRIVATE PkgConfig::XLSXWRITER PkgConfig::P
 target_sources(payroll_reports PRIVATE
   writers.h write_paged.cpp write_pdf.cpp write_html.cpp write_xlsx.cpp)
 target_sources(payroll_reports PRIVATE detail_sheet.h detail_sheet.cpp)
+target_sources(payroll_reports PRIVATE pay_slips.h pay_slips.cpp)

@@ -49,6 +49,7 @@ QString cellStyle(const TextItem& t, double lineHeight) {
                                                      : QStringLiteral("top"));
     if (t.background.isValid()) s += QStringLiteral("background-color:%1;").arg(cssColor(t.background));
     if (t.framed) s += QStringLiteral("border:1px solid #000;");
+    if (t.cutBelow) s += QStringLiteral("border-bottom:1px dashed #000;");
     return s;
 }
 

@@ -125,10 +125,13 @@ void drawPage(cairo_t* cr, TextPainter& text, const Page& page) {
     for (const LineItem& l : page.lines) {
         setColor(cr, l.color);
         cairo_set_line_width(cr, l.width);
+        static const double dashes[] = {6, 4};
+        cairo_set_dash(cr, dashes, l.dashed ? 2 : 0, 0);
         cairo_move_to(cr, l.line.x1(), l.line.y1());
         cairo_line_to(cr, l.line.x2(), l.line.y2());
         cairo_stroke(cr);
     }
+    cairo_set_dash(cr, nullptr, 0, 0);
     for (const TextItem& t : page.texts) text.draw(t);
 }
 

@@ -45,7 +45,8 @@ struct FormatKey {
         const TextItem& a = *t;
         const TextItem& b = *o.t;
         return a.font.pixelSize == b.font.pixelSize && a.font.bold == b.font.bold &&
-               a.alignment == b.alignment && a.framed == b.framed && a.background == b.background &&
+               a.alignment == b.alignment && a.framed == b.framed && a.cutBelow == b.cutBelow &&
+               a.background == b.background &&
                a.color == b.color && a.number.has_value() == b.number.has_value() &&
                a.numberFormat == b.numberFormat && a.font.sheetFamily == b.font.sheetFamily &&
                a.font.family == b.font.family;
@@ -67,6 +68,7 @@ struct SheetLook {
     lxw_format_alignments horizontal = LXW_ALIGN_LEFT;
     lxw_format_alignments vertical = LXW_ALIGN_VERTICAL_TOP;
     bool framed = false;
+    bool cutBelow = false;
     QRgb background = 0;
     bool filled = false;
     QByteArray numberFormat;
@@ -83,6 +85,7 @@ struct SheetLook {
                    : (t.alignment & Qt::AlignVCenter) ? LXW_ALIGN_VERTICAL_CENTER
                                                       : LXW_ALIGN_VERTICAL_TOP),
           framed(t.framed),
+          cutBelow(t.cutBelow),
           background(t.background.isValid() ? t.background.rgb() : 0),
           filled(t.background.isValid()),
           numberFormat(t.number ? t.numberFormat.toUtf8() : QByteArray()) {}
@@ -91,7 +94,7 @@ struct SheetLook {
 };
 size_t qHash(const SheetLook& k, size_t seed = 0) {
     return qHashMulti(seed, k.family, k.points, k.bold, k.color, int(k.horizontal), int(k.vertical), k.framed,
-                      k.background, k.filled, k.numberFormat);
+                      k.cutBelow, k.background, k.filled, k.numberFormat);
 }
 
 class Formats {
@@ -119,6 +122,7 @@ private:
         format_set_align(f, look.vertical);
         format_set_text_wrap(f);
         if (look.framed) format_set_border(f, LXW_BORDER_THIN);
+        if (look.cutBelow) format_set_bottom(f, LXW_BORDER_DASHED);
         if (look.filled) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, colorOf(QColor(look.background)));

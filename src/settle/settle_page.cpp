@@ -1,5 +1,6 @@
 #include "settle/settle_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -7,11 +8,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "settle/charts_dialog.h"
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
 #include "store/database.h"
@@ -123,6 +128,30 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
     row->addSpacing(24);
     row->addWidget(searchBox_);
     row->addWidget(searchButton_);
+    row->addSpacing(24);
+
+    const QString whose = QStringLiteral("（列表中的全部工人；选中多人时为选中的工人）");
+    slipsButton_ = namedButton(bar, "btnSlips", QStringLiteral("工资条"));
+    slipsButton_->setToolTip(QStringLiteral("每人一条工资条，打印后沿虚线剪开") + whose);
+    connect(slipsButton_, &QPushButton::clicked, this, [this] { emit paySlipsRequested(paySlipRequest()); });
+    slipFilesButton_ = namedButton(bar, "btnSlipFiles", QStringLiteral("每人一张"));
+    slipFilesButton_->setToolTip(QStringLiteral("每人一个文件，可发到手机上查看") + whose);
+    auto* formats = new QMenu(slipFilesButton_);
+    formats->setObjectName(QStringLiteral("pmSlipFiles"));
+    const char* const names[] = {"actSlipPng", "actSlipJpeg", "actSlipPdf"};
+    const QString captions[] = {QStringLiteral("PNG 图片"), QStringLiteral("JPEG 图片"), QStringLiteral("PDF 文件")};
+    for (int format = 0; format < 3; ++format) {
+        QAction* a = formats->addAction(captions[format]);
+        a->setObjectName(QString::fromLatin1(names[format]));
+        connect(a, &QAction::triggered, this, [this, format] { emit slipFilesRequested(paySlipRequest(), format); });
+    }
+    slipFilesButton_->setMenu(formats);
+    chartsButton_ = namedButton(bar, "btnCharts", QStringLiteral("图表"));
+    chartsButton_->setToolTip(QStringLiteral("本期的工资和工作量图表") + whose);
+    connect(chartsButton_, &QPushButton::clicked, this, [this] { showCharts(); });
+    row->addWidget(slipsButton_);
+    row->addWidget(slipFilesButton_);
+    row->addWidget(chartsButton_);
     row->addStretch(1);
     return bar;
 }
@@ -173,6 +202,8 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     for (int c = 0; c < captions.size(); ++c) columns.push_back({captions[c], widths[c], c == 0 ? left : right});
     settlementList_ = new ReportList(columns, area);
     settlementList_->setObjectName(QStringLiteral("lv3"));
+    // Ctrl and Shift pick several workers for the pay slips and the charts; the detail shows the first.
+    settlementList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     settlementList_->setAccessibleName(QStringLiteral("总发放表"));
     col->addWidget(settlementList_, 1);
     return area;
@@ -206,6 +237,15 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
     row->addWidget(detailSheetButton_);
     row->addSpacing(6);
     row->addWidget(reasonTotalsButton_);
+    curveButton_ = namedButton(head, "btnCurve", QStringLiteral("工资曲线"));
+    curveButton_->setFixedHeight(28);
+    curveButton_->setToolTip(QStringLiteral("这名工人本期每天的工资"));
+    curveButton_->setEnabled(false);
+    connect(curveButton_, &QPushButton::clicked, this, [this] {
+        if (settlementList_->selectedRow() >= 0) showCharts(detailWorkerId_);
+    });
+    row->addSpacing(6);
+    row->addWidget(curveButton_);
     connect(detailSheetButton_, &QPushButton::clicked, this, [this] {
         if (settlementList_->selectedRow() >= 0)
             emit detailSheetRequested({detailWorkerId_, detailWorker_, detailFirst_, detailLast_, detail_});
@@ -324,9 +364,11 @@ void SettlePage::loadDetail() {
     if (row < 0 || row >= settlement_.rows.size()) {
         detailNameLabel_->setText(settle::detailTitle({}, false));
         detailSheetButton_->setEnabled(false);
+        curveButton_->setEnabled(false);
         return;
     }
     detailSheetButton_->setEnabled(true);
+    curveButton_->setEnabled(true);
     BusyCursor busy;
     const settle::SettlementRow& worker = settlement_.rows[row];
     detailNameLabel_->setText(settle::detailTitle(worker.name, true));
@@ -418,4 +460,46 @@ QDate SettlePage::firstDate() const {
 
 QDate SettlePage::lastDate() const {
     return lastDateBox_->date();
+}
+
+namespace {
+
+// The rows the pay slips and charts cover: the selected ones when there are several, else every row.
+QVector<int> coveredRows(const ReportList& list) {
+    QVector<int> rows;
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    if (selected.size() > 1) {
+        for (const QModelIndex& i : selected) rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    for (int r = 0; r < list.rowCount(); ++r) rows.push_back(r);
+    return rows;
+}
+
+}  // namespace
+
+settle::PaySlipRequest SettlePage::paySlipRequest() const {
+    settle::PaySlipRequest request{firstDate(), lastDate(), {}, {}, {}};
+    // Whatever columns the list has, in its order: a column added to the settlement comes along.
+    for (int c = 1; c < settlementList_->columnCount(); ++c)
+        request.columns << settlementList_->horizontalHeaderItem(c)->text();
+    for (int r : coveredRows(*settlementList_)) {
+        if (r >= settlement_.rows.size()) continue;
+        request.workerIds.push_back(settlement_.rows[r].workerId);
+        QStringList cells;
+        for (int c = 1; c < settlementList_->columnCount(); ++c) cells << settlementList_->text(r, c);
+        request.cells.push_back(cells);
+    }
+    return request;
+}
+
+void SettlePage::showCharts(int worker) {
+    if (!hasNode_) return;
+    settle::ChartScope scope{node_, {}, firstDate(), lastDate()};
+    if (settlementList_->selectionModel()->selectedRows().size() > 1)
+        for (int r : coveredRows(*settlementList_)) scope.workerIds.push_back(settlement_.rows.value(r).workerId);
+    QString caption = node_.caption;
+    if (!scope.workerIds.isEmpty()) caption = QStringLiteral("选中的 %1 名工人").arg(scope.workerIds.size());
+    ChartsDialog::run(shell_.mainWidget(), shell_.db(), scope, caption, worker, worker ? detailWorker_ : QString());
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include "settle/settlement.h"
+#include "settle/slip_data.h"
 
 class QDateEdit;
 class QLabel;
@@ -70,6 +71,16 @@ signals:
     // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
     void paySheetRequested(const settle::PaySheetRequest& request);
     void detailSheetRequested(const settle::DetailSheetRequest& request);
+    // 工资条 and 每人一张 (format: 0 PNG, 1 JPEG, 2 PDF) over the workers the list shows, or the ones
+    // selected in it when there are several.
+    void paySlipsRequested(const settle::PaySlipRequest& request);
+    void slipFilesRequested(const settle::PaySlipRequest& request, int format);
+
+public:
+    // The list's columns and texts for those workers, as the pay slips take them.
+    settle::PaySlipRequest paySlipRequest() const;
+    // 图表: the charts of the period for those workers; with worker set, his wage curve first.
+    void showCharts(int worker = 0);
 
 private:
     // The period as the two date boxes show it.
@@ -87,6 +98,10 @@ private:
     QDateEdit* lastDateBox_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QPushButton* slipsButton_ = nullptr;
+    QPushButton* slipFilesButton_ = nullptr;
+    QPushButton* chartsButton_ = nullptr;
+    QPushButton* curveButton_ = nullptr;
     QSplitter* splitter_ = nullptr;
     JobTypeTree* jobTypeTree_ = nullptr;
     QPushButton* paySheetButton_ = nullptr;

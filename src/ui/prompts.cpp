@@ -136,6 +136,19 @@ QString Prompts::chooseFile(QWidget* parent, const QString& text, const QStringL
     return paths.value(offered->currentRow());
 }
 
+QString Prompts::folderName(QWidget* parent, const QString& caption) {
+    Script& s = script();
+    if (s.on) {
+        s.shown << QStringLiteral("folder|") + caption;
+        if (s.fileNames.isEmpty()) {
+            s.problems << QStringLiteral("unanswered folder dialog: %1").arg(caption);
+            return {};
+        }
+        return s.fileNames.dequeue();
+    }
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 void Prompts::setScripted(bool on) { script().on = on; }
 bool Prompts::scripted() { return script().on; }
 void Prompts::queue(Button answer) { script().answers.enqueue(answer); }

@@ -34,6 +34,8 @@ public:
     // "choose|text|caption;caption…" and answered from the queued file names.
     static QString chooseFile(QWidget* parent, const QString& text, const QStringList& captions,
                               const QStringList& paths, const QString& filter);
+    // A folder to write into; scripted, it takes the next queued file name and is shown as "folder|caption".
+    static QString folderName(QWidget* parent, const QString& caption);
 
     // --- scripted mode, for tests ---
     static void setScripted(bool on);

@@ -4,6 +4,7 @@
 
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
+#include "reports/pay_slips.h"
 #include "reports/writers.h"
 #include "support/test_support.h"
 
@@ -37,6 +38,25 @@ Document bigPaySheet() {
     }
     d.totals = sumTotals(d.rows);
     return buildPaySheet(d);
+}
+
+// Pay slips of 500 workers, some of them with a full month of days that wrap over several lines.
+Document bigSlips() {
+    PaySlipData d{QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 4, 2),
+                  {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"), QStringLiteral("奖励"),
+                   QStringLiteral("扣罚"), QStringLiteral("实发工资")},
+                  {}};
+    for (int i = 0; i < 500; ++i) {
+        SlipWorker w{i + 1, QStringLiteral("工人%1").arg(i + 1), QStringLiteral("车工"), {}, {}};
+        const int days = i % 9 == 4 ? 31 : 3 + i % 4;
+        for (int k = 1; k <= days; ++k)
+            w.lines.push_back({QStringLiteral("2024-03-%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("计件"),
+                               100.0 + k, 30.0 + k, QString()});
+        w.cells = QStringList{w.name, QString::number(100 * days), QString::number(3000 + i), QString(), QString(),
+                              QString::number(3000 + i)};
+        d.workers.push_back(w);
+    }
+    return buildPaySlips(d);
 }
 
 // A year of one worker, some days with long explanations that take several lines.
@@ -104,7 +124,8 @@ private slots:
                 qPrintable(QStringLiteral("%1 is missing: ./test installs it").arg(QLatin1String(tool))));
         sheets_ = {{QStringLiteral("pay-500"), bigPaySheet()},
                    {QStringLiteral("detail-year"), detailSheet()},
-                   {QStringLiteral("detail-wide"), wideDetailSheet()}};
+                   {QStringLiteral("detail-wide"), wideDetailSheet()},
+                   {QStringLiteral("slips-500"), bigSlips()}};
         QStringList xlsx;
         for (const auto& [name, doc] : sheets_) {
             QCOMPARE(writePdf(doc, dir_.filePath(name + QStringLiteral(".pdf"))), QString());
@@ -115,6 +136,7 @@ private slots:
         QVERIFY(sheets_[0].second.pages.size() >= 14);
         QVERIFY(sheets_[1].second.pages.size() >= 5);
         QCOMPARE(int(sheets_[2].second.pages.size()), 2);
+        QVERIFY(sheets_[3].second.pages.size() >= 40);
         // One Calc for all spreadsheets: it is slow to start. Its own profile, so that a running office
         // or a user's settings play no part.
         QDir(dir_.path()).mkpath(QStringLiteral("calc"));

@@ -1,0 +1,540 @@
+#include "reports/pay_slips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+#include "reports/pay_sheet.h"
+#include "reports/sheet_layout.h"
+#include "reports/text_layout.h"
+#include "reports/writers.h"
+#include "store/texts.h"
+
+namespace report {
+
+using namespace payslips;
+
+namespace {
+
+const Gaps kCellGaps{3, 1, 3, 1};
+const Gaps kSummaryGaps{4, 4, 4, 4};
+const QColor kGrey(110, 110, 110);
+const QColor kRule(200, 200, 200);
+const QColor kNetPayFill(255, 242, 204);
+
+std::optional<double> numberOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+bool isNetPay(const QString& caption) {
+    return caption.startsWith(QStringLiteral("实发"));
+}
+
+// The workload is shown as the list shows it; the other numbers are money.
+bool isMoney(const QString& caption) {
+    return caption != QStringLiteral("工作量");
+}
+
+struct SlipCell {
+    QString caption;
+    QString text;
+    std::optional<double> number;
+    QString numberFormat;
+    bool numeric = false;
+};
+
+// The worker's cells under the slip's captions: the name, 工种, then the settlement's other columns.
+std::vector<SlipCell> slipCells(const QStringList& columns, const SlipWorker& w) {
+    std::vector<SlipCell> cells;
+    cells.push_back({columns.value(0, QStringLiteral("姓名")), withoutControls(w.name), {}, {}, false});
+    cells.push_back({QStringLiteral("工种"), withoutControls(w.jobType), {}, {}, false});
+    for (int c = 1; c < columns.size(); ++c) {
+        const QString text = w.cells.value(c);
+        SlipCell cell{columns[c], withoutControls(text), numberOf(text), {}, true};
+        if (cell.number && isMoney(columns[c])) {
+            cell.text = groupedAmount(*cell.number);
+            cell.number = std::round(*cell.number * 100) / 100;
+            cell.numberFormat = QStringLiteral("#,##0.00");
+        }
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
+bool sameMonth(const QDate& first, const QDate& last) {
+    return first.year() == last.year() && first.month() == last.month();
+}
+
+QString dayName(const QString& stored, bool oneMonth) {
+    const QDate d = texts::fromEdDate(stored);
+    if (!d.isValid()) return stored;
+    return oneMonth ? QStringLiteral("%1日").arg(d.day()) : QStringLiteral("%1/%2").arg(d.month()).arg(d.day());
+}
+
+QString signedAmount(const std::optional<double>& v) {
+    if (!v) return QString();
+    return (*v > 0 ? QStringLiteral("+") : QString()) + groupedAmount(*v);
+}
+
+QString oneLine(const QString& text) {
+    QString t = withoutControls(text);
+    t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return t.trimmed();
+}
+
+bool isRecord(const settle::DetailRow& r) {
+    return r.type == QStringLiteral("奖励") || r.type == QStringLiteral("扣罚");
+}
+
+// The lines capped at max; the last line kept says with an ellipsis that there is more.
+QStringList capped(QStringList lines, int max, const Font& f, double width) {
+    if (lines.size() <= max) return lines;
+    lines = lines.mid(0, max);
+    QString& last = lines.back();
+    while (!last.isEmpty() && textWidth(last + QStringLiteral("…"), f) > width) last.chop(1);
+    last += QStringLiteral("…");
+    return lines;
+}
+
+}  // namespace
+
+QString paySlipTitle(const QDate& first, const QDate& last) {
+    return periodText(first, last) + QStringLiteral("工资条");
+}
+
+QString slipPeriodName(const QDate& first, const QDate& last) {
+    if (sameMonth(first, last) && first.day() == 1 && last.day() == last.daysInMonth())
+        return QStringLiteral("%1年%2月").arg(first.year()).arg(first.month());
+    return QStringLiteral("%1.%2.%3-%4.%5.%6")
+        .arg(first.year())
+        .arg(first.month())
+        .arg(first.day())
+        .arg(last.year())
+        .arg(last.month())
+        .arg(last.day());
+}
+
+namespace {
+
+// The account in pieces that a line is never broken inside: "16日 148，" stays together.
+QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
+    const bool oneMonth = sameMonth(first, last);
+    QStringList days, records;
+    QSet<QString> worked;
+    for (const settle::DetailRow& r : worker.lines) {
+        const QString day = dayName(r.storedDate, oneMonth);
+        if (isRecord(r)) {
+            QString text = day + QLatin1Char(' ') + signedAmount(r.amount);
+            const QString why = oneLine(r.explanation);
+            if (!why.isEmpty()) text += QLatin1Char(' ') + why;
+            records << text;
+            continue;
+        }
+        worked.insert(r.storedDate);
+        days << day + QLatin1Char(' ') + (r.workload ? texts::generalNumber(*r.workload) : oneLine(r.type));
+    }
+    QStringList parts;
+    for (int i = 0; i < days.size(); ++i) parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
+    if (parts.isEmpty())
+        parts << QStringLiteral("本期无出勤");
+    else
+        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
+    for (int i = 0; i < records.size(); ++i)
+        parts << (i == 0 ? QStringLiteral("；奖扣：") : QString()) + records[i] +
+                     (i + 1 < records.size() ? QStringLiteral("，") : QString());
+    return parts;
+}
+
+// Lines filled with whole pieces; a piece wider than a line alone is broken as any text.
+QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
+    QStringList lines;
+    QString line;
+    for (const QString& part : parts) {
+        if (!line.isEmpty() && textWidth(line + part, f) <= width) {
+            line += part;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        line = part;
+        if (textWidth(line, f) > width) {
+            QStringList broken = breakLines(line, f, width);
+            line = broken.takeLast();
+            lines << broken;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+}  // namespace
+
+QString workSummary(const SlipWorker& worker, const QDate& first, const QDate& last) {
+    return summaryParts(worker, first, last).join(QString());
+}
+
+Document buildPaySlips(const PaySlipData& data) {
+    Document doc;
+    doc.title = paySlipTitle(data.first, data.last);
+    doc.sheetName = QStringLiteral("工资条");
+    doc.paperSize = QSizeF(mm(210), mm(297));
+    doc.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
+
+    const Font headFont = songti(13), nameFont = songti(14), numberFont = arial(14), summaryFont = songti(12);
+    const double left = kMargin, top = kMargin;
+    const double footerTop = doc.paperSize.height() - kMargin - kFooterBand;
+
+    // Every worker's cells, and the columns as wide as their widest text, spread over the table's width.
+    std::vector<std::vector<SlipCell>> cells;
+    cells.reserve(size_t(data.workers.size()));
+    for (const SlipWorker& w : data.workers) cells.push_back(slipCells(data.columns, w));
+    const std::vector<SlipCell> captions = slipCells(data.columns, SlipWorker{});
+    const int columnCount = int(captions.size());
+    std::vector<double> natural(size_t(columnCount), 0);
+    for (int c = 0; c < columnCount; ++c) {
+        natural[size_t(c)] = std::max(48.0, textWidth(captions[size_t(c)].caption, headFont));
+        for (const auto& row : cells) {
+            const SlipCell& cell = row[size_t(c)];
+            natural[size_t(c)] =
+                std::max(natural[size_t(c)], textWidth(cell.text, cell.numeric ? numberFont : nameFont));
+        }
+        natural[size_t(c)] = std::min(natural[size_t(c)] + kCellGaps.left + kCellGaps.right + 8, 200.0);
+    }
+    double sum = 0;
+    for (double w : natural) sum += w;
+    std::vector<double> edges{left};
+    for (int c = 0; c < columnCount; ++c) {
+        const double w = natural[size_t(c)] * kTableWidth / sum;
+        doc.grid.columnWidths.push_back(w);
+        edges.push_back(edges.back() + w);
+    }
+    edges.back() = left + kTableWidth;
+    auto inner = [&](int c) { return edges[size_t(c) + 1] - edges[size_t(c)] - kCellGaps.left - kCellGaps.right; };
+
+    std::vector<HeaderCell> header;
+    double headerHeight = kHeaderHeight;
+    for (int c = 0; c < columnCount; ++c) {
+        const QString& text = captions[size_t(c)].caption;
+        header.push_back({c, edges[size_t(c) + 1] - edges[size_t(c)], text, breakLines(text, headFont, inner(c))});
+        headerHeight = std::max(headerHeight, boxHeight(int(header.back().lines.size()), headFont, kCellGaps));
+    }
+
+    // Each strip's lines and height, laid out once.
+    struct Strip {
+        std::vector<QStringList> values;
+        double valueHeight = 0;
+        QString summary;
+        QStringList summaryLines;
+        double summaryHeight = 0;
+        double height() const { return valueHeight + summaryHeight; }
+    };
+    std::vector<Strip> strips;
+    strips.reserve(cells.size());
+    for (int i = 0; i < int(cells.size()); ++i) {
+        Strip s;
+        s.valueHeight = kValueHeight;
+        for (int c = 0; c < columnCount; ++c) {
+            const SlipCell& cell = cells[size_t(i)][size_t(c)];
+            s.values.push_back(breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
+            s.valueHeight = std::max(s.valueHeight, boxHeight(int(s.values.back().size()),
+                                                              cell.numeric ? numberFont : nameFont, kCellGaps));
+        }
+        s.summary = workSummary(data.workers[i], data.first, data.last);
+        const double width = kTableWidth - kSummaryGaps.left - kSummaryGaps.right;
+        s.summaryLines = capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
+                                kSummaryLines, summaryFont, width);
+        s.summaryHeight = boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
+        strips.push_back(std::move(s));
+    }
+
+    // Strips to pages: a strip goes whole onto the page it fits, with a cut line above it when it is not
+    // the page's first.
+    const double body = footerTop - (top + kTitleBand);
+    std::vector<std::vector<int>> pages(1);
+    double used = 0;
+    for (int i = 0; i < int(strips.size()); ++i) {
+        const double need = headerHeight + strips[size_t(i)].height();
+        const double withCut = pages.back().empty() ? need : need + 2 * kCutGap;
+        if (used + withCut > body + 1e-6 && !pages.back().empty()) {
+            pages.emplace_back();
+            used = need;
+        } else {
+            used += withCut;
+        }
+        pages.back().push_back(i);
+    }
+
+    for (size_t p = 0; p < pages.size(); ++p) {
+        Page page;
+        if (p > 0) doc.grid.rowBreaks.push_back(int(doc.grid.rowHeights.size()));
+        double y = top;
+        TextItem title = placeText(QRectF(left, y, kTableWidth, kTitleBand), doc.title, heiti(20),
+                                   Qt::AlignHCenter | Qt::AlignVCenter, kCellGaps, false);
+        title.row = addGridRow(doc, kTitleBand);
+        title.column = 0;
+        title.columnSpan = columnCount;
+        page.texts.push_back(std::move(title));
+        y += kTitleBand;
+
+        for (size_t k = 0; k < pages[p].size(); ++k) {
+            const int i = pages[p][k];
+            const Strip& s = strips[size_t(i)];
+            if (k > 0) {
+                // The cut line halfway between two strips; in a spreadsheet the bottom edge of the upper
+                // gap row.
+                page.lines.push_back({QLineF(left, y + kCutGap, left + kTableWidth, y + kCutGap), kGrey, 1, true});
+                TextItem cut;
+                cut.box = QRectF(left, y, kTableWidth, kCutGap);
+                cut.row = addGridRow(doc, kCutGap);
+                cut.column = 0;
+                cut.columnSpan = columnCount;
+                cut.cutBelow = true;
+                page.texts.push_back(std::move(cut));
+                addGridRow(doc, kCutGap);
+                y += 2 * kCutGap;
+            }
+            addHeaderRow(page, left, y, headerHeight, header, headFont, kCellGaps, addGridRow(doc, headerHeight));
+            y += headerHeight;
+
+            const int valueRow = addGridRow(doc, s.valueHeight);
+            for (int c = 0; c < columnCount; ++c) {
+                const SlipCell& cell = cells[size_t(i)][size_t(c)];
+                const QRectF box(edges[size_t(c)], y, edges[size_t(c) + 1] - edges[size_t(c)], s.valueHeight);
+                const bool net = isNetPay(cell.caption);
+                Font f = cell.numeric ? numberFont : nameFont;
+                f.bold = net;
+                if (net) page.rects.push_back({box, kNetPayFill});
+                TextItem t = placeLines(box, s.values[size_t(c)], f,
+                                        cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
+                                        kCellGaps);
+                t.text = cell.text;
+                t.number = cell.number;
+                t.numberFormat = cell.numberFormat;
+                t.row = valueRow;
+                t.column = c;
+                t.framed = true;
+                if (net) t.background = kNetPayFill;
+                page.texts.push_back(std::move(t));
+            }
+            addRowFrames(page, y, s.valueHeight, edges, true);
+            y += s.valueHeight;
+
+            const QRectF summaryBox(left, y, kTableWidth, s.summaryHeight);
+            TextItem summary =
+                placeLines(summaryBox, s.summaryLines, summaryFont, Qt::AlignLeft | Qt::AlignVCenter, kSummaryGaps);
+            summary.text = s.summary;
+            summary.row = addGridRow(doc, s.summaryHeight);
+            summary.column = 0;
+            summary.columnSpan = columnCount;
+            summary.framed = true;
+            page.texts.push_back(std::move(summary));
+            addRowFrames(page, y, s.summaryHeight, {left, left + kTableWidth}, true);
+            y += s.summaryHeight;
+        }
+
+        // As on the pay sheet: the space above the footer is an empty row, so that a spreadsheet's page
+        // is as long as the paper's.
+        if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
+        TextItem footer = placeText(QRectF(left, footerTop + 3.78, kTableWidth, 18.90),
+                                    QStringLiteral("第%1页").arg(p + 1), arial(13), Qt::AlignCenter, kCellGaps, false);
+        footer.row = addGridRow(doc, kFooterBand);
+        footer.column = 0;
+        footer.columnSpan = columnCount;
+        page.texts.push_back(std::move(footer));
+        doc.pages.push_back(std::move(page));
+    }
+    return doc;
+}
+
+namespace {
+
+// The narrow page: about a phone's width in report units, so that at kPhoneDpi a picture is 720 pixels
+// across and its 16-unit text reads like a web page's.
+constexpr double kPhoneWidth = 360;
+constexpr double kPhoneMargin = 16;
+
+class PhoneLayout {
+public:
+    explicit PhoneLayout(Page& page) : page_(page) {}
+    double y = kPhoneMargin;
+    static constexpr double left = kPhoneMargin;
+    static constexpr double width = kPhoneWidth - 2 * kPhoneMargin;
+
+    // A text across the page (or in a part of it), wrapped; returns its height.
+    double text(const QString& t, const Font& f, int alignment, double x = left, double w = width,
+                const QColor& color = Qt::black, double minHeight = 0) {
+        const QStringList lines = breakLines(t, f, w - kCellGaps.left - kCellGaps.right);
+        const double h = std::max(minHeight, boxHeight(int(std::max<qsizetype>(1, lines.size())), f, kCellGaps));
+        TextItem item = placeLines(QRectF(x, y, w, h), lines, f, alignment, kCellGaps);
+        item.text = t;
+        item.color = color;
+        page_.texts.push_back(std::move(item));
+        return h;
+    }
+    void rule(const QColor& color = kRule) { page_.lines.push_back({QLineF(left, y, left + width, y), color, 1}); }
+    void fill(double h, const QColor& color) { page_.rects.push_back({QRectF(left, y, width, h), color}); }
+
+private:
+    Page& page_;
+};
+
+}  // namespace
+
+Document buildPhoneSlip(const PaySlipData& data, int worker) {
+    Document doc;
+    const SlipWorker& w = data.workers.at(worker);
+    doc.title = withoutControls(w.name) + QStringLiteral(" ") + paySlipTitle(data.first, data.last);
+    doc.sheetName = QStringLiteral("工资条");
+    doc.margins = QMarginsF(kPhoneMargin, kPhoneMargin, kPhoneMargin, kPhoneMargin);
+    Page page;
+    PhoneLayout l(page);
+    const int leftAlign = Qt::AlignLeft | Qt::AlignVCenter, rightAlign = Qt::AlignRight | Qt::AlignVCenter;
+
+    l.y += l.text(QStringLiteral("工资条"), heiti(26), Qt::AlignCenter);
+    l.y += l.text(periodText(data.first, data.last), songti(16), Qt::AlignCenter, l.left, l.width, kGrey);
+    l.y += 10;
+    const std::vector<SlipCell> cells = slipCells(data.columns, w);
+    Font nameFont = heiti(24);
+    nameFont.bold = true;
+    // The name on the left, the job type on the right of the same line.
+    const double nameHeight = l.text(cells[0].text, nameFont, leftAlign, l.left, l.width * 0.62);
+    l.text(cells[1].text, songti(18), rightAlign, l.left + l.width * 0.62, l.width * 0.38, kGrey, nameHeight);
+    l.y += nameHeight + 6;
+    l.rule(Qt::black);
+
+    for (size_t c = 2; c < cells.size(); ++c) {
+        const SlipCell& cell = cells[c];
+        const bool net = isNetPay(cell.caption);
+        Font label = net ? heiti(19) : songti(18), value = arial(net ? 22 : 19);
+        label.bold = value.bold = net;
+        const double h = std::max(38.0, boxHeight(1, value, kCellGaps) + 8);
+        if (net) l.fill(h, kNetPayFill);
+        l.text(cell.caption, label, leftAlign, l.left, l.width * 0.45, Qt::black, h);
+        l.text(cell.text, value, rightAlign, l.left + l.width * 0.45, l.width * 0.55, Qt::black, h);
+        l.y += h;
+        l.rule();
+    }
+
+    l.y += 14;
+    l.y += l.text(QStringLiteral("明细"), heiti(19), leftAlign);
+    l.y += 2;
+    const bool oneMonth = sameMonth(data.first, data.last);
+    const Font rowFont = songti(16), numberFont = arial(16);
+    const double x[] = {l.left, l.left + 72, l.left + 160, l.left + 236, l.left + l.width};
+    auto cellsAt = [&](const QStringList& values, const Font& f, const Font& nf, double h) {
+        for (int c = 0; c < 4; ++c) {
+            TextItem t = placeLines(QRectF(x[c], l.y, x[c + 1] - x[c], h), breakLines(values[c], c >= 2 ? nf : f, x[c + 1] - x[c] - 6),
+                                    c >= 2 ? nf : f, c >= 2 ? rightAlign : leftAlign, kCellGaps);
+            page.texts.push_back(std::move(t));
+        }
+    };
+    const double rowHeight = 30;
+    l.fill(rowHeight, QColor(235, 235, 235));
+    cellsAt({QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("工作量"), QStringLiteral("金额")},
+            rowFont, rowFont, rowHeight);
+    l.y += rowHeight;
+    if (w.lines.isEmpty()) {
+        l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
+    }
+    for (const settle::DetailRow& r : w.lines) {
+        cellsAt({dayName(r.storedDate, oneMonth), oneLine(r.type),
+                 r.workload ? texts::generalNumber(*r.workload) : QString(),
+                 isRecord(r) ? signedAmount(r.amount) : (r.amount ? groupedAmount(*r.amount) : QString())},
+                rowFont, numberFont, rowHeight);
+        l.y += rowHeight;
+        const QString why = oneLine(r.explanation);
+        if (!why.isEmpty()) l.y += l.text(why, songti(15), leftAlign, l.left + 16, l.width - 16, kGrey);
+        l.rule(QColor(230, 230, 230));
+    }
+    l.y += 12;
+    l.y += l.text(QStringLiteral("制表日期：") + texts::shortDate(data.built), songti(14), rightAlign, l.left,
+                  l.width, kGrey);
+    doc.paperSize = QSizeF(kPhoneWidth, l.y + kPhoneMargin);
+    doc.pages.push_back(std::move(page));
+    return doc;
+}
+
+QStringList slipFileNames(const PaySlipData& data, const QString& suffix) {
+    const QString period = slipPeriodName(data.first, data.last);
+    auto safe = [](const QString& name) {
+        QString s = withoutControls(name);
+        for (QChar& ch : s)
+            if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch)) ch = QLatin1Char('_');
+        s = s.trimmed();
+        while (s.startsWith(QLatin1Char('.'))) s.remove(0, 1);
+        // Room for the period, an id and the suffix within a file system's 255 bytes.
+        if (s.size() > 60) s.truncate(60);
+        return s.isEmpty() ? QStringLiteral("未命名") : s;
+    };
+    QStringList bases;
+    QHash<QString, int> count;
+    for (const SlipWorker& w : data.workers) {
+        bases << period + QLatin1Char('_') + safe(w.name);
+        ++count[bases.back().toCaseFolded()];
+    }
+    QStringList names;
+    for (int i = 0; i < bases.size(); ++i) {
+        QString base = bases[i];
+        if (count.value(base.toCaseFolded()) > 1) base += QStringLiteral("_%1").arg(data.workers[i].workerId);
+        names << base + QLatin1Char('.') + suffix;
+    }
+    return names;
+}
+
+QString slipSuffix(SlipFormat format) {
+    switch (format) {
+        case SlipFormat::Png:
+            return QStringLiteral("png");
+        case SlipFormat::Jpeg:
+            return QStringLiteral("jpg");
+        case SlipFormat::Pdf:
+            break;
+    }
+    return QStringLiteral("pdf");
+}
+
+QString writeSlipFiles(const PaySlipData& data, SlipFormat format, const QString& folder,
+                       const QStringList& names, const std::vector<bool>& skip,
+                       const std::function<void(int done, int total)>& progress) {
+    const QDir dir(folder);
+    const QString home = QFileInfo(dir.absolutePath()).absoluteFilePath();
+    const int total = int(data.workers.size());
+    for (int i = 0; i < total; ++i) {
+        if (i < int(skip.size()) && skip[size_t(i)]) {
+            if (progress) progress(i + 1, total);
+            continue;
+        }
+        const QString path = dir.absoluteFilePath(names.value(i));
+        // A name is made safe before it comes here; this is the last guard that nothing lands elsewhere.
+        if (names.value(i).isEmpty() || QFileInfo(path).absolutePath() != home)
+            return QStringLiteral("文件名“%1”不在所选的文件夹中，未写入").arg(names.value(i));
+        const Document doc = buildPhoneSlip(data, i);
+        if (format == SlipFormat::Pdf) {
+            const QString reason = writePdf(doc, path);
+            if (!reason.isEmpty()) return reason;
+        } else {
+            QSaveFile file(path);
+            const QString why = QStringLiteral("无法写入文件“%1”：%2");
+            if (!file.open(QIODevice::WriteOnly)) return why.arg(QDir::toNativeSeparators(path), file.errorString());
+            const bool png = format == SlipFormat::Png;
+            if (!renderPage(doc, 0, kPhoneDpi).save(&file, png ? "PNG" : "JPEG", png ? -1 : 90)) {
+                file.cancelWriting();
+                return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
+            }
+            if (!file.commit()) return why.arg(QDir::toNativeSeparators(path), file.errorString());
+        }
+        if (progress) progress(i + 1, total);
+    }
+    return {};
+}
+
+}  // namespace report

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "settle/settlement.h"
+
+class Database;
+
+// What the pay slips are made of: the settlement list exactly as the page shows it, and per worker his
+// job type and his lines of the period.
+namespace settle {
+
+// The settlement list as shown: its column captions (the row number left out) and each worker's texts
+// in those columns. A column the list gains shows up on the slips without a change here.
+struct PaySlipRequest {
+    QDate first, last;
+    QStringList columns;
+    QVector<int> workerIds;
+    QVector<QStringList> cells;  // one per worker, in the order of columns
+};
+
+// Every worker's job-type name; a worker without one, or whose job type is gone, is not in it.
+QHash<int, QString> loadJobTypeNames(Database& db);
+
+// For each of the workers, his wage rows in day order, then his reward/penalty records in date order,
+// as loadPersonalDetail gives them for one worker; two statements for all of them.
+QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
+                                                   const QDate& first, const QDate& last);
+
+}  // namespace settle

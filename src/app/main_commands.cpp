@@ -13,7 +13,7 @@
 #include "reports/pay_sheet.h"
 #include "reports/preview.h"
 #include "settle/settle_page.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"

@@ -23,7 +23,7 @@
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"

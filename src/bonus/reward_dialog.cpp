@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "bonus/reward_list.h"
-#include "store/entry_keys.h"
+#include "core/entry_keys.h"
 #include "store/payroll_file.h"
 #include "ui/command.h"
 #include "ui/shell.h"

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "maint/maintenance_internal.h"
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/file_steps.h"
-#include "store/leftovers.h"
+#include "store/file/engine_errors.h"
+#include "store/file/file_steps.h"
+#include "store/file/leftovers.h"
 #include "store/payroll_file.h"
-#include "store/server_transfer.h"
+#include "store/server/server_transfer.h"
 
 namespace {
 

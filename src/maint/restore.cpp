@@ -6,10 +6,10 @@
 #include "maint/maintenance_internal.h"
 #include "store/data_location.h"
 #include "store/database.h"
-#include "store/file_check.h"
-#include "store/file_steps.h"
+#include "store/file/file_check.h"
+#include "store/file/file_steps.h"
 #include "store/payroll_file.h"
-#include "store/server_transfer.h"
+#include "store/server/server_transfer.h"
 
 namespace {
 

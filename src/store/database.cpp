@@ -14,13 +14,13 @@
 #include <sqlite3.h>
 
 #include "store/dialect.h"
-#include "store/engine_errors.h"
-#include "store/file_check.h"
-#include "store/file_steps.h"
-#include "store/leftovers.h"
-#include "store/raw_sqlite.h"
-#include "store/schema.h"
-#include "store/server_errors.h"
+#include "store/file/engine_errors.h"
+#include "store/file/file_check.h"
+#include "store/file/file_steps.h"
+#include "store/file/leftovers.h"
+#include "store/file/raw_sqlite.h"
+#include "store/file/schema.h"
+#include "store/server/server_errors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "store/payroll_file.h"
 
 #include "store/database.h"
-#include "store/file_health_check.h"
+#include "store/file/file_health_check.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "settle/settlement.h"
 #include "staff/workers.h"
 #include "store/database.h"
-#include "store/schema.h"
+#include "store/file/schema.h"
 #include "store/server_address.h"
-#include "store/server_transfer.h"
+#include "store/server/server_transfer.h"
 #include "store/worker_nodes.h"
 #include "support/temp_db.h"
 

@@ -1,11 +1,11 @@
-#include "store/server_transfer.h"
+#include "store/server/server_transfer.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
 #include "store/database.h"
-#include "store/schema.h"
+#include "store/file/schema.h"
 
 namespace servertransfer {
 

@@ -8,8 +8,8 @@
 #include <QThread>
 
 #include "store/database.h"
-#include "store/server_errors.h"
-#include "store/server_schema.h"
+#include "store/server/server_errors.h"
+#include "store/server/server_schema.h"
 
 namespace {
 

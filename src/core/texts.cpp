@@ -1,4 +1,4 @@
-#include "store/texts.h"
+#include "core/texts.h"
 
 #include <charconv>
 #include <cmath>

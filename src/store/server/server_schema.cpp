@@ -1,9 +1,9 @@
-#include "store/server_schema.h"
+#include "store/server/server_schema.h"
 
 #include <QSet>
 #include <QVariant>
 
-#include "store/schema.h"
+#include "store/file/schema.h"
 
 namespace serverschema {
 

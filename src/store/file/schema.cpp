@@ -1,12 +1,12 @@
-#include "store/schema.h"
+#include "store/file/schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/raw_sqlite.h"
+#include "store/file/engine_errors.h"
+#include "store/file/raw_sqlite.h"
 
 #include <QVector>
 

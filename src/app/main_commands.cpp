@@ -48,15 +48,14 @@ void MainWindow::createCommands() {
     });
 
     // A server's storage is the administrator's: the program neither compacts it nor reads it for damage.
-    compactButton_->setVisible(!file_->db().isServer());
+    compactButton_->setVisible(file_->db().engine().offersCompaction());
 
     connect(file_.get(), &PayrollFile::damageFound, this,
             [this](const QString& description) { Prompts::error(this, description); });
 }
 
 void MainWindow::chooseConnection() {
-    ConnectionDialog dialog(file_->db().isServer() ? file_->db().server()->url() : file_->path(),
-                            data_location::databasePath(), this);
+    ConnectionDialog dialog(file_->db().engine().locationText(), data_location::databasePath(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString location = dialog.location();
     connection::saveLocation(location);

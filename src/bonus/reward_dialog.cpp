@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "bonus/reward_list.h"
+#include "core/amount.h"
 #include "core/entry_keys.h"
 #include "store/payroll_file.h"
 #include "ui/command.h"
@@ -142,12 +143,14 @@ void RewardDialog::showCentred() {
 void RewardDialog::store() {
     const bool stored = runCommand(this, [this] {
         Database& db = shell_.db();
+        // A box that holds no number ends here, before anything is written.
+        const double money = parseSignedAmount(amountEdit_->text());
         if (mode_ == Mode::Edit) {
-            rewards::editRecord(db, shown_, amountEdit_->text(), explanationEdit_->text());
+            rewards::editRecord(db, shown_, money, explanationEdit_->text());
         } else {
             const rewards::Kind kind =
                 mode_ == Mode::AddReward ? rewards::Kind::Reward : rewards::Kind::Penalty;
-            rewards::addRecords(db, workerIds_, kind, amountEdit_->text(), date_, explanationEdit_->text());
+            rewards::addRecords(db, workerIds_, kind, money, date_, explanationEdit_->text());
         }
     });
     if (!stored) {

@@ -65,25 +65,6 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     return records;
 }
 
-std::optional<double> readSignedAmount(const QString& typed) {
-    QString text = typed.trimmed();
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative) text.remove(0, 1);
-    bool digit = false;
-    for (QChar c : text) digit = digit || c.isDigit();
-    // readAmount takes "" and "." as 0; a box that holds no digit holds no amount.
-    if (!digit) return std::nullopt;
-    const std::optional<double> value = texts::readAmount(text);
-    if (!value) return std::nullopt;
-    return negative && *value != 0 ? -*value : *value;
-}
-
-double amountOrRefuse(const QString& typed) {
-    if (typed.trimmed().isEmpty()) throw DbError(QStringLiteral("请输入金额。"));
-    if (const std::optional<double> value = readSignedAmount(typed)) return *value;
-    throw DbError(QStringLiteral("金额“%1”不是数字，请输入数字金额。").arg(typed));
-}
-
 QVector<int> freeKeys(Database& db, int count) {
     QVector<int> keys;
     if (count <= 0) return keys;
@@ -101,9 +82,8 @@ QVector<int> freeKeys(Database& db, int count) {
     return keys;
 }
 
-QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
+QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, double money,
                         const QString& date, const QString& explanation) {
-    double money = amountOrRefuse(amountText);
     if (kind == Kind::Penalty && money > 0) money = -money;
     if (money == 0) money = 0;  // no "-0" on file
     QVector<int> keys;
@@ -140,8 +120,7 @@ QStringList changedSinceShown(Database& db, const QVector<Record>& shown) {
 
 }  // namespace
 
-void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation) {
-    double money = amountOrRefuse(amountText);
+void editRecord(Database& db, const Record& shown, double money, const QString& explanation) {
     if (money == 0) money = 0;
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, {shown}); !changed.isEmpty())

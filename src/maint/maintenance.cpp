@@ -139,7 +139,7 @@ Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
 QString Maintenance::dbPath() const {
     // A server has no file on this computer.
-    if (file_.db().isServer()) return {};
+    if (file_.path().isEmpty()) return {};
     return leftovers::realPath(file_.path());
 }
 
@@ -157,7 +157,7 @@ QString Maintenance::backupFileName(const QString& chosen) {
 }
 
 void Maintenance::backup(const QString& target) {
-    if (file_.db().isServer()) {
+    if (dbPath().isEmpty()) {
         backupServer(target);
         return;
     }

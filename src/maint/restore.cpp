@@ -31,7 +31,7 @@ QString asBackupProblem(const QString& problem) {
 QString Maintenance::restoreProblem(const QString& source) const {
     const QFileInfo info(source);
     if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
-    if (file_.db().isServer()) return {};
+    if (dbPath().isEmpty()) return {};
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
         return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。")
@@ -66,7 +66,7 @@ bool Maintenance::restoreServer(const QString& source, const std::function<bool(
 }
 
 bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
-    if (file_.db().isServer()) return restoreServer(source, mayReplace);
+    if (dbPath().isEmpty()) return restoreServer(source, mayReplace);
     const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
     const QString db = dbPath();
     bool replaced = false;

@@ -77,12 +77,12 @@ private slots:
             << "工种|车工";
         QTest::newRow("record changed, then edited")
             << run("UPDATE JK SET money = -80 WHERE jkid = 1") << Step([=](Database& db) {
-                   rewards::editRecord(db, record, QStringLiteral("-60"), QStringLiteral("迟到"));
+                   rewards::editRecord(db, record, -60.0, QStringLiteral("迟到"));
                })
             << "奖罚记录|甲 2026/12/8";
         QTest::newRow("record deleted, then edited")
             << run("DELETE FROM JK WHERE jkid = 1")
-            << Step([=](Database& db) { rewards::editRecord(db, record, QStringLiteral("-60"), QString()); })
+            << Step([=](Database& db) { rewards::editRecord(db, record, -60.0, QString()); })
             << "奖罚记录|甲 2026/12/8";
         QTest::newRow("record's text changed, then deleted")
             << run("UPDATE JK SET expn = '早退' WHERE jkid = 1")

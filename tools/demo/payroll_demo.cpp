@@ -171,7 +171,8 @@ int main(int argc, char* argv[]) {
                                        .arg(jkid - 1)
                                        .arg(texts::shortDate(start), texts::shortDate(end));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        // A server just filled plans its reads well only once its statistics are made.
+        db.afterBulkWrite();
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "core/clock.h"
-#include "store/database.h"
+#include "core/errors.h"
 
 namespace filesteps {
 

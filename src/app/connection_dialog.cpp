@@ -36,7 +36,7 @@ void saveLocation(const QString& location) {
     QSettings().setValue(kKey, location);
 }
 
-QString startLocation(const QStringList& arguments, const QString& defaultFile, QString* problem) {
+Location startLocation(const QStringList& arguments, const QString& defaultFile, QString* problem) {
     for (int i = 1; i < arguments.size(); ++i) {
         QString value;
         if (arguments[i] == QLatin1String("--database") && i + 1 < arguments.size())
@@ -45,17 +45,14 @@ QString startLocation(const QStringList& arguments, const QString& defaultFile, 
             value = arguments[i].mid(11);
         else
             continue;
-        if (ServerAddress::looksLikeUrl(value)) {
-            QString why;
-            if (const auto server = ServerAddress::fromUrl(value, &why)) return server->url();
-            if (problem) *problem = QStringLiteral("数据库地址 %1 无法使用：%2").arg(value, why);
-            return defaultFile;
-        }
-        return QFileInfo(value).absoluteFilePath();
+        QString why;
+        if (std::optional<Location> given = Location::read(value, &why)) return *given;
+        if (problem) *problem = QStringLiteral("数据库地址 %1 无法使用：%2").arg(value, why);
+        return defaultFile;
     }
     const QString saved = savedLocation();
-    if (!saved.isEmpty() && (!ServerAddress::looksLikeUrl(saved) || ServerAddress::fromUrl(saved)))
-        return saved;
+    if (!saved.isEmpty())
+        if (std::optional<Location> kept = Location::read(saved)) return *kept;
     return defaultFile;
 }
 
@@ -65,13 +62,12 @@ void openAskingPassword(PayrollFile& file, QWidget* parent) {
             file.open();
             return;
         } catch (const DbError& e) {
-            if (!file.db().isServer() || !e.isPasswordRefusal()) throw;
+            // Only a server asks for a password.
+            if (!e.isPasswordRefusal()) throw;
             bool ok = false;
-            const ServerAddress& server = *file.db().server();
-            const QString password = QInputDialog::getText(
-                parent, QStringLiteral("连接服务器"),
-                QStringLiteral("%1\n用户 %2 的密码：").arg(server.describe(), server.user),
-                QLineEdit::Password, QString(), &ok);
+            const QString password =
+                QInputDialog::getText(parent, QStringLiteral("连接服务器"), file.db().engine().passwordQuestion(),
+                                      QLineEdit::Password, QString(), &ok);
             if (!ok) throw;
             file.db().setPassword(password);
         }

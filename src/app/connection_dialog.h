@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/location.h"
+
 class PayrollFile;
 class QLineEdit;
 class QRadioButton;
@@ -16,7 +18,7 @@ namespace connection {
 
 // --database LOCATION from the command line, else the choice kept in the user's settings, else the
 // default file. problem is set when --database names no usable address.
-QString startLocation(const QStringList& arguments, const QString& defaultFile, QString* problem = nullptr);
+Location startLocation(const QStringList& arguments, const QString& defaultFile, QString* problem = nullptr);
 
 // The last choice, as the settings keep it; empty when none was made.
 QString savedLocation();

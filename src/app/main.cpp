@@ -9,9 +9,8 @@
 #include "app/term_signal.h"
 #include "app_version.h"
 #include "store/data_location.h"
-#include "store/instance_lock.h"
-#include "store/leftovers.h"
-#include "store/server_address.h"
+#include "store/engine.h"
+#include "store/location.h"
 #include "ui/app_setup.h"
 #include "ui/prompts.h"
 
@@ -39,24 +38,17 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("varelt-payroll"));
     // The embedded file is the default; --database or the last 连接设置 may name another file or a server.
     QString problem;
-    const QString location =
+    const Location location =
         connection::startLocation(QApplication::arguments(), data_location::databasePath(), &problem);
-    // The lock and the leftovers of a cut-off restore belong to the embedded file: on a server the
-    // clerks' transactions take turns by themselves.
-    std::optional<InstanceLock> lock;
+    // On a file, a lock that tells a second copy of the program that this one writes there; held until
+    // the program ends.
+    const StartClaim claim = location.engine()->claimAtStart();
     bool openElsewhere = false;
-    if (!ServerAddress::fromUrl(location)) {
-        // Held until the program ends; the system lets go of it however the program ends.
-        lock.emplace(location);
-        if (lock->state() == InstanceLock::State::HeldByOther) {
-            if (Prompts::question(nullptr, InstanceLock::secondCopyQuestion(location),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-                return 0;
-            openElsewhere = true;
-        } else if (lock->state() == InstanceLock::State::Held) {
-            // Only the one copy that holds the lock may be sure no restore or compaction is running.
-            leftovers::removeInterruptedWork(location);
-        }
+    if (!claim.secondCopyQuestion.isEmpty()) {
+        if (Prompts::question(nullptr, claim.secondCopyQuestion, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
+            return 0;
+        openElsewhere = true;
     }
     MainWindow window(location, nullptr, openElsewhere);
     closeOnTermSignal(window);

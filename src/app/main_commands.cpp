@@ -18,7 +18,7 @@
 #include "reports/preview.h"
 #include "reports/slip_commands.h"
 #include "settle/settle_page.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
@@ -63,7 +63,7 @@ void MainWindow::createCommands() {
     });
 
     // A server's storage is the administrator's: the program neither compacts it nor reads it for damage.
-    compactButton_->setVisible(!file_->db().isServer());
+    compactButton_->setVisible(file_->db().engine().offersCompaction());
     // A window that may not write (another window has the file open) never replaces it.
     connect(file_.get(), &PayrollFile::fileReplaced, this, [this] {
         compactButton_->setEnabled(file_->db().isWritable());
@@ -77,7 +77,7 @@ void MainWindow::createCommands() {
 void MainWindow::keepAutomaticBackup(bool atExit) {
     // A server is copied by its administrator's nightly dump, not at every clerk's exit; a window that
     // may not write leaves the copies to the one that writes.
-    if (file_->db().isServer() || !file_->db().isOpen() || !file_->db().isWritable()) return;
+    if (!file_->db().engine().keepsAutomaticBackups() || !file_->db().isOpen() || !file_->db().isWritable()) return;
     BusyCursor busy;
     const QString said = autobackup::run(maintenance_->model(), file_->path(),
                                          atExit ? autobackup::Occasion::Exit : autobackup::Occasion::Start);
@@ -85,8 +85,7 @@ void MainWindow::keepAutomaticBackup(bool atExit) {
 }
 
 void MainWindow::chooseConnection() {
-    ConnectionDialog dialog(file_->db().isServer() ? file_->db().server()->url() : file_->path(),
-                            data_location::databasePath(), this);
+    ConnectionDialog dialog(file_->db().engine().locationText(), data_location::databasePath(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString location = dialog.location();
     connection::saveLocation(location);

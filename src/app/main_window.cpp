@@ -23,7 +23,7 @@
 #include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
@@ -60,8 +60,8 @@ QFrame* separator(QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewhere)
-    : QMainWindow(parent), file_(std::make_unique<PayrollFile>(dbPath)) {
+MainWindow::MainWindow(const Location& location, QWidget* parent, bool openElsewhere)
+    : QMainWindow(parent), file_(std::make_unique<PayrollFile>(location)) {
     if (openElsewhere) file_->db().setReadOnlyBecauseOpenElsewhere();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
@@ -105,9 +105,7 @@ MainWindow::MainWindow(const QString& dbPath, QWidget* parent, bool openElsewher
     statusText_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusText_, 1);
     // Where the data lives, for a user who looks for the file (it may be in the user's data folder).
-    auto* fileText = new QLabel(file_->db().isServer() ? QStringLiteral("数据库：") + file_->db().location()
-                                                       : data_location::describe(file_->path()),
-                                this);
+    auto* fileText = new QLabel(file_->db().engine().locationLine(), this);
     fileText->setObjectName(QStringLiteral("lblDataFile"));
     fileText->setTextFormat(Qt::PlainText);
     fileText->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "store/location.h"
 #include "ui/shell.h"
 
 class QButtonGroup;
@@ -30,7 +31,7 @@ public:
     // dbPath: the absolute path of db.mdb. Opening it loads the pages; a failure shows the error box
     // and the window opens with an empty staff page.
     // openElsewhere: another copy of the program has the file open; it is opened read-only.
-    explicit MainWindow(const QString& dbPath, QWidget* parent = nullptr, bool openElsewhere = false);
+    explicit MainWindow(const Location& location, QWidget* parent = nullptr, bool openElsewhere = false);
     ~MainWindow() override;
 
     // Shell

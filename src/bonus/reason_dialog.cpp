@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/amount.h"
+#include "core/texts.h"
 #include "ui/command.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
@@ -95,7 +96,7 @@ void ReasonDialog::store() {
             r.name = name ? name->text() : QString();
             const QString typed = money ? money->text().trimmed() : QString();
             // The usual amount is what is typed into the record's box, so it follows that box's rule.
-            if (!typed.isEmpty()) r.money = rewards::amountOrRefuse(typed);
+            if (!typed.isEmpty()) r.money = parseSignedAmount(typed);
             reasons.push_back(r);
         }
         rewards::saveReasons(shell_.db(), reasons);

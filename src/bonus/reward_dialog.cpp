@@ -11,9 +11,10 @@
 
 #include "bonus/reason_dialog.h"
 #include "bonus/reward_list.h"
-#include "store/entry_keys.h"
+#include "core/amount.h"
+#include "core/entry_keys.h"
 #include "store/payroll_file.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "ui/command.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
@@ -197,15 +198,16 @@ void RewardDialog::showCentred() {
 void RewardDialog::store() {
     const bool stored = runCommand(this, [this] {
         Database& db = shell_.db();
+        // A box that holds no number ends here, before anything is written.
+        const double money = parseSignedAmount(amountEdit_->text());
         const int reasonId = reasonBox_->currentData().toInt();
         if (mode_ == Mode::Edit) {
-            rewards::editRecord(db, shown_, amountEdit_->text(), explanationEdit_->text(), reasonId);
+            rewards::editRecord(db, shown_, money, explanationEdit_->text(), reasonId);
         } else {
             const rewards::Kind kind = mode_ == Mode::AddReward    ? rewards::Kind::Reward
                                        : mode_ == Mode::AddAdvance ? rewards::Kind::Advance
                                                                    : rewards::Kind::Penalty;
-            rewards::addRecords(db, workerIds_, kind, amountEdit_->text(), date_, explanationEdit_->text(),
-                                reasonId);
+            rewards::addRecords(db, workerIds_, kind, money, date_, explanationEdit_->text(), reasonId);
         }
     });
     if (!stored) {

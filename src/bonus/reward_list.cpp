@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
-#include "store/texts.h"
+#include "core/texts.h"
 #include "ui/colors.h"
 #include "ui/icons.h"
 #include "ui/row_delegate.h"

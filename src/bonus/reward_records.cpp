@@ -7,7 +7,7 @@
 
 #include "store/database.h"
 #include "store/dialect.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace rewards {
 
@@ -95,25 +95,6 @@ QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers) {
     return records;
 }
 
-std::optional<double> readSignedAmount(const QString& typed) {
-    QString text = typed.trimmed();
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative) text.remove(0, 1);
-    bool digit = false;
-    for (QChar c : text) digit = digit || c.isDigit();
-    // readAmount takes "" and "." as 0; a box that holds no digit holds no amount.
-    if (!digit) return std::nullopt;
-    const std::optional<double> value = texts::readAmount(text);
-    if (!value) return std::nullopt;
-    return negative && *value != 0 ? -*value : *value;
-}
-
-double amountOrRefuse(const QString& typed) {
-    if (typed.trimmed().isEmpty()) throw DbError(QStringLiteral("请输入金额。"));
-    if (const std::optional<double> value = readSignedAmount(typed)) return *value;
-    throw DbError(QStringLiteral("金额“%1”不是数字，请输入数字金额。").arg(typed));
-}
-
 QVector<int> freeKeys(Database& db, int count) {
     QVector<int> keys;
     if (count <= 0) return keys;
@@ -146,12 +127,11 @@ void setReason(Database& db, int jkid, int reasonId) {
 
 }  // namespace
 
-QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
+QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, double money,
                         const QString& date, const QString& explanation, int reasonId) {
-    double money = amountOrRefuse(amountText);
     if (kind == Kind::Penalty && money > 0) money = -money;
     if (kind == Kind::Advance) {
-        if (money == 0) throw DbError(QStringLiteral("借支金额不能为 0，请输入借支的金额。"));
+        if (money == 0) throw InputError(QStringLiteral("借支金额不能为 0，请输入借支的金额。"));
         money = std::abs(money);
         reasonId = 0;
     }
@@ -204,9 +184,8 @@ QStringList changedSinceShown(Database& db, const QVector<Record>& shown) {
 
 }  // namespace
 
-void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation,
+void editRecord(Database& db, const Record& shown, double money, const QString& explanation,
                 std::optional<int> reasonId) {
-    double money = amountOrRefuse(amountText);
     if (money == 0) money = 0;
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, {shown}); !changed.isEmpty())

@@ -55,31 +55,24 @@ struct Worker {
 // given here for its worker, and after them their advances in the same order. Throws DbError.
 QVector<Record> loadRecords(Database& db, const QVector<Worker>& workers);
 
-// A typed amount: an optional minus sign, digits and at most one point, blanks around it ignored.
-// Nothing for an empty text, a lone sign or point, or anything else.
-std::optional<double> readSignedAmount(const QString& typed);
-
-// The amount of a box, or a DbError with the message the user sees when it holds no number.
-double amountOrRefuse(const QString& typed);
-
 // The `count` smallest positive keys that no record uses, smallest first: what the first-gap rule
 // gives each of `count` records added one after another. Throws DbError.
 QVector<int> freeKeys(Database& db, int count);
 
 // One record for each worker, all with the same amount, date, explanation and reason (0: none); a
 // penalty is stored negative whatever the sign typed, an advance positive, a 0 stays 0 (an advance of 0
-// is refused). Refuses an amount that is no number before anything is written, and writes all records or
-// none. Returns the new keys, in worker order. Throws DbError.
-QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, const QString& amountText,
+// is refused). Writes all records or none. Returns the new keys, in worker order. Throws DbError, and
+// InputError for an advance of 0.
+QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, double money,
                         const QString& date, const QString& explanation, int reasonId = 0);
 
 // Replaces amount and explanation of one record; the amount is stored as typed, sign included, so a
-// penalty edited to a positive amount becomes a reward. Refuses an amount that is no number. The
-// worker and the date never change. Throws DbError.
+// penalty edited to a positive amount becomes a reward. The worker and the date never change. Throws
+// DbError.
 // shown is the record as the list showed it: when the file no longer holds it so (another window or
 // program changed or deleted it), nothing is written and changedElsewhere is thrown.
 // reasonId replaces the record's reason (0: none); nothing keeps it. An advance has no reason.
-void editRecord(Database& db, const Record& shown, const QString& amountText, const QString& explanation,
+void editRecord(Database& db, const Record& shown, double money, const QString& explanation,
                 std::optional<int> reasonId = std::nullopt);
 
 // Deletes these records, as shown, all or none; refuses like editRecord. Throws DbError.

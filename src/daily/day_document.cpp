@@ -10,7 +10,7 @@
 
 #include "store/database.h"
 #include "store/dialect.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -77,69 +77,27 @@ struct DayWrites {
             db.exec(
                 QStringLiteral("DELETE FROM salary WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
                 {edDate, jsonIdList(removed)});
-        const QString together = db.dialect().jsonRows(QStringLiteral(
-            "n integer, rowid bigint, ord integer, id integer, unt text, salary_unt double precision,"
-            " worknum double precision, salary_day double precision, day date"));
-        if (together.isEmpty()) {
-            writeEachRow(db, edDate);
-            return;
-        }
-        if (!amountsChanged.isEmpty())
-            db.exec(QStringLiteral("UPDATE salary SET worknum = r.worknum, salary_day = r.salary_day FROM %1"
-                                   " WHERE salary.rowid = r.rowid")
-                        .arg(together),
-                    {json(amountsChanged, fields)});
-        if (!changed.isEmpty())
-            db.exec(QStringLiteral("UPDATE salary SET ord = r.ord, unt = r.unt, salary_unt = r.salary_unt,"
-                                   " worknum = r.worknum, salary_day = r.salary_day FROM %1"
-                                   " WHERE salary.rowid = r.rowid")
-                        .arg(together),
-                    {json(changed, fields)});
-        if (!added.isEmpty())
-            db.exec(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
-                                   " SELECT r.ord, r.id, r.unt, r.salary_unt, r.worknum, r.salary_day, r.day"
-                                   " FROM %1 ORDER BY r.n")
-                        .arg(together),
-                    {json(added, [&](const std::pair<int, StoredRow>& a) {
-                        QJsonObject o = fields(a.second);
-                        o.insert(QStringLiteral("id"), a.first);
-                        o.insert(QStringLiteral("day"), edDate);
-                        return o;
-                    })});
-    }
-
-private:
-    void writeEachRow(Database& db, const QString& edDate) const {
-        Statement amounts =
-            db.prepare(QStringLiteral("UPDATE salary SET worknum = ?, salary_day = ? WHERE rowid = ?"));
-        for (const StoredRow& r : amountsChanged) amounts.run({*r.workload, *r.wage, r.rowid});
-        Statement all =
-            db.prepare(QStringLiteral("UPDATE salary SET ord = ?, unt = ?, salary_unt = ?, worknum = ?, "
-                                      "salary_day = ? WHERE rowid = ?"));
-        for (const StoredRow& r : changed)
-            all.run({r.ord, r.unt, *r.price, *r.workload, *r.wage, r.rowid});
-        Statement add =
-            db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, "
-                                      "day) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const auto& [id, r] : added) add.run({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
-    }
-
-    static QJsonObject fields(const StoredRow& r) {
-        return {{QStringLiteral("rowid"), r.rowid},        {QStringLiteral("ord"), r.ord},
-                {QStringLiteral("unt"), r.unt.toString()}, {QStringLiteral("salary_unt"), *r.price},
-                {QStringLiteral("worknum"), *r.workload},  {QStringLiteral("salary_day"), *r.wage}};
-    }
-
-    // The rows as one JSON array, numbered in their order.
-    template <typename List, typename Object>
-    static QString json(const List& list, Object object) {
-        QJsonArray out;
-        for (const auto& item : list) {
-            QJsonObject o = object(item);
-            o.insert(QStringLiteral("n"), int(out.size()));
-            out.append(o);
-        }
-        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        // The engine writes each kind in one go, the quickest way it has.
+        RowWrite amounts{QStringLiteral("salary"),
+                         {QStringLiteral("worknum"), QStringLiteral("salary_day"), QStringLiteral("rowid")},
+                         QStringLiteral("rowid"),
+                         {}};
+        for (const StoredRow& r : amountsChanged) amounts.rows.append({*r.workload, *r.wage, r.rowid});
+        db.writeRows(amounts);
+        RowWrite all{QStringLiteral("salary"),
+                     {QStringLiteral("ord"), QStringLiteral("unt"), QStringLiteral("salary_unt"),
+                      QStringLiteral("worknum"), QStringLiteral("salary_day"), QStringLiteral("rowid")},
+                     QStringLiteral("rowid"),
+                     {}};
+        for (const StoredRow& r : changed) all.rows.append({r.ord, r.unt, *r.price, *r.workload, *r.wage, r.rowid});
+        db.writeRows(all);
+        RowWrite add{QStringLiteral("salary"),
+                     {QStringLiteral("ord"), QStringLiteral("id"), QStringLiteral("unt"), QStringLiteral("salary_unt"),
+                      QStringLiteral("worknum"), QStringLiteral("salary_day"), QStringLiteral("day")},
+                     {},
+                     {}};
+        for (const auto& [id, r] : added) add.rows.append({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
+        db.writeRows(add);
     }
 };
 

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -23,18 +23,9 @@ Amount amountOf(const QJsonValue& v) {
     return v.isDouble() ? Amount(v.toDouble()) : Amount();
 }
 
-QString draftPath(const Database& db) {
-    if (!db.isServer()) return db.path() + QStringLiteral(".draft");
-    // The address names host, port, database and user: another database never sees this draft.
-    const QByteArray name =
-        QCryptographicHash::hash(db.server()->url().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/varelt-payroll/drafts/server-%1.draft").arg(QString::fromLatin1(name));
-}
-
 }  // namespace
 
-DayDraft::DayDraft(const Database& db) : db_(db), path_(draftPath(db)) {}
+DayDraft::DayDraft(const Database& db) : db_(db), path_(db.engine().draftPath()) {}
 
 void DayDraft::write(const Content& content) const {
     if (!db_.isWritable()) return;

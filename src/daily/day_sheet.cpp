@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "store/entry_keys.h"
-#include "store/texts.h"
+#include "core/entry_keys.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -31,18 +31,6 @@ Amount product(const Amount& price, const Amount& workload) {
 }
 
 }  // namespace
-
-Amount parseAmount(const QString& typed) {
-    if (typed.isEmpty()) return {};
-    if (typed != QLatin1String(".")) {
-        if (auto v = texts::readAmount(typed)) return *v;
-    }
-    throw AmountError(QStringLiteral("“%1”不是有效的数字").arg(typed));
-}
-
-QString amountText(const Amount& value) {
-    return blank(value) ? QString() : texts::generalNumber(*value);
-}
 
 DaySheet::DaySheet(QObject* parent) : QAbstractTableModel(parent) {}
 

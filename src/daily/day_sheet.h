@@ -9,26 +9,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/amount.h"
 #include "store/worker_nodes.h"
 
 // The billing method of a fixed monthly wage: such a row has no unit price and no workload.
 inline const QString kFixedMonthly = QStringLiteral("月固定工资");
-
-// A price, workload or wage of the day: a number, or nothing typed.
-using Amount = std::optional<double>;
-
-// A text typed into a number box that is no number (a lone point). The text says which, for the box.
-class AmountError : public std::runtime_error {
-public:
-    explicit AmountError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
-
-// Reads a typed amount once: "" is nothing, ".5" is 0.5; anything else that is no decimal number
-// throws AmountError.
-Amount parseAmount(const QString& typed);
-// The amount as the day list shows it: nothing and 0 are blank, else the general number form.
-QString amountText(const Amount& value);
 
 // The four wage texts of a day-list row, in the order of its editable cells.
 struct WageTexts {

@@ -12,7 +12,7 @@
 
 #include "daily/day_list.h"
 #include "daily/day_sheet.h"
-#include "store/entry_keys.h"
+#include "core/entry_keys.h"
 #include "ui/prompts.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <numeric>
 
 #include "maint/maintenance.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/database.h"
-#include "store/leftovers.h"
-#include "store/raw_sqlite.h"
+#include "store/file/leftovers.h"
+#include "store/file/raw_sqlite.h"
 
 namespace autobackup {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 
 #include "maint/maintenance_internal.h"
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/file_check.h"
-#include "store/file_steps.h"
-#include "store/leftovers.h"
+#include "store/file/engine_errors.h"
+#include "store/file/file_check.h"
+#include "store/file/file_steps.h"
+#include "store/file/leftovers.h"
 #include "store/payroll_file.h"
-#include "store/raw_sqlite.h"
-#include "store/server_transfer.h"
+#include "store/file/raw_sqlite.h"
+#include "store/server/server_transfer.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ Maintenance::Maintenance(PayrollFile& file) : file_(file) {}
 
 QString Maintenance::dbPath() const {
     // A server has no file on this computer.
-    if (file_.db().isServer()) return {};
+    if (file_.path().isEmpty()) return {};
     return leftovers::realPath(file_.path());
 }
 
@@ -160,7 +160,7 @@ QString Maintenance::backupFileName(const QString& chosen) {
 }
 
 void Maintenance::backup(const QString& target) {
-    if (file_.db().isServer()) {
+    if (dbPath().isEmpty()) {
         backupServer(target);
         return;
     }

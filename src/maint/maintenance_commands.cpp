@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "maint/auto_backup.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "ui/busy.h"
@@ -60,7 +60,7 @@ bool MaintenanceCommands::backup() {
 
 QString MaintenanceCommands::chooseRestoreSource() {
     // A server is copied by its administrator every night, not by each clerk's program.
-    if (file_.db().isServer())
+    if (!file_.db().engine().keepsAutomaticBackups())
         return Prompts::chooseFile(
             parent_,
             QStringLiteral("服务器上的数据不做自动备份：请用服务器每晚的备份（见帮助“在服务器上使用”中的“每晚备份”），"

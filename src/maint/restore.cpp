@@ -7,11 +7,11 @@
 #include "maint/maintenance_internal.h"
 #include "store/data_location.h"
 #include "store/database.h"
-#include "store/file_check.h"
-#include "store/file_steps.h"
+#include "store/file/file_check.h"
+#include "store/file/file_steps.h"
 #include "store/payroll_file.h"
-#include "store/raw_sqlite.h"
-#include "store/server_transfer.h"
+#include "store/file/raw_sqlite.h"
+#include "store/server/server_transfer.h"
 
 #include <sys/stat.h>
 
@@ -80,7 +80,7 @@ QByteArray fileStamp(const QString& path) {
 QString Maintenance::restoreProblem(const QString& source) const {
     const QFileInfo info(source);
     if (!info.exists()) return QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(source));
-    if (file_.db().isServer()) return {};
+    if (dbPath().isEmpty()) return {};
     if (filesteps::sameFile(source, dbPath()) ||
         info.canonicalFilePath() == QFileInfo(dbPath()).canonicalFilePath())
         return QStringLiteral("%1 就是正在使用的数据文件，不能用它自己来恢复。")
@@ -117,7 +117,7 @@ bool Maintenance::restoreServer(const QString& source, const std::function<bool(
 bool Maintenance::restore(const QString& source, const std::function<bool()>& mayReplace) {
     const QString refused = QStringLiteral("没有恢复，数据文件没有改动。\n%1");
     refuseUnlessWritable(refused);
-    if (file_.db().isServer()) return restoreServer(source, mayReplace);
+    if (dbPath().isEmpty()) return restoreServer(source, mayReplace);
     const QString db = dbPath();
     bool replaced = false;
     try {

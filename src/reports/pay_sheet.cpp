@@ -7,7 +7,7 @@
 #include "reports/sheet_layout.h"
 #include "reports/text_layout.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace report {
 

@@ -4,7 +4,7 @@
 #include <QVariant>
 
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace settle {
 

@@ -21,7 +21,7 @@
 #include "settle/settle_icons.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/date_box.h"

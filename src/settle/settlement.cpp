@@ -8,7 +8,7 @@
 
 #include "store/database.h"
 #include "store/dialect.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace settle {
 

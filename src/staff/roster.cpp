@@ -1,8 +1,8 @@
 #include "staff/roster.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 int Roster::groupOf(const RosterEntry& worker) const {
     for (int i = 0; i < jobTypes.size(); ++i)

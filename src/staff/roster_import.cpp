@@ -7,7 +7,7 @@
 #include "staff/workers.h"
 #include "store/database.h"
 #include "store/dialect.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

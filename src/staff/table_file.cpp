@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -8,34 +8,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 
+#include "core/errors.h"
 #include "store/changes.h"
-#include "store/server_address.h"
+#include "store/engine.h"
+#include "store/location.h"
 
 class Dialect;
-
-// A statement the engine refused, a file that is no payroll database, or a number that cannot be read.
-// The text is what the user sees in the error box.
-class DbError : public std::runtime_error {
-public:
-    explicit DbError(const QString& message, QString state = {})
-        : std::runtime_error(message.toStdString()), state_(std::move(state)) {}
-    QString message() const { return QString::fromStdString(what()); }
-    // The server's SQLSTATE when a server refused the statement; empty otherwise.
-    const QString& state() const { return state_; }
-    // The server asked for a password, or refused the one given.
-    bool isPasswordRefusal() const;
-
-private:
-    QString state_;
-};
-
-// The refusal when another window or another program changed or deleted what the user is about to change
-// after it was shown to him: what (员工, 工种, 奖罚记录) and the names as he saw them. The caller writes
-// nothing.
-DbError changedElsewhere(const QString& what, const QStringList& names);
+class Engine;
 
 // Statements a connection keeps prepared, by their text, while no Query has them out.
 struct KeptStatements {
@@ -76,13 +57,14 @@ private:
 // A refusal throws a DbError with the engine's message.
 class Statement {
 public:
-    explicit Statement(QSqlQuery q) : q_(std::move(q)) {}
+    Statement(QSqlQuery q, const Engine& engine) : q_(std::move(q)), engine_(&engine) {}
     Statement(Statement&&) = default;
     ~Statement() { q_.finish(); }
     void run(const QVariantList& values);
 
 private:
     QSqlQuery q_;
+    const Engine* engine_;
 };
 
 // The program's one connection to its data: the embedded file db.mdb, or a payroll database on a
@@ -92,22 +74,22 @@ private:
 // server or the network dropped is opened again once at the next statement.
 class Database {
 public:
-    explicit Database(QString absolutePath);
-    // A payroll on a database server. The password is kept in memory only, for this connection.
-    explicit Database(ServerAddress server, QString password = {});
+    // Nothing is opened yet. The password of a server is kept in memory only, for this connection.
+    explicit Database(const Location& where, QString password = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The engine of the place the connection leads to, chosen once.
+    Engine& engine() { return *engine_; }
+    const Engine& engine() const { return *engine_; }
     // The file's absolute path; empty on a server.
-    const QString& path() const { return path_; }
-    bool isServer() const { return server_.has_value(); }
-    const std::optional<ServerAddress>& server() const { return server_; }
-    void setPassword(const QString& password) { password_ = password; }
+    QString path() const { return engine_->filePath(); }
+    void setPassword(const QString& password) { engine_->setPassword(password); }
     // What the status bar names: the file's path, or the server and database.
-    QString location() const;
+    QString location() const { return engine_->location(); }
     // The statements that differ between the embedded file and the server.
-    const Dialect& dialect() const;
+    const Dialect& dialect() const { return engine_->dialect(); }
 
     // Opens the file, creating it with the schema when it does not exist. A file that exists but is not a
     // payroll file this program made, or is damaged where a quick look can tell, is never written to:
@@ -122,26 +104,24 @@ public:
 
     // False when the open file or its folder cannot be written, or the file is opened read-only on
     // purpose: reading works, every write fails.
-    bool isWritable() const { return writable_; }
+    bool isWritable() const { return engine_->isWritable(); }
 
     // Opens the file read-only from the next open() on, whatever the file allows: another copy of the
     // program has it open for writing. Nothing is written, not even the upgrade of an older file.
-    void setReadOnlyBecauseOpenElsewhere() { openElsewhere_ = true; }
-    bool isOpenElsewhere() const { return openElsewhere_; }
+    void setReadOnlyBecauseOpenElsewhere() { engine_->setReadOnlyBecauseOpenElsewhere(); }
 
     // Where open() keeps the file as it was before it took in a file of an earlier build: the name
     // db-before-upgrade.gzbk beside the file, or a dated one when that is taken. Empty when no upgrade
     // was made.
-    const QString& upgradeCopy() const { return upgradeCopy_; }
+    QString upgradeCopy() const { return engine_->upgradeCopy(); }
     // What the main window shows at start-up when the file cannot be written; empty when it can.
-    QString writeWarning() const;
+    QString writeWarning() const { return engine_->writeWarning(); }
 
     // Closes the connection for work on the file itself (backup, restore, compaction). Until resume(),
     // every statement throws a DbError saying the file is busy, so nothing can reopen it half-way.
     void pause();
     // Ends the pause and opens the file again; throws like open().
     void resume();
-    bool isPaused() const { return paused_; }
 
     void exec(const QString& sql, const QVariantList& binds = {});
     Query query(const QString& sql, const QVariantList& binds = {});
@@ -158,13 +138,19 @@ public:
     // The smallest positive id not used in table.column, walking the ids in ascending order.
     int firstGapId(const QString& table, const QString& column);
 
+    // Many rows of one table in one go, the quickest way the engine has; inside a transaction.
+    void writeRows(const RowWrite& write) { engine_->writeRows(*this, write); }
+    // Ends a bulk write (a transfer, demo data) by refreshing the engine's statistics.
+    void afterBulkWrite() { engine_->afterBulkWrite(*this); }
+
     // Runs body inside one transaction; any exception rolls everything back and travels on. Nested
     // calls join the outer transaction. Writers take turns: on the file the engine lets one in at a
     // time (BEGIN IMMEDIATE), on a server a transaction-long lock does the same. A transaction the
-    // server breaks off for a conflict with another writer runs again from the start, a few times at
-    // most, so body must be safe to run again.
+    // server breaks off for a conflict with another writer, or whose connection was found gone before
+    // its body was sent, runs again from the start, a few times at most, so body must be safe to run
+    // again. Where the environment sets PAYROLL_CHECK_NOTES (the tests do), a transaction that wrote
+    // rows of the payroll and noted no change for a listener fails and is rolled back.
     void transaction(const std::function<void()>& body);
-    static constexpr int kTransactionAttempts = 4;
 
     // Every write says what it changed. Inside a transaction the notes gather and reach the listener
     // once, after COMMIT; a rollback drops them. Outside a transaction the statement has committed
@@ -177,29 +163,18 @@ public:
 
 private:
     void ensureOpen();
+    void reconnect();
     QSqlQuery run(const QString& sql, const QVariantList& binds, bool keep = false);
     void dropKeptStatements();
-    void configure();
-    QString keepCopyBeforeUpgrade(QSqlDatabase& db);
-    void afterOpen();
-    // The server side of open(), transaction() and of a failed statement.
-    void openServer();
-    void setUpServer();
-    void serverTransaction(const std::function<void()>& body);
-    QString serverWriteWarning() const;
 
-    std::optional<ServerAddress> server_;
-    QString password_;
-    bool lost_ = false;
-
-    QString path_;
+    std::unique_ptr<Engine> engine_;
     QString connectionName_;
     std::shared_ptr<KeptStatements> kept_ = std::make_shared<KeptStatements>();
     std::function<void(const Changes&)> listener_;
     Changes pending_;
     int transactionDepth_ = 0;
+    // Set once open() succeeded and until close(): a connection found closed then was lost, not refused.
+    bool opened_ = false;
+    bool lost_ = false;
     bool paused_ = false;
-    bool writable_ = true;
-    bool openElsewhere_ = false;
-    QString upgradeCopy_;
 };

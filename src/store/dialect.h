@@ -13,12 +13,6 @@ public:
     // A subquery listing the ids held by one bound parameter, a JSON array of numbers: "x IN (...)".
     virtual QString idList() const = 0;
 
-    // Many rows sent with one statement: a table named r of the given columns ("rowid bigint, worknum
-    // double precision, ..."), read from one bound parameter, a JSON array of objects with those keys.
-    // Empty where the engine is better served row by row: the file runs a bound statement per row in its
-    // own process, and a bound double is stored exactly as it is.
-    virtual QString jsonRows(const QString& columns) const = 0;
-
     // Each stored billing method once (any order). A loose index scan: it seeks from one value of the
     // unt index to the next instead of reading every row.
     virtual QString methodList() const = 0;

@@ -1,20 +1,10 @@
 #include "store/payroll_file.h"
 
 #include "store/database.h"
-#include "store/file_health_check.h"
+#include "store/file/file_health_check.h"
 
-namespace {
-
-std::unique_ptr<Database> databaseAt(const QString& location) {
-    if (std::optional<ServerAddress> server = ServerAddress::fromUrl(location))
-        return std::make_unique<Database>(*server);
-    return std::make_unique<Database>(location);
-}
-
-}  // namespace
-
-PayrollFile::PayrollFile(const QString& location, QObject* parent)
-    : QObject(parent), db_(databaseAt(location)), healthCheck_(new FileHealthCheck(this)) {
+PayrollFile::PayrollFile(const Location& location, QObject* parent)
+    : QObject(parent), db_(std::make_unique<Database>(location)), healthCheck_(new FileHealthCheck(this)) {
     connect(healthCheck_, &FileHealthCheck::damageFound, this, &PayrollFile::damageFound);
     db_->setChangeListener([this](const Changes& change) {
         if (change.roster) emit rosterChanged(*change.roster);
@@ -27,7 +17,7 @@ PayrollFile::~PayrollFile() {
     healthCheck_->stop();
 }
 
-const QString& PayrollFile::path() const {
+QString PayrollFile::path() const {
     return db_->path();
 }
 
@@ -37,8 +27,7 @@ QString PayrollFile::writeWarning() const {
 
 void PayrollFile::open() {
     db_->open();
-    // A server checks its own storage; the background read is for the embedded file.
-    if (!db_->isServer()) healthCheck_->start(db_->path(), checkDelayMs_);
+    startCheck();
     emit fileReplaced();
 }
 
@@ -58,7 +47,12 @@ void PayrollFile::withFileClosed(const std::function<bool()>& work) {
     // A file that cannot be opened again is reported by resume() itself; the pages then keep what they
     // show, since reloading them would only repeat the same error.
     db_->resume();
-    if (!db_->isServer()) healthCheck_->start(db_->path(), checkDelayMs_);
+    startCheck();
     if (replaced) emit fileReplaced();
     if (failure) std::rethrow_exception(failure);
+}
+
+void PayrollFile::startCheck() {
+    // A server checks its own storage; the background read is for the embedded file.
+    if (const QString file = db_->engine().fileToCheck(); !file.isEmpty()) healthCheck_->start(file, checkDelayMs_);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "store/changes.h"
+#include "store/location.h"
 
 class Database;
 class FileHealthCheck;
@@ -18,12 +19,13 @@ class FileHealthCheck;
 class PayrollFile : public QObject {
     Q_OBJECT
 public:
-    // location: the absolute path of db.mdb, or a server's postgresql:// address. Nothing is opened yet.
-    explicit PayrollFile(const QString& location, QObject* parent = nullptr);
+    // Nothing is opened yet.
+    explicit PayrollFile(const Location& location, QObject* parent = nullptr);
     ~PayrollFile() override;
 
     Database& db() { return *db_; }
-    const QString& path() const;
+    // The file's absolute path; empty on a server.
+    QString path() const;
 
     // Opens the file; throws DbError when it cannot be used. Announces fileReplaced on success, and
     // starts reading the whole file for damage in the background (damageFound), after the check delay.
@@ -55,6 +57,8 @@ signals:
     void damageFound(const QString& description);
 
 private:
+    void startCheck();
+
     std::unique_ptr<Database> db_;
     FileHealthCheck* healthCheck_;
     int checkDelayMs_ = 2000;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "store/database.h"
+#include "core/errors.h"
 #include "ui/prompts.h"
 
 bool runCommand(QWidget* parent, const std::function<void()>& body) {

@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, problem);
         if (!saved.isEmpty()) connection::saveLocation(saved);
         QString said;
-        QCOMPARE(connection::startLocation(QStringList{"varelt-payroll"} + arguments, "/data/db.mdb", &said),
+        QCOMPARE(connection::startLocation(QStringList{"varelt-payroll"} + arguments, "/data/db.mdb", &said).text(),
                  expected);
         QVERIFY2(problem.isEmpty() ? said.isEmpty() : said.contains(problem), qPrintable(said));
     }

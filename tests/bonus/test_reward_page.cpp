@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(t.dialog, "edtMoney")->text(), QStringLiteral("-"));
         Prompts::queue(QMessageBox::Ok);
         QTest::mouseClick(child<QPushButton>(t.dialog, "btnOk"), Qt::LeftButton);
-        QVERIFY(errorShown(QStringLiteral("金额“-”不是数字，请输入数字金额。")));
+        QVERIFY(errorShown(QStringLiteral("“-”不是有效的数字")));
         QVERIFY(t.dialogUp());
         QCOMPARE(t.stored().at(1), QStringLiteral("2|2|-20|2024-03-05|迟到"));
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bonus/reward_records.h"
+#include "core/amount.h"
 #include "store/database.h"
 #include "support/test_support.h"
 
@@ -49,7 +50,7 @@ private slots:
     void penaltyForThreeWorkersTakesTheSmallestFreeKeys() {
         TempDb t;
         insertKeys(t.db(), {1, 2, 4});
-        const QVector<int> keys = rewards::addRecords(t.db(), {7, 3, 9}, Kind::Penalty, QStringLiteral("50"),
+        const QVector<int> keys = rewards::addRecords(t.db(), {7, 3, 9}, Kind::Penalty, 50.0,
                                                       QStringLiteral("2024-03-05"), QStringLiteral("迟到"));
         QCOMPARE(keys, (QVector<int>{3, 5, 6}));
         // The amount is a number on file: stored as text it would rank above every number.
@@ -74,7 +75,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, money);
         TempDb t;
-        rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, typed,
+        rewards::addRecords(t.db(), {1}, penalty ? Kind::Penalty : Kind::Reward, parseSignedAmount(typed),
                             QStringLiteral("2024-03-05"), QString());
         const double stored = t.db().scalar(QStringLiteral("SELECT money FROM JK")).toDouble();
         QCOMPARE(stored, money);
@@ -87,9 +88,9 @@ private slots:
     void editReplacesAmountAndExplanationOnly() {
         TempDb t;
         t.db().exec(QStringLiteral("INSERT INTO JK VALUES (4, 2, -50, '2024-03-05', '迟到')"));
-        rewards::editRecord(t.db(), recordOf(t.db(), 4), QStringLiteral("60"), QStringLiteral("补发"));
+        rewards::editRecord(t.db(), recordOf(t.db(), 4), 60.0, QStringLiteral("补发"));
         QCOMPARE(stored(t.db()), QStringList{"4|2|60|real|2024-03-05|补发|text"});
-        rewards::editRecord(t.db(), recordOf(t.db(), 4), QStringLiteral("-6"), QString());
+        rewards::editRecord(t.db(), recordOf(t.db(), 4), -6.0, QString());
         QCOMPARE(stored(t.db()), QStringList{"4|2|-6|real|2024-03-05||text"});
     }
 
@@ -101,37 +102,30 @@ private slots:
         QTest::newRow("blanks") << "  "
                                 << "请输入金额。";
         QTest::newRow("lone minus left by removing the digits") << "-"
-                                                                << "金额“-”不是数字，请输入数字金额。";
+                                                                << "“-”不是有效的数字";
         QTest::newRow("lone point") << "."
-                                    << "金额“.”不是数字，请输入数字金额。";
+                                    << "“.”不是有效的数字";
         QTest::newRow("letters") << "5元"
-                                 << "金额“5元”不是数字，请输入数字金额。";
+                                 << "“5元”不是有效的数字";
         QTest::newRow("two points") << "1.2.3"
-                                    << "金额“1.2.3”不是数字，请输入数字金额。";
+                                    << "“1.2.3”不是有效的数字";
         QTest::newRow("two signs") << "--5"
-                                   << "金额“--5”不是数字，请输入数字金额。";
+                                   << "“--5”不是有效的数字";
         QTest::newRow("sign behind") << "5-"
-                                     << "金额“5-”不是数字，请输入数字金额。";
+                                     << "“5-”不是有效的数字";
         QTest::newRow("exponent") << "1e3"
-                                  << "金额“1e3”不是数字，请输入数字金额。";
+                                  << "“1e3”不是有效的数字";
     }
     void amountsThatAreNoNumbersAreRefused() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        TempDb t;
-        t.db().exec(QStringLiteral("INSERT INTO JK VALUES (1, 2, -50, '2024-03-05', '迟到')"));
-        const QStringList before = stored(t.db());
-        for (Kind kind : {Kind::Reward, Kind::Penalty}) {
-            QCOMPARE(
-                refusal([&] {
-                    rewards::addRecords(t.db(), {1, 2}, kind, typed, QStringLiteral("2024-03-05"), QString());
-                }),
-                message);
+        QString said;
+        try {
+            parseSignedAmount(typed);
+        } catch (const AmountError& e) {
+            said = e.message();
         }
-        QCOMPARE(
-            refusal([&] { rewards::editRecord(t.db(), recordOf(t.db(), 1), typed, QStringLiteral("x")); }),
-            message);
-        QCOMPARE(stored(t.db()), before);
+        QCOMPARE(said, message);
     }
 
     void failurePartWayStoresNothing() {
@@ -141,14 +135,14 @@ private slots:
         TempDb::refuseInsert(t.db(), QStringLiteral("JK"), QStringLiteral("NEW.id = 30"),
                              QStringLiteral("refused"));
         const QString message = refusal([&] {
-            rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
+            rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, 5.0,
                                 QStringLiteral("2024-03-05"), QString());
         });
         QVERIFY2(message.contains(QStringLiteral("refused")), qPrintable(message));
         QCOMPARE(stored(t.db()).size(), 1);
         // Once the fault is gone, adding again gives each worker one record.
         TempDb::allowInserts(t.db(), QStringLiteral("JK"));
-        QCOMPARE(rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, QStringLiteral("5"),
+        QCOMPARE(rewards::addRecords(t.db(), {10, 20, 30, 40}, Kind::Reward, 5.0,
                                      QStringLiteral("2024-03-05"), QString()),
                  (QVector<int>{1, 3, 4, 5}));
         QCOMPARE(
@@ -183,7 +177,7 @@ private slots:
         TempDb t;
         insertKeys(t.db(), {1, 2, 3, 4});
         rewards::deleteRecords(t.db(), {recordOf(t.db(), 2), recordOf(t.db(), 4)});
-        QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, QStringLiteral("1"),
+        QCOMPARE(rewards::addRecords(t.db(), {1}, Kind::Reward, 1.0,
                                      QStringLiteral("2024-03-05"), QString()),
                  QVector<int>{2});
         QCOMPARE(rewards::freeKeys(t.db(), 1), QVector<int>{4});
@@ -301,10 +295,9 @@ private slots:
     void signedAmountsAreRead() {
         QFETCH(QString, typed);
         QFETCH(double, value);
-        const std::optional<double> read = rewards::readSignedAmount(typed);
-        QVERIFY(read.has_value());
-        QCOMPARE(*read, value);
-        if (value == 0) QVERIFY(!std::signbit(*read));  // "-0" is 0
+        const double read = parseSignedAmount(typed);
+        QCOMPARE(read, value);
+        if (value == 0) QVERIFY(!std::signbit(read));  // "-0" is 0
     }
 };
 

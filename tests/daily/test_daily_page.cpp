@@ -20,7 +20,7 @@
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
 #include "support/test_support.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "ui/colors.h"
 #include "ui/date_box.h"
 #include "ui/job_type_tree.h"

@@ -10,7 +10,7 @@
 #include "daily/day_sheet.h"
 #include "store/database.h"
 #include "store/server_address.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "support/temp_db.h"
 
 Q_DECLARE_METATYPE(WageTexts)

@@ -6,7 +6,7 @@
 #include "maint/maint_fixture.h"
 #include "maint/maintenance.h"
 #include "maint/maintenance_commands.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "support/test_support.h"
 #include "ui/prompts.h"
 

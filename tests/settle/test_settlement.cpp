@@ -5,7 +5,7 @@
 
 #include "settle/settlement.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "support/temp_db.h"
 
 using settle::DetailRow;

@@ -77,12 +77,12 @@ private slots:
             << "工种|车工";
         QTest::newRow("record changed, then edited")
             << run("UPDATE JK SET money = -80 WHERE jkid = 1") << Step([=](Database& db) {
-                   rewards::editRecord(db, record, QStringLiteral("-60"), QStringLiteral("迟到"));
+                   rewards::editRecord(db, record, -60.0, QStringLiteral("迟到"));
                })
             << "奖罚记录|甲 2026/12/8";
         QTest::newRow("record deleted, then edited")
             << run("DELETE FROM JK WHERE jkid = 1")
-            << Step([=](Database& db) { rewards::editRecord(db, record, QStringLiteral("-60"), QString()); })
+            << Step([=](Database& db) { rewards::editRecord(db, record, -60.0, QString()); })
             << "奖罚记录|甲 2026/12/8";
         QTest::newRow("record's text changed, then deleted")
             << run("UPDATE JK SET expn = '早退' WHERE jkid = 1")
@@ -129,7 +129,7 @@ private slots:
         updateWorker(db, {1, QStringLiteral("甲"), QStringLiteral("车床工")}, QStringLiteral("甲一"), 2);
         rewards::editRecord(
             db, {1, 1, QStringLiteral("甲一"), -50.0, QStringLiteral("2026-12-08"), QStringLiteral("迟到")},
-            QStringLiteral("-60"), QStringLiteral("迟到两次"));
+            -60.0, QStringLiteral("迟到两次"));
         QCOMPARE(contents(db), QStringLiteral("1|甲一|2\n1|车床工|\n2|铣工|\n1|1|-60"));
     }
 };

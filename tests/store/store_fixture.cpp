@@ -16,8 +16,8 @@
 #include <cstdio>
 
 #include "store/database.h"
-#include "store/file_check.h"
-#include "store/instance_lock.h"
+#include "store/file/file_check.h"
+#include "store/file/instance_lock.h"
 
 #include <csignal>
 #include <cstdlib>

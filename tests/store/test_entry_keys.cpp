@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "store/entry_keys.h"
+#include "core/entry_keys.h"
 
 class TestEntryKeys : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "store/file_check.h"
+#include "store/file/file_check.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "store/database.h"
-#include "store/file_health_check.h"
+#include "store/file/file_health_check.h"
 #include "store/payroll_file.h"
 #include "store_fixture.h"
 #include "support/engine_faults.h"

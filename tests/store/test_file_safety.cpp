@@ -11,9 +11,9 @@
 
 #include "settle/settlement.h"
 #include "store/database.h"
-#include "store/file_check.h"
-#include "store/instance_lock.h"
-#include "store/leftovers.h"
+#include "store/file/file_check.h"
+#include "store/file/instance_lock.h"
+#include "store/file/leftovers.h"
 #include "store_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "settle/settlement.h"
 #include "staff/roster.h"
 #include "staff/workers.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "support/test_support.h"
 
 class TestNewWorkerId : public QObject {

@@ -9,10 +9,10 @@
 #include "settle/settlement.h"
 #include "staff/workers.h"
 #include "store/database.h"
-#include "store/schema.h"
+#include "store/file/schema.h"
 #include "store/server_address.h"
-#include "store/server_schema.h"
-#include "store/server_transfer.h"
+#include "store/server/server_schema.h"
+#include "store/server/server_transfer.h"
 #include "store/worker_nodes.h"
 #include "support/temp_db.h"
 
@@ -294,6 +294,69 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 0);
     }
 
+    // A server restarted since the last action: the connection is gone, but nothing of the save was
+    // sent yet, so the save goes through on a new one instead of asking the clerk to try again.
+    void theFirstSaveAfterTheServerDroppedTheConnectionGoesThrough() {
+        TempDb t;
+        Database& db = t.db();
+        const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        TempDb::runAsAdmin(QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)});
+        addWorker(db, QStringLiteral("张伟"), 0);
+        QVERIFY(db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+    }
+
+    // A user who may only read can take no lock that keeps the clerks from saving.
+    void aReaderCannotHoldUpTheWriters() {
+        Role reader(QStringLiteral("reader"));
+        ServerDb server;
+        Database clerk(server.address());
+        clerk.open();
+        TempDb::runAsAdmin(
+            server.name,
+            {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader.name)});
+        Database viewer(server.address(reader.name));
+        viewer.open();
+        viewer.exec(QStringLiteral("BEGIN"));
+        // What a reader can take: the table's read lock, and any advisory lock.
+        viewer.exec(QStringLiteral("LOCK TABLE payroll_version IN ACCESS SHARE MODE"));
+        viewer.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(serverschema::kSetUpLock));
+        QVERIFY(!refusal([&] {
+                     viewer.exec(QStringLiteral("LOCK TABLE payroll_version IN SHARE ROW EXCLUSIVE MODE"));
+                 }).isEmpty());
+        viewer.exec(QStringLiteral("ROLLBACK"));
+        viewer.exec(QStringLiteral("BEGIN"));
+        viewer.exec(QStringLiteral("LOCK TABLE payroll_version IN ACCESS SHARE MODE"));
+        clerk.exec(QStringLiteral("SET lock_timeout = '1s'"));
+        addWorker(clerk, QStringLiteral("张伟"), 0);
+        QCOMPARE(clerk.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+        viewer.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // The tables come from one description: both engines hold the same tables with the same columns in
+    // the same order (the server's own row number and version table aside).
+    void bothEnginesHoldTheSameTables() {
+        QTemporaryDir dir;
+        Database file(dir.filePath(QStringLiteral("db.mdb")));
+        file.open();
+        TempDb t;
+        auto tablesOf = [](Database& db, const QString& sql) {
+            QMap<QString, QStringList> out;
+            Query q = db.query(sql);
+            while (q.next()) out[q.text(0).toLower()] << q.text(1);
+            return out;
+        };
+        const auto onFile = tablesOf(file, QStringLiteral("SELECT m.name, p.name FROM sqlite_schema m,"
+                                                          " pragma_table_info(m.name) p WHERE m.type = 'table'"
+                                                          " ORDER BY m.name, p.cid"));
+        const auto onServer = tablesOf(
+            t.db(), QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
+                                   " WHERE table_schema = current_schema() AND table_name <> 'payroll_version'"
+                                   " AND column_name <> 'rowid' ORDER BY table_name, ordinal_position"));
+        QCOMPARE(onServer, onFile);
+        QCOMPARE(onFile.size(), int(schema::tables().size()));
+    }
+
     void aConflictIsRetriedAFewTimesThenReported() {
         TempDb t;
         Database& db = t.db();
@@ -316,7 +379,7 @@ private slots:
                 db.exec(conflict);
             });
         });
-        QCOMPARE(attempts, Database::kTransactionAttempts);
+        QCOMPARE(attempts, db.engine().transactionAttempts());
         QVERIFY2(message.contains(QStringLiteral("重试")), qPrintable(message));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
     }
@@ -336,7 +399,7 @@ private slots:
             for (int i = 0; i < kEach; ++i) {
                 try {
                     addWorker(db, QStringLiteral("工人%1").arg(first + i), 0);
-                    rewards::addRecords(db, {first + i}, rewards::Kind::Reward, QStringLiteral("5"),
+                    rewards::addRecords(db, {first + i}, rewards::Kind::Reward, 5.0,
                                         QStringLiteral("2024-03-05"), QString());
                 } catch (const DbError&) {
                     ++failures;
@@ -388,8 +451,7 @@ private slots:
         TempDb t;
         t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
         {
-            Database other(*t.db().server());
-            other.open();
+            const auto other = t.connectAgain();
             const QString message = refusal([&] { servertransfer::importFrom(t.db(), source); });
             QVERIFY2(message.contains(QStringLiteral("其他用户")) &&
                          message.contains(QStringLiteral("postgres（本机，varelt-payroll")),
@@ -404,17 +466,16 @@ private slots:
 
     void eachConnectionHasItsOwnPaySheetTable() {
         TempDb t;
-        Database other(*t.db().server());
-        other.open();
+        const auto other = t.connectAgain();
         t.db().exec(QStringLiteral("INSERT INTO temp_ffb (xh, workername) VALUES (1, '甲')"));
-        other.exec(QStringLiteral("INSERT INTO temp_ffb (xh, workername) VALUES (1, '乙'), (2, '丙')"));
+        other->exec(QStringLiteral("INSERT INTO temp_ffb (xh, workername) VALUES (1, '乙'), (2, '丙')"));
         QCOMPARE(
             t.db()
                 .scalar(QStringLiteral("SELECT string_agg(workername, ',' ORDER BY rowid) FROM temp_ffb"))
                 .toString(),
             QStringLiteral("甲"));
         QCOMPARE(
-            other.scalar(QStringLiteral("SELECT string_agg(workername, ',' ORDER BY rowid) FROM temp_ffb"))
+            other->scalar(QStringLiteral("SELECT string_agg(workername, ',' ORDER BY rowid) FROM temp_ffb"))
                 .toString(),
             QStringLiteral("乙,丙"));
     }

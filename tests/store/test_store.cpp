@@ -11,8 +11,8 @@
 #include <sqlite3.h>
 
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/schema.h"
+#include "store/file/engine_errors.h"
+#include "store/file/schema.h"
 #include "store_fixture.h"
 #include "support/temp_db.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "store/texts.h"
+#include "core/texts.h"
 
 class TestTexts : public QObject {
     Q_OBJECT

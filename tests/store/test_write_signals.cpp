@@ -133,13 +133,13 @@ const QList<Case>& cases() {
         {"save a day nobody changed", [](Fixture& f) { saveDay(f, 2, QStringLiteral("10")); }, "", {}},
         {"add rewards",
          [](Fixture& f) {
-             rewards::addRecords(f.db(), {3, 1}, rewards::Kind::Reward, QStringLiteral("5"),
+             rewards::addRecords(f.db(), {3, 1}, rewards::Kind::Reward, 5.0,
                                  QStringLiteral("2024-05-01"), QStringLiteral("加班"));
          },
          "records 1,3 2024-05-01..2024-05-01", refusing("BEFORE INSERT ON JK WHEN NEW.id = 1")},
         {"edit a record",
          [](Fixture& f) {
-             rewards::editRecord(f.db(), recordOf(f.db(), 2), QStringLiteral("-30"), QStringLiteral("旷工"));
+             rewards::editRecord(f.db(), recordOf(f.db(), 2), -30.0, QStringLiteral("旷工"));
          },
          "records 3 2024-04-01..2024-04-01", refusing("BEFORE UPDATE ON JK")},
         {"delete records",
@@ -180,6 +180,35 @@ QString digest(Database& db) {
 class TestWriteSignals : public QObject {
     Q_OBJECT
 private slots:
+    // Run by hand as under ctest: every writing transaction of every test is checked for its note.
+    void initTestCase() { qputenv("PAYROLL_CHECK_NOTES", "1"); }
+
+    // The guard that holds for a write nobody added to the table above: a transaction that changes the
+    // payroll's rows and notes nothing fails and leaves the file as it was.
+    void aTransactionThatWritesAndNotesNothingFails() {
+        Fixture f;
+        const QString rename = QStringLiteral("UPDATE worker SET name_worker = '张三丰' WHERE id = 1");
+        auto failure = [&](const std::function<void()>& body) {
+            try {
+                f.db().transaction(body);
+            } catch (const DbError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QVERIFY(!failure([&] { f.db().exec(rename); }).isEmpty());
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = 1")).toString(),
+                 QStringLiteral("张三"));
+        // The pay sheet's own table is no payroll data: filling it says nothing to the pages.
+        QCOMPARE(failure([&] { f.db().exec(QStringLiteral("INSERT INTO temp_ffb (xh) VALUES (1)")); }), QString());
+        QCOMPARE(failure([&] {
+                     f.db().exec(rename);
+                     f.db().note(RosterChange{{1}, false});
+                 }),
+                 QString());
+        QCOMPARE(f.heard, QStringList{QStringLiteral("roster 1")});
+    }
+
     void everyWriteSignalsOnceWhatItChanged_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < cases().size(); ++i) QTest::newRow(cases()[i].name) << i;
@@ -208,7 +237,7 @@ private slots:
         QCOMPARE(digest(f.db()), before);
         // The next write that commits is heard alone, without what the refused one had noted.
         f.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        rewards::editRecord(f.db(), recordOf(f.db(), 1), QStringLiteral("60"), QString());
+        rewards::editRecord(f.db(), recordOf(f.db(), 1), 60.0, QString());
         QCOMPARE(f.heard, QStringList{QStringLiteral("records 1 2024-03-05..2024-03-05")});
     }
 

@@ -91,7 +91,7 @@ QString TempDb::path() const {
 
 void TempDb::refuseInsert(Database& db, const QString& table, const QString& condition,
                           const QString& message) {
-    if (!db.isServer()) {
+    if (!onServer()) {
         db.exec(QStringLiteral(
                     "CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
                     .arg(table, condition, message));
@@ -106,7 +106,7 @@ void TempDb::refuseInsert(Database& db, const QString& table, const QString& con
 }
 
 void TempDb::allowInserts(Database& db, const QString& table) {
-    db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table)
+    db.exec(onServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table)
                           : QStringLiteral("DROP TRIGGER refuse"));
 }
 

@@ -94,7 +94,7 @@ BenchRegistrar writeAll("bonus: write 500 penalties (no list)", [](const QString
     day.load(kDay.date());
     for (int id : day.sheet().workerIds()) ids.push_back(id);
     return timeIt([&] {
-        rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, QStringLiteral("50"),
+        rewards::addRecords(r.w.db(), ids, rewards::Kind::Penalty, 50.0,
                             QStringLiteral("2026-12-10"), QStringLiteral("迟到"));
     });
 });

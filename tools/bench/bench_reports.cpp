@@ -17,7 +17,7 @@
 #include "reports/writers.h"
 #include "settle/settlement.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "settle/settle_page.h"
 #include "settle/settlement.h"
 #include "store/database.h"
-#include "store/file_health_check.h"
+#include "store/file/file_health_check.h"
 #include "store/payroll_file.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

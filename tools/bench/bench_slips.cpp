@@ -12,7 +12,7 @@
 #include "settle/charts_dialog.h"
 #include "settle/settlement.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "bench.h"
 #include "staff/workers.h"
 #include "store/database.h"
-#include "store/file_check.h"
-#include "store/file_health_check.h"
+#include "store/file/file_check.h"
+#include "store/file/file_health_check.h"
 #include "store/payroll_file.h"
 
 namespace {

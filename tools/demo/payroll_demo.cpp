@@ -58,6 +58,8 @@ int main(int argc, char* argv[]) {
         const QString summary = writeDemoData(db, {workers, years, seed, end});
         // The path goes in whole: an address's %2F must not be taken for a place to fill.
         QTextStream(stdout) << path << QStringLiteral(": ") << summary << QLatin1Char('\n');
+        // A server just filled plans its reads well only once its statistics are made.
+        db.afterBulkWrite();
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -12,7 +12,7 @@
 #include "daily/daily_page.h"
 #include "daily/day_list.h"
 #include "shot_support.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 int main(int argc, char* argv[]) {
     ShotSession session(argc, argv);

@@ -11,7 +11,7 @@
 #include "daily/daily_page.h"
 #include "daily/day_list.h"
 #include "shot_support.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

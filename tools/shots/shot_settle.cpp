@@ -10,7 +10,7 @@
 #include "settle/settle_page.h"
 #include "shot_support.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 #include "ui/job_type_tree.h"
 
 int main(int argc, char* argv[]) {

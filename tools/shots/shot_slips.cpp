@@ -13,7 +13,7 @@
 #include "settle/settlement.h"
 #include "shot_support.h"
 #include "store/database.h"
-#include "store/texts.h"
+#include "core/texts.h"
 
 namespace {
 

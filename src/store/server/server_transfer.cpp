@@ -1,11 +1,11 @@
-#include "store/server_transfer.h"
+#include "store/server/server_transfer.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
 #include "store/database.h"
-#include "store/schema.h"
+#include "store/file/schema.h"
 
 namespace servertransfer {
 
@@ -102,10 +102,20 @@ void importFrom(Database& server, const QString& path) {
             throw DbError(QStringLiteral("还有其他用户连接着这个数据库，恢复会替换他们正在使用的数据。"
                                          "请他们退出程序后再恢复：\n%1")
                               .arg(others.join(QLatin1Char('\n'))));
+        // Every worker before and after changed, on every date: the pages hear it as they hear any write.
+        QList<int> workers;
+        auto listWorkers = [&] {
+            Query q = server.query(QStringLiteral("SELECT id FROM worker"));
+            while (q.next()) workers << q.integer(0);
+        };
+        listWorkers();
         for (const TableLayout& t : dataTables()) server.exec(QStringLiteral("DELETE FROM %1").arg(t.name));
         for (const TableLayout& t : dataTables()) copyRows(file, server, t);
+        listWorkers();
+        workers = ascendingIds(workers);
+        server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}});
     });
-    server.exec(QStringLiteral("ANALYZE"));
+    server.afterBulkWrite();
 }
 
 }  // namespace servertransfer

@@ -1,4 +1,4 @@
-#include "store/leftovers.h"
+#include "store/file/leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/file_check.h"
-#include "store/raw_sqlite.h"
+#include "store/file/file_check.h"
+#include "store/file/raw_sqlite.h"
 
 namespace leftovers {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@
 namespace serverschema {
 
 constexpr int kVersion = 2;
+
+// Taken while the tables of an empty database are made, so that two clerks starting at once make them
+// once. Writers take turns on a table lock instead (it needs the right to write).
+constexpr qint64 kSetUpLock = 0x7061'7972'6f6c'6cLL;
 
 // What check() says of a database that holds no table at all: it is set up on the first connect.
 inline const QString kEmpty = QStringLiteral("empty");

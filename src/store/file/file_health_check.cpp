@@ -1,4 +1,4 @@
-#include "store/file_health_check.h"
+#include "store/file/file_health_check.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,9 +13,9 @@
 #include <atomic>
 
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/file_check.h"
-#include "store/raw_sqlite.h"
+#include "store/file/engine_errors.h"
+#include "store/file/file_check.h"
+#include "store/file/raw_sqlite.h"
 
 struct FileHealthCheck::Run {
     QMutex mutex;  // guards handle against an interrupt while it closes

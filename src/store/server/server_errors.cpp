@@ -1,6 +1,6 @@
-#include "store/server_errors.h"
+#include "store/server/server_errors.h"
 
-#include "store/engine_errors.h"
+#include "store/file/engine_errors.h"
 
 namespace {
 
@@ -15,6 +15,13 @@ QString advice(const QString& state, const QString& message, const QString& wher
         return QStringLiteral(
                    "与%1的连接中断了，这次的操作没有完成。请检查网络和服务器；下一次操作时程序会重新连接。")
             .arg(where);
+    // The server is starting, stopping or recovering: the client library reports it with no state of
+    // its own at connect, so the words decide.
+    if (state == QLatin1String("57P03") ||
+        among(message, {"the database system is starting up", "the database system is shutting down",
+                        "the database system is in recovery mode", "the database system is not yet accepting",
+                        "the database system is not accepting connections"}))
+        return QStringLiteral("%1正在启动或关闭，暂时不能连接。请稍等片刻再试。").arg(where);
     if (state.startsWith(QLatin1String("08")) ||
         (state.isEmpty() &&
          among(message, {"could not connect", "connection refused", "could not translate host",
@@ -44,8 +51,7 @@ QString advice(const QString& state, const QString& message, const QString& wher
     if (state.startsWith(QLatin1String("53")))
         return QStringLiteral(
             "数据库服务器资源不足（内存或连接数），这次的操作没有完成。请稍后再试，或联系管理员。");
-    if (state == QLatin1String("57P03"))
-        return QStringLiteral("%1正在启动或关闭，暂时不能连接。请稍等片刻再试。").arg(where);
+
     return {};
 }
 

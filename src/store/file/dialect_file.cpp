@@ -6,8 +6,6 @@ class FileDialect final : public Dialect {
 public:
     QString idList() const override { return QStringLiteral("SELECT value FROM json_each(?)"); }
 
-    QString jsonRows(const QString&) const override { return {}; }
-
     QString dayRoster() const override {
         // A seek per worker into the per-worker index for his latest row, then that row by its rowid.
         return QStringLiteral(

@@ -1,4 +1,4 @@
-#include "store/file_check.h"
+#include "store/file/file_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,9 @@
 #include <sys/stat.h>
 
 #include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/raw_sqlite.h"
-#include "store/schema.h"
+#include "store/file/engine_errors.h"
+#include "store/file/raw_sqlite.h"
+#include "store/file/schema.h"
 
 namespace filecheck {
 

@@ -1,4 +1,4 @@
-#include "store/entry_keys.h"
+#include "core/entry_keys.h"
 
 namespace entry {
 

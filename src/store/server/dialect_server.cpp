@@ -8,12 +8,6 @@ public:
         return QStringLiteral("SELECT CAST(value AS integer) FROM json_array_elements_text(CAST(? AS json))");
     }
 
-    QString jsonRows(const QString& columns) const override {
-        // A statement per row would cost a round trip each. The server reads the numbers of the JSON
-        // text with its own exact parser, so a double arrives as the shortest text that reads back to it.
-        return QStringLiteral("json_to_recordset(CAST(? AS json)) AS r(%1)").arg(columns);
-    }
-
     QString dayRoster() const override {
         // The same seek per worker, reading the row it finds at once instead of looking its rowid up
         // a second time. The index holds the whole order, so the seek stops at its first entry.

@@ -1,10 +1,9 @@
-#include "store/texts.h"
+#include "core/texts.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "store/database.h"
 
 namespace texts {
 
@@ -120,11 +119,6 @@ std::optional<double> readAmount(const QString& typed) {
     double v = text.toDouble(&ok);
     if (!ok) return std::nullopt;
     return v;
-}
-
-double amountOrThrow(const QString& typed) {
-    if (auto v = readAmount(typed)) return *v;
-    throw DbError(QStringLiteral("“%1”不是有效的数字").arg(typed));
 }
 
 }  // namespace texts

@@ -1,12 +1,13 @@
-#include "store/schema.h"
+#include "store/file/schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "store/database.h"
-#include "store/engine_errors.h"
-#include "store/raw_sqlite.h"
+#include "core/errors.h"
+#include "store/file/engine_errors.h"
+#include "store/file/raw_sqlite.h"
+#include "store/tables.h"
 
 #include <QVector>
 
@@ -14,39 +15,14 @@
 
 namespace {
 
-// worker and worker_class declare their keys as INT, not INTEGER: an INTEGER PRIMARY KEY would become
-// the row id, and "select * from worker" would come back in id order. Workers and job types are listed
-// in the order they were added, and a first-gap id must not move a new worker into the middle.
-const char* const kCreate[] = {
-    "CREATE TABLE worker (id INT NOT NULL PRIMARY KEY, name_worker TEXT NOT NULL DEFAULT '',"
-    " class_worker INT NOT NULL DEFAULT 0)",
-    "CREATE TABLE worker_class (class_id INT NOT NULL PRIMARY KEY, class_name TEXT NOT NULL DEFAULT '')",
-    "CREATE TABLE salary (ord INT, id INT, unt TEXT, salary_unt REAL, worknum REAL, salary_day REAL,"
-    " day TEXT)",
-    "CREATE TABLE JK (jkid INT NOT NULL PRIMARY KEY, id INT, money REAL, jkdate TEXT, expn TEXT)",
-    "CREATE TABLE temp_ffb (xh INT, workername TEXT, classname TEXT, worknum TEXT, bsc TEXT, jl TEXT,"
-    " kf TEXT, \"real\" TEXT)",
-    // Workers who left but have wage or reward/penalty rows. Their worker row stays as it was, so the
-    // settlement and the sheets still find name and job type, and the id is never handed out again; a
-    // table of its own leaves worker's columns as every earlier reader of the file knows them.
-    "CREATE TABLE worker_left (id INT NOT NULL PRIMARY KEY, left_day TEXT NOT NULL DEFAULT '')",
-    // Advances (借支) paid before payday, deducted at settlement. A table of their own, not a third kind
-    // of JK row: every reader of JK takes an amount above 0 for a reward and the rest for a penalty, so
-    // an advance there would be counted as one by any query that does not know it.
-    "CREATE TABLE advance (adid INT NOT NULL PRIMARY KEY, id INT, money REAL, addate TEXT, expn TEXT)",
-    // The reasons the bookkeeper names rewards and penalties by, with the amount a reason usually has.
-    "CREATE TABLE reason (rid INT NOT NULL PRIMARY KEY, name TEXT NOT NULL DEFAULT '', money REAL)",
-    // Which reason a JK record was given for. Beside JK rather than in it, so JK keeps the columns every
-    // earlier reader of the file inserts by position; a record without a row here has no reason.
-    "CREATE TABLE jk_reason (jkid INT NOT NULL PRIMARY KEY, rid INT NOT NULL)",
-};
-
-// Tables that files made by earlier builds lack: upgrade() adds them.
-const char* const kAddedTables[] = {"worker_left", "advance", "reason", "jk_reason"};
+// CREATE TABLE of each table, in the order of tables::all().
+QString createTable(size_t t) {
+    return tables::fileCreate(tables::all()[t]);
+}
 
 bool isAddedTable(const QString& name) {
-    for (const char* added : kAddedTables)
-        if (name == QLatin1String(added)) return true;
+    for (const tables::Table& t : tables::all())
+        if (t.name == name) return t.addedLater;
     return false;
 }
 
@@ -89,17 +65,15 @@ void run(QSqlDatabase& db, const QString& sql) {
 namespace schema {
 
 const std::vector<TableLayout>& tables() {
-    static const std::vector<TableLayout> layout = {
-        {"worker", {"id", "name_worker", "class_worker"}},
-        {"worker_class", {"class_id", "class_name"}},
-        {"salary", {"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}},
-        {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
-        {"temp_ffb", {"xh", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
-        {"worker_left", {"id", "left_day"}},
-        {"advance", {"adid", "id", "money", "addate", "expn"}},
-        {"reason", {"rid", "name", "money"}},
-        {"jk_reason", {"jkid", "rid"}},
-    };
+    static const std::vector<TableLayout> layout = [] {
+        std::vector<TableLayout> out;
+        for (const tables::Table& t : tables::all()) {
+            TableLayout l{t.name, {}};
+            for (const tables::Column& c : t.columns) l.columns << c.name;
+            out.push_back(l);
+        }
+        return out;
+    }();
     return layout;
 }
 
@@ -108,7 +82,7 @@ void create(QSqlDatabase& db) {
     // later start would refuse as not this program's.
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        for (const char* sql : kCreate) run(db, QString::fromLatin1(sql));
+        for (size_t t = 0; t < tables().size(); ++t) run(db, createTable(t));
         ensureIndexes(db);
         run(db, QStringLiteral("COMMIT"));
     } catch (const DbError&) {
@@ -119,15 +93,17 @@ void create(QSqlDatabase& db) {
 
 QStringList missingTables(QSqlDatabase& db) {
     QStringList missing;
-    for (const char* name : kAddedTables) {
+    for (const tables::Table& added : tables::all()) {
+        if (!added.addedLater) continue;
+        const QString name = added.name;
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?"));
-        q.addBindValue(QString::fromLatin1(name));
+        q.addBindValue(name);
         if (!q.exec() || !q.next()) {
             const QSqlError e = q.lastError();
             throw DbError(explainEngineError(e.nativeErrorCode().toInt(), e.databaseText()));
         }
-        if (q.value(0).toInt() == 0) missing << QString::fromLatin1(name);
+        if (q.value(0).toInt() == 0) missing << name;
     }
     return missing;
 }
@@ -141,7 +117,7 @@ bool upgrade(QSqlDatabase& db, const std::function<bool()>& beforeChange) {
             return missing.isEmpty();
         }
         for (int t = 0; t < int(tables().size()); ++t)
-            if (missing.contains(tables()[size_t(t)].name)) run(db, QString::fromLatin1(kCreate[t]));
+            if (missing.contains(tables()[size_t(t)].name)) run(db, createTable(size_t(t)));
         // The new tables' indexes belong to the same step: a file is never current without them.
         ensureIndexes(db);
         run(db, QStringLiteral("COMMIT"));
@@ -156,7 +132,7 @@ void standInForMissing(QSqlDatabase& db) {
     const QStringList missing = missingTables(db);
     for (int t = 0; t < int(tables().size()); ++t)
         if (missing.contains(tables()[size_t(t)].name))
-            run(db, QString::fromLatin1(kCreate[t])
+            run(db, createTable(size_t(t))
                         .replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TEMP TABLE ")));
 }
 
@@ -223,7 +199,7 @@ QString difference(sqlite3* db) {
 
     for (int t = 0; t < int(tables().size()); ++t) {
         const TableLayout& layout = tables()[size_t(t)];
-        const QString expected = QString::fromLatin1(kCreate[t]).simplified();
+        const QString expected = createTable(size_t(t)).simplified();
         auto it = std::find_if(found.begin(), found.end(), [&](const Object& o) {
             return o.type == QLatin1String("table") && o.name == layout.name;
         });

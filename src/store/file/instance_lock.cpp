@@ -1,4 +1,4 @@
-#include "store/instance_lock.h"
+#include "store/file/instance_lock.h"
 
 #include <QDir>
 #include <QFile>

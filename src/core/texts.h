@@ -30,7 +30,4 @@ int ord(const QDate& date);
 // is no decimal number even so (a minus sign, letters, a second point).
 std::optional<double> readAmount(const QString& typed);
 
-// As readAmount, but a text that is no number throws a DbError naming it, which ends the command.
-double amountOrThrow(const QString& typed);
-
 }  // namespace texts

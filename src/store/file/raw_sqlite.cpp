@@ -1,7 +1,7 @@
-#include "store/raw_sqlite.h"
+#include "store/file/raw_sqlite.h"
 
 #include "store/database.h"
-#include "store/engine_errors.h"
+#include "store/file/engine_errors.h"
 
 namespace raw {
 

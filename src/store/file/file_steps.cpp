@@ -1,4 +1,4 @@
-#include "store/file_steps.h"
+#include "store/file/file_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/clock.h"
-#include "store/database.h"
+#include "core/clock.h"
+#include "core/errors.h"
 
 namespace filesteps {
 

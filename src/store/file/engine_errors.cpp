@@ -1,4 +1,4 @@
-#include "store/engine_errors.h"
+#include "store/file/engine_errors.h"
 
 #include <sqlite3.h>
 

@@ -1,0 +1,265 @@
+// The server engine: connecting, setting up an empty payroll database, transactions that take turns
+// with other clerks' transactions, and the error mapping that tells a dropped connection from a refusal.
+
+#include "store/server/server_engine.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "store/database.h"
+#include "store/dialect.h"
+#include "store/server/server_errors.h"
+#include "store/server/server_schema.h"
+#include "store/tables.h"
+
+namespace {
+
+DbError connectFailure(const QSqlError& e, const ServerAddress& where) {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.driverText().trimmed();
+    QString state = e.nativeErrorCode();
+    if (state.isEmpty() && (text.contains(QLatin1String("no password supplied")) ||
+                            text.contains(QLatin1String("password authentication failed"))))
+        state = QStringLiteral("28P01");
+    return DbError(explainServerError(state, text, where.describe()), state);
+}
+
+}  // namespace
+
+ServerEngine::ServerEngine(ServerAddress address, QString password)
+    : address_(std::move(address)), password_(std::move(password)) {}
+
+const Dialect& ServerEngine::dialect() const {
+    return serverDialect();
+}
+
+void ServerEngine::open(const QString& connection) {
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    if (!db.isValid())
+        throw DbError(
+            QStringLiteral("这台电脑上缺少连接 PostgreSQL 服务器所需的组件（Qt 的 QPSQL 驱动）。"
+                           "请安装 libqt6sql6-psql 后再试。"));
+    db.setHostName(address_.host);
+    db.setPort(address_.port);
+    db.setDatabaseName(address_.database);
+    db.setUserName(address_.user);
+    db.setPassword(password_);
+    // A server that does not answer is reported within seconds instead of the library's two minutes.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=varelt-payroll"));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db.close();
+        throw connectFailure(e, address_);
+    }
+    try {
+        setUp(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+}
+
+void ServerEngine::setUp(QSqlDatabase& db) {
+    auto run = [&](const QString& sql) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            const QSqlError e = q.lastError();
+            const QString text = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText();
+            throw DbError(explainServerError(e.nativeErrorCode(), text, address_.describe()),
+                          e.nativeErrorCode());
+        }
+        return q;
+    };
+    // A clerk waits at most this long for a row another clerk's transaction holds, then is told so.
+    run(QStringLiteral("SET lock_timeout = '15s'"));
+    run(QStringLiteral("SET client_min_messages = warning"));
+    run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+
+    QString problem = serverschema::check([&](const QString& sql) { return run(sql); });
+    if (problem == serverschema::kEmpty) {
+        try {
+            run(QStringLiteral("BEGIN"));
+            // Two clerks starting on a new database at once take turns here, before any table exists;
+            // only a user who may create the tables gets this far with them.
+            run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(serverschema::kSetUpLock));
+            // The second finds the tables made.
+            if (serverschema::check([&](const QString& sql) { return run(sql); }) == serverschema::kEmpty)
+                for (const QString& sql : serverschema::createStatements()) run(sql);
+            run(QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            if (e.state() == QLatin1String("42501"))
+                throw DbError(QStringLiteral("%1还是空的，需要先建立工资数据的表，但用户 %2 没有建表的权限。"
+                                             "请让管理员用数据库的所有者第一次连接，程序会自动建好这些表；"
+                                             "之后其他用户就可以连接了。")
+                                      .arg(address_.describe(), address_.user) +
+                                  QLatin1Char('\n') + e.message().section(QLatin1Char('\n'), -1),
+                              e.state());
+            throw;
+        }
+        problem.clear();
+    }
+    if (problem == serverschema::kOlder) {
+        // The first clerk to connect after the program was updated adds what the new version keeps, in
+        // one transaction: the database is of one version or the other, never of half of each.
+        try {
+            run(QStringLiteral("BEGIN"));
+            run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(serverschema::kSetUpLock));
+            if (serverschema::check([&](const QString& sql) { return run(sql); }) == serverschema::kOlder) {
+                QSqlQuery v = run(QStringLiteral("SELECT max(version) FROM payroll_version"));
+                const int version = v.next() ? v.value(0).toInt() : 0;
+                for (const QString& sql : serverschema::upgradeStatements(version)) run(sql);
+            }
+            run(QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            if (e.state() == QLatin1String("42501"))
+                throw DbError(QStringLiteral("%1由较早版本的程序建立，需要为新版本添加数据表，但用户 %2 没有建表的"
+                                             "权限。请让管理员用数据库的所有者连接一次，程序会自动添加；"
+                                             "之后其他用户就可以连接了。")
+                                      .arg(address_.describe(), address_.user) +
+                                  QLatin1Char('\n') + e.message().section(QLatin1Char('\n'), -1),
+                              e.state());
+            throw;
+        }
+        problem.clear();
+    }
+    if (!problem.isEmpty()) throw DbError(QStringLiteral("%1不能使用：%2").arg(address_.describe(), problem));
+
+    // The pay sheet's table is every clerk's own: each connection fills and reads a temporary table
+    // of the same name, which hides the shared one.
+    run(serverschema::temporaryPaySheetTable());
+
+    QSqlQuery q = run(serverschema::writableQuery());
+    writable_ = q.next() && q.value(0).toBool();
+}
+
+QString ServerEngine::writeWarning() const {
+    if (writable_) return {};
+    return QStringLiteral(
+               "用户 %1 在%2中只能查看数据：现在只能查看和打印，保存、添加、修改和删除都会失败。"
+               "如需录入，请让管理员授予这个用户修改数据的权限，或换一个用户连接。")
+        .arg(address_.user, address_.describe());
+}
+
+QString ServerEngine::notOpenMessage() const {
+    return QStringLiteral("没有连接%1，不能读写。请在“连接设置”中重新连接。").arg(location());
+}
+
+QString ServerEngine::locationLine() const {
+    return QStringLiteral("数据库：") + location();
+}
+
+DbError ServerEngine::failure(const QSqlError& e) const {
+    // The SQLSTATE travels with the message, so that a transaction can tell a conflict with another
+    // writer from a real refusal, and a dropped connection from both.
+    const QString text = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText();
+    QString state = e.nativeErrorCode();
+    // The driver reports a connection it found closed with no state of the server's own.
+    if (isServerConnectionLost(state, text) ||
+        (state.isEmpty() && e.type() == QSqlError::ConnectionError))
+        state = QStringLiteral("08006");
+    return DbError(explainServerError(state, text, QStringLiteral("数据库服务器")), state);
+}
+
+QVariant ServerEngine::bindable(const QVariant& v) const {
+    // The driver writes a bound double with six digits, so 0.30000000000000004 would be stored as 0.3;
+    // as the shortest text that reads back to the same double it arrives exactly.
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v;
+}
+
+QStringList ServerEngine::beginTransaction() const {
+    // Every writing transaction of every clerk takes this lock first and holds it to its end, so writers
+    // take turns as they do on the embedded file. It needs the right to change a payroll table: a user
+    // who may only read cannot take it and keep the clerks waiting. Readers never wait for it. A
+    // transaction is a few milliseconds of statements with no question to the user inside it.
+    return {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE payroll_version IN SHARE ROW EXCLUSIVE MODE")};
+}
+
+bool ServerEngine::mayRetry(const DbError& failure, bool bodyStarted) const {
+    // A connection found gone before the body was sent (the server restarted since the last action)
+    // has written nothing: the transaction runs again on a new one.
+    if (failure.state() == QLatin1String("08006")) return !bodyStarted;
+    return isServerRetryable(failure.state());
+}
+
+DbError ServerEngine::gaveUp(const DbError& last) const {
+    if (!isServerRetryable(last.state())) return last;
+    return DbError(serverBusyMessage(last.message().section(QLatin1Char('\n'), -1)), last.state());
+}
+
+void ServerEngine::waitBeforeAttempt(int attempt) const {
+    // The other writer is given a moment to finish; a random part keeps two retries apart.
+    QThread::msleep(20 * (attempt - 1) + QRandomGenerator::global()->bounded(20));
+}
+
+void ServerEngine::writeRows(Database& db, const RowWrite& write) const {
+    if (write.rows.isEmpty()) return;
+    // A statement per row would cost a round trip each: the rows go as one JSON text that the server
+    // reads as a table r. It reads the numbers with its own exact parser, so a double arrives as the
+    // shortest text that reads back to it.
+    QJsonArray rows;
+    for (const QVariantList& row : write.rows) {
+        QJsonObject o;
+        for (int c = 0; c < write.columns.size(); ++c)
+            o.insert(write.columns[c], QJsonValue::fromVariant(row.value(c)));
+        o.insert(QStringLiteral("n"), int(rows.size()));
+        rows.append(o);
+    }
+    QStringList typed{QStringLiteral("n integer")}, names;
+    for (const QString& c : write.columns) {
+        typed << c + QLatin1Char(' ') + tables::serverType(write.table, c);
+        names << c;
+    }
+    const QString from =
+        QStringLiteral("json_to_recordset(CAST(? AS json)) AS r(%1)").arg(typed.join(QStringLiteral(", ")));
+    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    if (write.key.isEmpty()) {
+        QStringList fromR;
+        for (const QString& n : names) fromR << QStringLiteral("r.") + n;
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY r.n")
+                    .arg(write.table, names.join(QStringLiteral(", ")), fromR.join(QStringLiteral(", ")), from),
+                {json});
+        return;
+    }
+    QStringList sets;
+    for (const QString& n : names)
+        if (n != write.key) sets << QStringLiteral("%1 = r.%1").arg(n);
+    db.exec(QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %1.%4 = r.%4")
+                .arg(write.table, sets.join(QStringLiteral(", ")), from, write.key),
+            {json});
+}
+
+qint64 ServerEngine::rowsWritten(Database& db) const {
+    return db.scalar(QStringLiteral("SELECT coalesce(sum(n_tup_ins + n_tup_upd + n_tup_del), 0)"
+                                    " FROM pg_stat_xact_user_tables WHERE relname <> 'temp_ffb'"))
+        .toLongLong();
+}
+
+void ServerEngine::afterBulkWrite(Database& db) const {
+    // On a server just filled, the planner knows nothing of the rows yet: a month's settlement took
+    // several times the file's time until the statistics were made. VACUUM runs outside a transaction.
+    db.exec(QStringLiteral("VACUUM ANALYZE"));
+}
+
+QString ServerEngine::draftPath() const {
+    // The address names host, port, database and user: another database never sees this draft.
+    const QByteArray name =
+        QCryptographicHash::hash(address_.url().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/varelt-payroll/drafts/server-%1.draft").arg(QString::fromLatin1(name));
+}
+
+QString ServerEngine::passwordQuestion() const {
+    return QStringLiteral("%1\n用户 %2 的密码：").arg(address_.describe(), address_.user);
+}

@@ -485,9 +485,12 @@ void DailyPage::fillColumn(int column) {
 }
 
 void DailyPage::writeDraft() {
+    // A day whose lines are all back to what the file holds leaves nothing to take back.
     const QVector<DaySheet::TypedLine> lines = document_.typedLines();
-    if (lines.isEmpty()) return;
-    draft_.write({document_.day(), lines});
+    if (lines.isEmpty())
+        draft_.remove();
+    else
+        draft_.write({document_.day(), lines});
 }
 
 bool DailyPage::offerDraft() {

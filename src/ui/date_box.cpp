@@ -103,6 +103,10 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) emit dateChosen();
 }
 
+bool DateBox::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DateBox::focusOutEvent(QFocusEvent* event) {
     // A popup (the calendar) taking the focus is no leaving.
     if (typing_ && event->reason() != Qt::PopupFocusReason) {

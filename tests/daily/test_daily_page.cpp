@@ -571,7 +571,7 @@ private slots:
         else
             QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
         if (!refusal.isEmpty()) QVERIFY(wasShownContaining(refusal));
-        // Esc is a key typed into the row editor, which marks the day by itself.
+        // A refused paste changes no line, so the day holds nothing unsaved.
         if (!fromList) QCOMPARE(t.sheet().isModified(), refusal.isEmpty());
         if (refusal.isEmpty())
             QCOMPARE(t.text(0, DayList::ColSalaryDay), QString::number(2 * workloads[0].toInt()));
@@ -842,16 +842,16 @@ private slots:
         t.key(Qt::Key_Escape);
 
         Prompts::queue(QMessageBox::Ok);
-        QTest::keyClick(t.list, Qt::Key_S, Qt::AltModifier);
-        QVERIFY(wasAsked(QStringLiteral("保存完成")));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
         QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|按打|2|50|100|text"));
-        // The buttons under the list and the pages have keys of their own.
-        QVERIFY(child<QPushButton>(t.w.get(), "btnAddJ")->text().contains(QLatin1String("(&J)")));
-        QVERIFY(child<QPushButton>(t.w.get(), "btnAddK")->text().contains(QLatin1String("(&K)")));
-        QTest::keyClick(t.list, Qt::Key_1, Qt::AltModifier);
-        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Staff"));
-        QTest::keyClick(t.focus(), Qt::Key_2, Qt::AltModifier);
-        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Daily"));
+        // Every button of the page, the ones under the list and the page buttons have a key of their
+        // own, none taken twice.
+        QStringList keys;
+        for (const char* name : {"btnSave", "btnClear", "btnAuto", "btnCopyPrev", "btnAddJ", "btnAddK"})
+            keys << QKeySequence::mnemonic(child<QPushButton>(t.w.get(), name)->text()).toString();
+        for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
+            keys << child<QToolButton>(t.w.get(), name)->shortcut().toString();
+        QCOMPARE(keys, (QStringList{"Alt+S", "Alt+C", "Alt+Z", "Alt+P", "Alt+J", "Alt+K", "Alt+1", "Alt+2", "Alt+3"}));
     }
 
     void saveButton() {

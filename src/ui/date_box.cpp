@@ -30,7 +30,8 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent), pause_(new QTimer(this)) 
     setMinimumWidth(110);
     // The date changes when it is chosen, not while its digits are typed.
     setKeyboardTracking(false);
-    setToolTip(QStringLiteral("直接输入日期，如 2025/1/5 或 2025-1-5，按 Enter 确认；↑↓ 逐日，Alt+↓ 打开日历"));
+    setToolTip(
+        QStringLiteral("直接输入日期，如 2025/1/5 或 2025-1-5，按 Enter 确认；↑↓ 逐日，Alt+↓ 打开日历"));
     pause_->setSingleShot(true);
     pause_->setInterval(kPauseMs);
     connect(pause_, &QTimer::timeout, this, [this] { finishTyping(true); });

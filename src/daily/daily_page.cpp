@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <numeric>
 
-
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
     : QObject(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
@@ -98,9 +97,9 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     previousDayButton_ = arrowButton("btnPrevDay", Qt::LeftArrow, QStringLiteral("前一天 (Ctrl+PgUp)"));
     nextDayButton_ = arrowButton("btnNextDay", Qt::RightArrow, QStringLiteral("后一天 (Ctrl+PgDn)"));
     copyButton_ = namedButton(bar, "btnCopyPrev", QStringLiteral("复制上一天(&P)"));
-    copyButton_->setToolTip(
-        QStringLiteral("按最近一个已保存的日子填写所列员工的计费方式、单价和工作量；月固定工资只复制计费方式，"
-                       "工资不复制（每月只录入一次）"));
+    copyButton_->setToolTip(QStringLiteral(
+        "按最近一个已保存的日子填写所列员工的计费方式、单价和工作量；月固定工资只复制计费方式，"
+        "工资不复制（每月只录入一次）"));
     saveButton_ = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
     clearButton_ = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
     multiplyButton_ = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
@@ -460,8 +459,8 @@ void DailyPage::copyPreviousDay() {
         focusFor(copyButton_);
         const QDate from = document_.previousSavedDay();
         if (!from.isValid()) {
-            Prompts::notice(main(), QStringLiteral("%1之前没有保存过的工资录入")
-                                        .arg(texts::shortDate(document_.day())));
+            Prompts::notice(
+                main(), QStringLiteral("%1之前没有保存过的工资录入").arg(texts::shortDate(document_.day())));
             return;
         }
         QVector<int> rows(dayList_->rowCount());
@@ -505,9 +504,12 @@ void DailyPage::fillColumn(int column) {
 }
 
 void DailyPage::writeDraft() {
+    // A day whose lines are all back to what the file holds leaves nothing to take back.
     const QVector<DaySheet::TypedLine> lines = document_.typedLines();
-    if (lines.isEmpty()) return;
-    draft_.write({document_.day(), lines});
+    if (lines.isEmpty())
+        draft_.remove();
+    else
+        draft_.write({document_.day(), lines});
 }
 
 bool DailyPage::offerDraft() {

@@ -65,7 +65,7 @@ QString notNull(const QString& text) {
 
 // The writes of one save, by kind, each in worker order.
 struct DayWrites {
-    QVector<int> removed;                                  // workers whose rows of the day go
+    QVector<int> removed;                        // workers whose rows of the day go
     QVector<StoredRow> amountsChanged, changed;  // by rowid: workload and wage alone, or all
     QVector<std::pair<int, StoredRow>> added;    // worker, row
 
@@ -104,14 +104,13 @@ struct DayWrites {
 // The stored rows of a day per worker id.
 QHash<int, StoredRows> storedRows(Database& db, const QString& edDate) {
     QHash<int, StoredRows> rows;
-    Query q = db.query(
-        QStringLiteral(
-            "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
-        {edDate});
+    Query q =
+        db.query(QStringLiteral(
+                     "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
+                 {edDate});
     while (q.next()) rows[q.integer(0)].push_back(storedRowAt(q));
     return rows;
 }
-
 
 double median(QVector<double> values) {
     std::sort(values.begin(), values.end());
@@ -221,9 +220,9 @@ bool DayDocument::save() {
         QStringList gone;
         if (ids.isEmpty()) return gone;
         QSet<int> present;
-        Query q = db_.query(
-            QStringLiteral("SELECT id FROM worker WHERE id IN (%1)").arg(db_.dialect().idList()),
-            {jsonIdList(ids)});
+        Query q =
+            db_.query(QStringLiteral("SELECT id FROM worker WHERE id IN (%1)").arg(db_.dialect().idList()),
+                      {jsonIdList(ids)});
         while (q.next()) present.insert(q.integer(0));
         for (const Write& w : planned)
             if (!w.empty && !present.contains(sheet_.workerId(w.k))) gone << sheet_.workerName(w.k);
@@ -257,8 +256,9 @@ bool DayDocument::save() {
         // A worker deleted by another writer since the load would keep rows that show on no sheet.
         const QStringList gone = deletedWorkers(writes);
         if (!gone.isEmpty())
-            throw DbError(QStringLiteral("以下员工已被其他窗口删除：%1，没有保存任何记录，请重新载入当天后再录入")
-                              .arg(gone.join(QStringLiteral("、"))));
+            throw DbError(
+                QStringLiteral("以下员工已被其他窗口删除：%1，没有保存任何记录，请重新载入当天后再录入")
+                    .arg(gone.join(QStringLiteral("、"))));
 
         // Every write touches the worker's page of the per-worker index: in its order, one page leads
         // to the next.
@@ -294,7 +294,6 @@ bool DayDocument::save() {
     sheet_.markSaved(saved);
     return true;
 }
-
 
 QDate DayDocument::previousSavedDay() const {
     return texts::fromEdDate(
@@ -334,8 +333,9 @@ QStringList DayDocument::unusualLines() const {
         if (d.unt == kFixedMonthly) {
             if (!d.wage || *d.wage == 0) continue;
             const QDate other = texts::fromEdDate(
-                db_.scalar(QStringLiteral("SELECT MIN(day) FROM salary WHERE id = ? AND unt = ? AND salary_day <> 0"
-                                          " AND day >= ? AND day <= ? AND day <> ?"),
+                db_.scalar(QStringLiteral(
+                               "SELECT MIN(day) FROM salary WHERE id = ? AND unt = ? AND salary_day <> 0"
+                               " AND day >= ? AND day <= ? AND day <> ?"),
                            {e.workerId, kFixedMonthly, texts::edDate(monthStart),
                             texts::edDate(monthStart.addMonths(1).addDays(-1)), edDate_})
                     .toString());

@@ -72,7 +72,8 @@ std::optional<DayDraft::Content> DayDraft::read() const {
         DaySheet::TypedLine line{
             o.value(QStringLiteral("id")).toInt(),
             DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
-                      amountOf(o.value(QStringLiteral("workload"))), amountOf(o.value(QStringLiteral("wage")))},
+                      amountOf(o.value(QStringLiteral("workload"))),
+                      amountOf(o.value(QStringLiteral("wage")))},
             std::nullopt};
         // A draft of an earlier version knows no rows it was typed against: the day as loaded stands in.
         if (o.contains(QStringLiteral("stored"))) {

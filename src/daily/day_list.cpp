@@ -231,11 +231,13 @@ void DayList::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     // Reached by the keyboard: a current cell to type into, on the workload of the row it stands on.
     const Qt::FocusReason reason = event->reason();
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason) &&
         rowCount() > 0) {
         const QModelIndex at = currentIndex();
         if (!at.isValid() || at.column() < ColUnt || at.column() > ColSalaryDay)
-            selectionModel()->setCurrentIndex(model()->index(at.isValid() ? at.row() : 0, ColWorkNum),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(
+                model()->index(at.isValid() ? at.row() : 0, ColWorkNum),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }

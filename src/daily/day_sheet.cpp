@@ -183,8 +183,8 @@ void DaySheet::setDay(int k, DayValues values) {
 
 void DaySheet::recount() {
     const bool before = isModified();
-    changedCount_ = int(std::count_if(entries_.begin(), entries_.end(),
-                                      [](const DayEntry& e) { return e.isChanged(); }));
+    changedCount_ =
+        int(std::count_if(entries_.begin(), entries_.end(), [](const DayEntry& e) { return e.isChanged(); }));
     if (before != isModified()) emit modifiedChanged(isModified());
 }
 

@@ -30,7 +30,8 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent), pause_(new QTimer(this)) 
     setMinimumWidth(110);
     // The date changes when it is chosen, not while its digits are typed.
     setKeyboardTracking(false);
-    setToolTip(QStringLiteral("直接输入日期，如 2025/1/5 或 2025-1-5，按 Enter 确认；↑↓ 逐日，Alt+↓ 打开日历"));
+    setToolTip(
+        QStringLiteral("直接输入日期，如 2025/1/5 或 2025-1-5，按 Enter 确认；↑↓ 逐日，Alt+↓ 打开日历"));
     pause_->setSingleShot(true);
     pause_->setInterval(kPauseMs);
     connect(pause_, &QTimer::timeout, this, [this] { finishTyping(true); });
@@ -101,6 +102,10 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     }
     QDateEdit::keyPressEvent(event);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) emit dateChosen();
+}
+
+bool DateBox::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event) {

@@ -30,6 +30,8 @@ protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab leaves the box, as in any other box: the date is typed whole, not part by part.
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
     void stepBy(int steps) override;
 

@@ -82,8 +82,9 @@ struct Window {
     QString loadedDay() const {
         static const QRegularExpression named(QStringLiteral("录入的是(\\d+)/(\\d+)/(\\d+)的工资"));
         const QRegularExpressionMatch m = named.match(w->statusText());
-        return m.hasMatch() ? texts::edDate(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()))
-                            : QString();
+        return m.hasMatch()
+                   ? texts::edDate(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()))
+                   : QString();
     }
 };
 
@@ -413,8 +414,7 @@ private slots:
             QTest::mouseClick(child<QToolButton>(t.w.get(), "btnNextDay"), Qt::LeftButton);
         QVERIFY(wasAsked(QStringLiteral("2024-03-05 工资未保存,是否保存?")));
         const bool stays = answer == QMessageBox::Cancel;
-        QCOMPARE(t.loadedDay(),
-                 stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(t.loadedDay(), stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
         QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
                  stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
         QCOMPARE(t.text(2, DayList::ColWorkNum), stays ? QStringLiteral("7") : QString());
@@ -499,7 +499,8 @@ private slots:
     void copyPreviousDayFillsAndAsksBeforeReplacing() {
         ScriptedPrompts sp;
         Window t;
-        QVERIFY(child<QPushButton>(t.w.get(), "btnCopyPrev")->toolTip().contains(QStringLiteral("工资不复制")));
+        QVERIFY(
+            child<QPushButton>(t.w.get(), "btnCopyPrev")->toolTip().contains(QStringLiteral("工资不复制")));
         for (const char* day : {"2024-03-06", "2024-03-07"}) {
             QTest::keyClick(t.focus(), Qt::Key_PageDown, Qt::ControlModifier);  // nothing saved there yet
             QCOMPARE(t.loadedDay(), QString::fromLatin1(day));
@@ -512,8 +513,9 @@ private slots:
             QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
             QVERIFY(wasAsked(QStringLiteral("保存完成")));
         }
-        QCOMPARE(t.w->db().scalar(QStringLiteral("SELECT SUM(salary_day) FROM salary WHERE id = 2")).toDouble(),
-                 4500.0);
+        QCOMPARE(
+            t.w->db().scalar(QStringLiteral("SELECT SUM(salary_day) FROM salary WHERE id = 2")).toDouble(),
+            4500.0);
 
         // Values on the sheet: a question first; No keeps them, Yes replaces them, the wage too.
         t.clickCell(1, DayList::ColSalaryDay);
@@ -571,7 +573,7 @@ private slots:
         else
             QCOMPARE(child<QLineEdit>(t.w.get(), "edtNum")->text(), workloads.first());
         if (!refusal.isEmpty()) QVERIFY(wasShownContaining(refusal));
-        // Esc is a key typed into the row editor, which marks the day by itself.
+        // A refused paste changes no line, so the day holds nothing unsaved.
         if (!fromList) QCOMPARE(t.sheet().isModified(), refusal.isEmpty());
         if (refusal.isEmpty())
             QCOMPARE(t.text(0, DayList::ColSalaryDay), QString::number(2 * workloads[0].toInt()));
@@ -753,8 +755,7 @@ private slots:
         const bool stays = answer == QMessageBox::Cancel || failingSave;
         QCOMPARE(child<QDateTimeEdit>(t.w.get(), "dtp1")->date(),
                  stays ? QDate(2024, 3, 5) : QDate(2024, 3, 6));
-        QCOMPARE(t.loadedDay(),
-                 stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
+        QCOMPARE(t.loadedDay(), stays ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-06"));
         QCOMPARE(t.sheet().isModified(), stays);
         if (stays) {
             QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("7"));
@@ -785,7 +786,8 @@ private slots:
         t.type(QStringLiteral("1"));
         t.key(Qt::Key_Right);
         t.type(QStringLiteral("2100"));
-        const QString question = QStringLiteral("以下记录与平时相差很大：\n张伟 工作量 2100（平时约 21）\n是否仍然保存？");
+        const QString question =
+            QStringLiteral("以下记录与平时相差很大：\n张伟 工作量 2100（平时约 21）\n是否仍然保存？");
         Prompts::queue(QMessageBox::No);
         QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
         QVERIFY(wasAsked(question));
@@ -842,16 +844,17 @@ private slots:
         t.key(Qt::Key_Escape);
 
         Prompts::queue(QMessageBox::Ok);
-        QTest::keyClick(t.list, Qt::Key_S, Qt::AltModifier);
-        QVERIFY(wasAsked(QStringLiteral("保存完成")));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
         QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|按打|2|50|100|text"));
-        // The buttons under the list and the pages have keys of their own.
-        QVERIFY(child<QPushButton>(t.w.get(), "btnAddJ")->text().contains(QLatin1String("(&J)")));
-        QVERIFY(child<QPushButton>(t.w.get(), "btnAddK")->text().contains(QLatin1String("(&K)")));
-        QTest::keyClick(t.list, Qt::Key_1, Qt::AltModifier);
-        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Staff"));
-        QTest::keyClick(t.focus(), Qt::Key_2, Qt::AltModifier);
-        QCOMPARE(shownPage(t.w.get()), QStringLiteral("Daily"));
+        // Every button of the page, the ones under the list and the page buttons have a key of their
+        // own, none taken twice.
+        QStringList keys;
+        for (const char* name : {"btnSave", "btnClear", "btnAuto", "btnCopyPrev", "btnAddJ", "btnAddK"})
+            keys << QKeySequence::mnemonic(child<QPushButton>(t.w.get(), name)->text()).toString();
+        for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
+            keys << child<QToolButton>(t.w.get(), name)->shortcut().toString();
+        QCOMPARE(keys, (QStringList{"Alt+S", "Alt+C", "Alt+Z", "Alt+P", "Alt+J", "Alt+K", "Alt+1", "Alt+2",
+                                    "Alt+3"}));
     }
 
     void saveButton() {

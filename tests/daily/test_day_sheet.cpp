@@ -537,7 +537,9 @@ private slots:
             f.doc.save();
             QFAIL("the save went through");
         } catch (const DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("以下员工已被其他窗口删除：张伟，没有保存任何记录，请重新载入当天后再录入"));
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("以下员工已被其他窗口删除：张伟，没有保存任何记录，请重新载入当天后再录入"));
         }
         QCOMPARE(savedDay(f.temp.db(), "2024-03-05"), before);
         QVERIFY(f.doc.isModified());
@@ -551,20 +553,21 @@ private slots:
         QTest::addColumn<WageTexts>("typed");
         QTest::addColumn<QStringList>("unusual");
         const QDate later(2024, 3, 20);
-        QTest::newRow("a hundred times the workload")
-            << later << 0 << WageTexts{"计件", "1.5", "2100", ""} << QStringList{"李萍 工作量 2100（平时约 21）"};
-        QTest::newRow("a usual workload") << later << 0 << WageTexts{"计件", "1.5", "25", ""} << QStringList{};
-        QTest::newRow("under a fifth") << later << 0 << WageTexts{"计件", "1.5", "4", ""}
-                                       << QStringList{"李萍 工作量 4（平时约 21）"};
-        QTest::newRow("a wage typed far off")
-            << later << 0 << WageTexts{"计件", "1.5", "21", "3150"} << QStringList{"李萍 今日工资 3150（平时约 31.5）"};
+        QTest::newRow("a hundred times the workload") << later << 0 << WageTexts{"计件", "1.5", "2100", ""}
+                                                      << QStringList{"李萍 工作量 2100（平时约 21）"};
+        QTest::newRow("a usual workload")
+            << later << 0 << WageTexts{"计件", "1.5", "25", ""} << QStringList{};
+        QTest::newRow("under a fifth")
+            << later << 0 << WageTexts{"计件", "1.5", "4", ""} << QStringList{"李萍 工作量 4（平时约 21）"};
+        QTest::newRow("a wage typed far off") << later << 0 << WageTexts{"计件", "1.5", "21", "3150"}
+                                              << QStringList{"李萍 今日工资 3150（平时约 31.5）"};
         QTest::newRow("another method has no habit yet")
             << later << 0 << WageTexts{"计时", "1.5", "2100", ""} << QStringList{};
         QTest::newRow("a second monthly wage in March")
             << later << 1 << WageTexts{"月固定工资", "", "", "4500"}
             << QStringList{"王芳 月固定工资 4500（本月2024/3/5已录入月固定工资）"};
-        QTest::newRow("the monthly wage of April") << QDate(2024, 4, 1) << 1
-                                                  << WageTexts{"月固定工资", "", "", "4500"} << QStringList{};
+        QTest::newRow("the monthly wage of April")
+            << QDate(2024, 4, 1) << 1 << WageTexts{"月固定工资", "", "", "4500"} << QStringList{};
     }
     void unusualLinesAreNamed() {
         QFETCH(QDate, day);

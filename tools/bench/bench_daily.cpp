@@ -99,7 +99,8 @@ BenchRegistrar unusual("daily: check a full day for unusual rows", [](const QStr
     day.load(kDay.date());
     DaySheet& sheet = day.sheet();
     for (int k = 0; k < sheet.workerNum(); ++k)
-        sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 7), QString()});
+        sheet.commit(k,
+                     {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 7), QString()});
     return timeIt([&] { day.unusualLines(); });
 });
 

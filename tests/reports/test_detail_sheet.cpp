@@ -1,4 +1,6 @@
 // The personal detail sheet as laid out: title, table, wrapping, pages down and across.
+// Rows are written as short lists of the columns a case is about; the rest stay empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <QtTest>
 
 #include <set>

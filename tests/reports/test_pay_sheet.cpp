@@ -1,4 +1,6 @@
 // The pay sheet: its pages as laid out, its texts, and the scratch table it is read from.
+// Rows are written as short lists of the columns a case is about; the rest stay empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <QtTest>
 
 #include "report_checks.h"

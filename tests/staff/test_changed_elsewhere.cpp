@@ -128,7 +128,7 @@ private slots:
 
         updateWorker(db, {1, QStringLiteral("甲"), QStringLiteral("车床工")}, QStringLiteral("甲一"), 2);
         rewards::editRecord(
-            db, {1, 1, QStringLiteral("甲一"), -50.0, QStringLiteral("2026-12-08"), QStringLiteral("迟到")},
+            db, {1, 1, QStringLiteral("甲一"), -50.0, QStringLiteral("2026-12-08"), QStringLiteral("迟到"), false, 0, {}},
             -60.0, QStringLiteral("迟到两次"));
         QCOMPARE(contents(db), QStringLiteral("1|甲一|2\n1|车床工|\n2|铣工|\n1|1|-60"));
     }

@@ -141,8 +141,9 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         QStringList titles;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) titles << (*it)->text(0);
-        QCOMPARE(titles, (QStringList{"开始使用", "员工管理", "日常录入", "奖励与扣罚", "结算与个人明细",
-                                      "打印与导出", "备份、恢复与压缩", "多人共用：数据库服务器（管理员）"}));
+        QCOMPARE(titles, (QStringList{"开始使用", "第一次使用", "员工管理", "日常录入", "奖励与扣罚",
+                                      "结算与个人明细", "打印与导出", "备份、恢复与压缩",
+                                      "多人共用：数据库服务器（管理员）"}));
         // Each topic shows its page, headed by the topic's title, with every picture readable.
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             tree->setCurrentItem(*it);

@@ -4,10 +4,12 @@
 #include <QImage>
 
 #include <functional>
+#include <vector>
 
 #include "settle/chart_data.h"
 
 class Database;
+class QChart;
 class QChartView;
 class QPrinter;
 class QTabWidget;
@@ -47,8 +49,11 @@ public:
 
 private:
     QChartView* currentView() const;
-    void addChartTab(QChartView* view, const char* name, const QString& title);
+    // A tab whose chart build makes when the tab is first shown (showChart).
+    void addChartTab(const char* name, const QString& title, std::function<QChart*()> build);
+    void showChart(int tab);
 
     QTabWidget* tabs_ = nullptr;
+    std::vector<std::function<QChart*()>> builders_;  // per tab, emptied once its chart is made
     QString period_;
 };

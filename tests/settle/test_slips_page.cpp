@@ -85,6 +85,7 @@ struct Page {
         ChartsDialog::hooks().shown = [&](ChartsDialog& d) {
             for (int i = 0; i < d.tabs()->count(); ++i) tabs << d.tabs()->tabText(i);
             auto* ranking = child<QChartView>(&d, "chartRanking");
+            d.tabs()->setCurrentWidget(ranking);
             if (ranked && ranking) {
                 auto* series = qobject_cast<QHorizontalBarSeries*>(ranking->chart()->series().value(0));
                 for (int i = 0; series && i < series->barSets().value(0)->count(); ++i)

@@ -2,6 +2,7 @@
 // strips from the click to page 1, one file per worker against the pay sheet's JPEG pages of the same
 // workers, and the charts window of a month and of ten years from the click until it is painted.
 #include <QImage>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "bench.h"
@@ -57,7 +58,8 @@ double slipFiles(const QString& path, report::SlipFormat format) {
     });
 }
 
-double charts(const QString& path, bool tenYears) {
+// The window open with its first chart painted; with everyTab, also each other tab clicked and painted.
+double charts(const QString& path, bool tenYears, bool everyTab = false) {
     auto db = openBenchDatabase(path);
     const auto [first, last] = lastMonth(*db);
     const QDate from = tenYears ? last.addYears(-10).addDays(1) : first;
@@ -66,6 +68,10 @@ double charts(const QString& path, bool tenYears) {
         dialog.resize(1024, 768);
         dialog.show();
         dialog.grab();
+        for (int i = 1; everyTab && i < dialog.tabs()->count(); ++i) {
+            dialog.tabs()->setCurrentIndex(i);
+            dialog.grab();
+        }
     });
 }
 
@@ -101,5 +107,9 @@ BenchRegistrar filesPdf("slips: 每人一张 PDF, month",
 
 BenchRegistrar chartsMonth("slips: charts window, month", [](const QString& path) { return charts(path, false); }, true);
 BenchRegistrar chartsTen("slips: charts window, ten years", [](const QString& path) { return charts(path, true); }, true);
+BenchRegistrar chartsMonthAll("slips: charts window, every tab, month",
+                              [](const QString& path) { return charts(path, false, true); }, true);
+BenchRegistrar chartsTenAll("slips: charts window, every tab, ten years",
+                            [](const QString& path) { return charts(path, true, true); }, true);
 
 }  // namespace

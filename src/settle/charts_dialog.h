@@ -46,6 +46,8 @@ public:
 
     // How many rows the ranking shows at most.
     static constexpr int kRanked = 20;
+    // How many workload lines one chart shows at most.
+    static constexpr int kCurves = 10;
 
 private:
     QChartView* currentView() const;

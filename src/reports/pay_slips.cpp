@@ -78,7 +78,8 @@ bool sameMonth(const QDate& first, const QDate& last) {
 QString dayName(const QString& stored, bool oneMonth) {
     const QDate d = texts::fromEdDate(stored);
     if (!d.isValid()) return stored;
-    return oneMonth ? QStringLiteral("%1日").arg(d.day()) : QStringLiteral("%1/%2").arg(d.month()).arg(d.day());
+    return oneMonth ? QStringLiteral("%1日").arg(d.day())
+                    : QStringLiteral("%1/%2").arg(d.month()).arg(d.day());
 }
 
 QString signedAmount(const std::optional<double>& v) {
@@ -144,7 +145,8 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
         days << day + QLatin1Char(' ') + (r.workload ? texts::generalNumber(*r.workload) : oneLine(r.type));
     }
     QStringList parts;
-    for (int i = 0; i < days.size(); ++i) parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
+    for (int i = 0; i < days.size(); ++i)
+        parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
     if (parts.isEmpty())
         parts << QStringLiteral("本期无出勤");
     else
@@ -155,20 +157,27 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
     return parts;
 }
 
-// Lines filled with whole pieces; a piece wider than a line alone is broken as any text.
+// Lines filled with whole pieces; a piece wider than a line alone is broken as any text. Each piece is
+// measured once and a line's width taken as their sum (a unit to spare for the joins), which keeps 500
+// strips of a month's days as quick to lay out as the pay sheet's rows.
 QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
     QStringList lines;
     QString line;
+    double used = 0;
     for (const QString& part : parts) {
-        if (!line.isEmpty() && textWidth(line + part, f) <= width) {
+        const double w = textWidth(part, f);
+        if (!line.isEmpty() && used + w <= width - 1) {
             line += part;
+            used += w;
             continue;
         }
         if (!line.isEmpty()) lines << line;
         line = part;
-        if (textWidth(line, f) > width) {
+        used = w;
+        if (w > width) {
             QStringList broken = breakLines(line, f, width);
             line = broken.takeLast();
+            used = textWidth(line, f);
             lines << broken;
         }
     }
@@ -218,14 +227,18 @@ Document buildPaySlips(const PaySlipData& data) {
         edges.push_back(edges.back() + w);
     }
     edges.back() = left + kTableWidth;
-    auto inner = [&](int c) { return edges[size_t(c) + 1] - edges[size_t(c)] - kCellGaps.left - kCellGaps.right; };
+    auto inner = [&](int c) {
+        return edges[size_t(c) + 1] - edges[size_t(c)] - kCellGaps.left - kCellGaps.right;
+    };
 
     std::vector<HeaderCell> header;
     double headerHeight = kHeaderHeight;
     for (int c = 0; c < columnCount; ++c) {
         const QString& text = captions[size_t(c)].caption;
-        header.push_back({c, edges[size_t(c) + 1] - edges[size_t(c)], text, breakLines(text, headFont, inner(c))});
-        headerHeight = std::max(headerHeight, boxHeight(int(header.back().lines.size()), headFont, kCellGaps));
+        header.push_back(
+            {c, edges[size_t(c) + 1] - edges[size_t(c)], text, breakLines(text, headFont, inner(c))});
+        headerHeight =
+            std::max(headerHeight, boxHeight(int(header.back().lines.size()), headFont, kCellGaps));
     }
 
     // Each strip's lines and height, laid out once.
@@ -245,14 +258,17 @@ Document buildPaySlips(const PaySlipData& data) {
         for (int c = 0; c < columnCount; ++c) {
             const SlipCell& cell = cells[size_t(i)][size_t(c)];
             s.values.push_back(breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
-            s.valueHeight = std::max(s.valueHeight, boxHeight(int(s.values.back().size()),
-                                                              cell.numeric ? numberFont : nameFont, kCellGaps));
+            s.valueHeight = std::max(
+                s.valueHeight,
+                boxHeight(int(s.values.back().size()), cell.numeric ? numberFont : nameFont, kCellGaps));
         }
         s.summary = workSummary(data.workers[i], data.first, data.last);
         const double width = kTableWidth - kSummaryGaps.left - kSummaryGaps.right;
-        s.summaryLines = capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
-                                kSummaryLines, summaryFont, width);
-        s.summaryHeight = boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
+        s.summaryLines =
+            capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
+                   kSummaryLines, summaryFont, width);
+        s.summaryHeight =
+            boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
         strips.push_back(std::move(s));
     }
 
@@ -291,7 +307,8 @@ Document buildPaySlips(const PaySlipData& data) {
             if (k > 0) {
                 // The cut line halfway between two strips; in a spreadsheet the bottom edge of the upper
                 // gap row.
-                page.lines.push_back({QLineF(left, y + kCutGap, left + kTableWidth, y + kCutGap), kGrey, 1, true});
+                page.lines.push_back(
+                    {QLineF(left, y + kCutGap, left + kTableWidth, y + kCutGap), kGrey, 1, true});
                 TextItem cut;
                 cut.box = QRectF(left, y, kTableWidth, kCutGap);
                 cut.row = addGridRow(doc, kCutGap);
@@ -302,7 +319,8 @@ Document buildPaySlips(const PaySlipData& data) {
                 addGridRow(doc, kCutGap);
                 y += 2 * kCutGap;
             }
-            addHeaderRow(page, left, y, headerHeight, header, headFont, kCellGaps, addGridRow(doc, headerHeight));
+            addHeaderRow(page, left, y, headerHeight, header, headFont, kCellGaps,
+                         addGridRow(doc, headerHeight));
             y += headerHeight;
 
             const int valueRow = addGridRow(doc, s.valueHeight);
@@ -313,9 +331,9 @@ Document buildPaySlips(const PaySlipData& data) {
                 Font f = cell.numeric ? numberFont : nameFont;
                 f.bold = net;
                 if (net) page.rects.push_back({box, kNetPayFill});
-                TextItem t = placeLines(box, s.values[size_t(c)], f,
-                                        cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
-                                        kCellGaps);
+                TextItem t = placeLines(
+                    box, s.values[size_t(c)], f,
+                    cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter), kCellGaps);
                 t.text = cell.text;
                 t.number = cell.number;
                 t.numberFormat = cell.numberFormat;
@@ -329,8 +347,8 @@ Document buildPaySlips(const PaySlipData& data) {
             y += s.valueHeight;
 
             const QRectF summaryBox(left, y, kTableWidth, s.summaryHeight);
-            TextItem summary =
-                placeLines(summaryBox, s.summaryLines, summaryFont, Qt::AlignLeft | Qt::AlignVCenter, kSummaryGaps);
+            TextItem summary = placeLines(summaryBox, s.summaryLines, summaryFont,
+                                          Qt::AlignLeft | Qt::AlignVCenter, kSummaryGaps);
             summary.text = s.summary;
             summary.row = addGridRow(doc, s.summaryHeight);
             summary.column = 0;
@@ -344,8 +362,9 @@ Document buildPaySlips(const PaySlipData& data) {
         // As on the pay sheet: the space above the footer is an empty row, so that a spreadsheet's page
         // is as long as the paper's.
         if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
-        TextItem footer = placeText(QRectF(left, footerTop + 3.78, kTableWidth, 18.90),
-                                    QStringLiteral("第%1页").arg(p + 1), arial(13), Qt::AlignCenter, kCellGaps, false);
+        TextItem footer =
+            placeText(QRectF(left, footerTop + 3.78, kTableWidth, 18.90), QStringLiteral("第%1页").arg(p + 1),
+                      arial(13), Qt::AlignCenter, kCellGaps, false);
         footer.row = addGridRow(doc, kFooterBand);
         footer.column = 0;
         footer.columnSpan = columnCount;
@@ -373,14 +392,17 @@ public:
     double text(const QString& t, const Font& f, int alignment, double x = left, double w = width,
                 const QColor& color = Qt::black, double minHeight = 0) {
         const QStringList lines = breakLines(t, f, w - kCellGaps.left - kCellGaps.right);
-        const double h = std::max(minHeight, boxHeight(int(std::max<qsizetype>(1, lines.size())), f, kCellGaps));
+        const double h =
+            std::max(minHeight, boxHeight(int(std::max<qsizetype>(1, lines.size())), f, kCellGaps));
         TextItem item = placeLines(QRectF(x, y, w, h), lines, f, alignment, kCellGaps);
         item.text = t;
         item.color = color;
         page_.texts.push_back(std::move(item));
         return h;
     }
-    void rule(const QColor& color = kRule) { page_.lines.push_back({QLineF(left, y, left + width, y), color, 1}); }
+    void rule(const QColor& color = kRule) {
+        page_.lines.push_back({QLineF(left, y, left + width, y), color, 1});
+    }
     void fill(double h, const QColor& color) { page_.rects.push_back({QRectF(left, y, width, h), color}); }
 
 private:
@@ -432,15 +454,17 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
     const double x[] = {l.left, l.left + 72, l.left + 160, l.left + 236, l.left + l.width};
     auto cellsAt = [&](const QStringList& values, const Font& f, const Font& nf, double h) {
         for (int c = 0; c < 4; ++c) {
-            TextItem t = placeLines(QRectF(x[c], l.y, x[c + 1] - x[c], h), breakLines(values[c], c >= 2 ? nf : f, x[c + 1] - x[c] - 6),
+            TextItem t = placeLines(QRectF(x[c], l.y, x[c + 1] - x[c], h),
+                                    breakLines(values[c], c >= 2 ? nf : f, x[c + 1] - x[c] - 6),
                                     c >= 2 ? nf : f, c >= 2 ? rightAlign : leftAlign, kCellGaps);
             page.texts.push_back(std::move(t));
         }
     };
     const double rowHeight = 30;
     l.fill(rowHeight, QColor(235, 235, 235));
-    cellsAt({QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("工作量"), QStringLiteral("金额")},
-            rowFont, rowFont, rowHeight);
+    cellsAt(
+        {QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("工作量"), QStringLiteral("金额")},
+        rowFont, rowFont, rowHeight);
     l.y += rowHeight;
     if (w.lines.isEmpty()) {
         l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
@@ -524,9 +548,12 @@ QString writeSlipFiles(const PaySlipData& data, SlipFormat format, const QString
         } else {
             QSaveFile file(path);
             const QString why = QStringLiteral("无法写入文件“%1”：%2");
-            if (!file.open(QIODevice::WriteOnly)) return why.arg(QDir::toNativeSeparators(path), file.errorString());
+            if (!file.open(QIODevice::WriteOnly))
+                return why.arg(QDir::toNativeSeparators(path), file.errorString());
             const bool png = format == SlipFormat::Png;
-            if (!renderPage(doc, 0, kPhoneDpi).save(&file, png ? "PNG" : "JPEG", png ? -1 : 90)) {
+            // PNG at zlib's quickest level: a page of flat colours packs nearly as small, and 500 of
+            // them at the default level took minutes.
+            if (!renderPage(doc, 0, kPhoneDpi).save(&file, png ? "PNG" : "JPEG", png ? 85 : 90)) {
                 file.cancelWriting();
                 return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
             }

@@ -18,13 +18,13 @@ struct SlipWorker {
     int workerId = 0;
     QString name;
     QString jobType;
-    QStringList cells;                // his texts in the settlement's columns, as the list showed them
+    QStringList cells;                 // his texts in the settlement's columns, as the list showed them
     QVector<settle::DetailRow> lines;  // his wage rows, then his reward/penalty records
 };
 
 struct PaySlipData {
-    QDate first, last;   // the settlement period
-    QDate built;         // the day the slips are made
+    QDate first, last;    // the settlement period
+    QDate built;          // the day the slips are made
     QStringList columns;  // the settlement list's captions, the first being the name
     QVector<SlipWorker> workers;
 };

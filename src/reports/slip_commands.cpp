@@ -58,11 +58,13 @@ void writeSlipFilesCommand(QWidget* parent, Database& db, const settle::PaySlipR
         QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
         if (existing.size() > shown) list += QStringLiteral("\n……（共 %1 个）").arg(existing.size());
         const auto answer = Prompts::question(
-            parent, QStringLiteral("以下文件已经存在：\n%1\n要替换它们吗？（选“否”保留它们，只写其余的）").arg(list),
+            parent,
+            QStringLiteral("以下文件已经存在：\n%1\n要替换它们吗？（选“否”保留它们，只写其余的）").arg(list),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::No)
-            for (int i = 0; i < names.size(); ++i) skip[size_t(i)] = QFileInfo::exists(dir.filePath(names[i]));
+            for (int i = 0; i < names.size(); ++i)
+                skip[size_t(i)] = QFileInfo::exists(dir.filePath(names[i]));
     }
     QString reason;
     {
@@ -76,7 +78,8 @@ void writeSlipFilesCommand(QWidget* parent, Database& db, const settle::PaySlipR
     }
     const int kept = int(std::count(skip.begin(), skip.end(), true));
     const int written = int(names.size()) - kept;
-    QString text = QStringLiteral("已写入 %1 个文件到“%2”。").arg(written).arg(QDir::toNativeSeparators(folder));
+    QString text =
+        QStringLiteral("已写入 %1 个文件到“%2”。").arg(written).arg(QDir::toNativeSeparators(folder));
     if (kept > 0) text += QStringLiteral("\n%1 个已有的文件未替换。").arg(kept);
     Prompts::notice(parent, text);
 }

@@ -39,8 +39,9 @@ QDate bucketDate(const QString& text) {
 
 // The wages, rewards and penalties of the period, one row per amount, as (id, amount).
 QString payRows() {
-    return QStringLiteral("SELECT id, salary_day AS amount FROM salary WHERE day >= ? AND day <= ?"
-                          " UNION ALL SELECT id, money FROM JK WHERE jkdate >= ? AND jkdate <= ?");
+    return QStringLiteral(
+        "SELECT id, salary_day AS amount FROM salary WHERE day >= ? AND day <= ?"
+        " UNION ALL SELECT id, money FROM JK WHERE jkdate >= ? AND jkdate <= ?");
 }
 
 }  // namespace
@@ -54,10 +55,11 @@ QVector<ChartPoint> loadWageCurve(Database& db, const ChartScope& scope) {
     QVariantList binds{texts::edDate(scope.first), texts::edDate(scope.last)};
     const QString condition = workerCondition(scope, binds);
     const QString key = bucket(QStringLiteral("s.day"), byMonth);
-    Query q = db.query(QStringLiteral("SELECT %1, sum(s.salary_day) FROM salary s JOIN worker w ON w.id = s.id"
-                                      " WHERE s.day >= ? AND s.day <= ?%2 GROUP BY %1 ORDER BY %1")
-                           .arg(key, andWhere(condition)),
-                       binds);
+    Query q =
+        db.query(QStringLiteral("SELECT %1, sum(s.salary_day) FROM salary s JOIN worker w ON w.id = s.id"
+                                " WHERE s.day >= ? AND s.day <= ?%2 GROUP BY %1 ORDER BY %1")
+                     .arg(key, andWhere(condition)),
+                 binds);
     QVector<ChartPoint> points;
     while (q.next()) points.push_back({bucketDate(q.text(0)), q.value(1).toDouble()});
     return points;
@@ -69,10 +71,11 @@ QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
     const QString condition = workerCondition(scope, binds);
     const QString key = bucket(QStringLiteral("s.day"), byMonth);
     Query q = db.query(
-        QStringLiteral("SELECT c.class_name, s.unt, %1, sum(s.worknum) FROM salary s JOIN worker w ON w.id = s.id"
-                       " JOIN worker_class c ON c.class_id = w.class_worker"
-                       " WHERE s.day >= ? AND s.day <= ? AND s.worknum > 0%2"
-                       " GROUP BY c.rowid, c.class_name, s.unt, %1 ORDER BY c.rowid, s.unt, %1")
+        QStringLiteral(
+            "SELECT c.class_name, s.unt, %1, sum(s.worknum) FROM salary s JOIN worker w ON w.id = s.id"
+            " JOIN worker_class c ON c.class_id = w.class_worker"
+            " WHERE s.day >= ? AND s.day <= ? AND s.worknum > 0%2"
+            " GROUP BY c.rowid, c.class_name, s.unt, %1 ORDER BY c.rowid, s.unt, %1")
             .arg(key, andWhere(condition)),
         binds);
     QVector<NamedCurve> curves;

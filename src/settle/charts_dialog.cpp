@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLegend>
@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +116,7 @@ QChart* curveChart(const QString& title, const QVector<settle::NamedCurve>& curv
     y->setRange(0, top > 0 ? top * 1.08 : 1);
     y->applyNiceNumbers();
     chart->legend()->setVisible(curves.size() > 1);
+    chart->legend()->setAlignment(Qt::AlignRight);
     if (curves.isEmpty()) chart->setTitle(title + QStringLiteral("（本期无数据）"));
     return chart;
 }
@@ -202,26 +203,49 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
 
     const bool byMonth = settle::chartsByMonth(scope.first, scope.last);
     const QString unit = byMonth ? QStringLiteral("每月") : QStringLiteral("每日");
+    // Each chart is summed when its tab is first shown: the window opens on one statement, and ten years
+    // of the others are paid for only by whoever looks at them.
+    Database* store = &db;
     if (worker != 0) {
         const settle::ChartScope his{scope.node, {worker}, scope.first, scope.last};
-        addChartTab(new QChartView(curveChart(QStringLiteral("%1 %2工资").arg(workerName, unit),
-                                              {{workerName, settle::loadWageCurve(db, his)}}, scope.first,
-                                              scope.last, QStringLiteral("工资（元）"))),
-                    "chartWorker", workerName + QStringLiteral("的工资"));
+        addChartTab("chartWorker", workerName + QStringLiteral("的工资"), [=] {
+            return curveChart(QStringLiteral("%1 %2工资").arg(workerName, unit),
+                              {{workerName, settle::loadWageCurve(*store, his)}}, scope.first, scope.last,
+                              QStringLiteral("工资（元）"));
+        });
     }
-    addChartTab(new QChartView(curveChart(unit + QStringLiteral("工资合计"),
-                                          {{QStringLiteral("工资"), settle::loadWageCurve(db, scope)}},
-                                          scope.first, scope.last, QStringLiteral("工资（元）"))),
-                "chartWages", unit + QStringLiteral("工资"));
-    addChartTab(new QChartView(curveChart(unit + QStringLiteral("工作量（按工种和计费方式）"),
-                                          settle::loadWorkloadCurves(db, scope), scope.first, scope.last,
-                                          QStringLiteral("工作量"))),
-                "chartWorkload", unit + QStringLiteral("工作量"));
-    addChartTab(new QChartView(pieChart(QStringLiteral("各工种实发工资占比"), settle::loadPayByJobType(db, scope))),
-                "chartJobTypes", QStringLiteral("工种占比"));
-    addChartTab(new QChartView(rankingChart(QStringLiteral("实发工资排名（前 %1 名）").arg(kRanked),
-                                            settle::loadTopPay(db, scope, kRanked))),
-                "chartRanking", QStringLiteral("工资排名"));
+    addChartTab("chartWages", unit + QStringLiteral("工资"), [=] {
+        return curveChart(unit + QStringLiteral("工资合计"),
+                          {{QStringLiteral("工资"), settle::loadWageCurve(*store, scope)}}, scope.first,
+                          scope.last, QStringLiteral("工资（元）"));
+    });
+    addChartTab("chartWorkload", unit + QStringLiteral("工作量"), [=] {
+        QVector<settle::NamedCurve> curves = settle::loadWorkloadCurves(*store, scope);
+        QString title = unit + QStringLiteral("工作量（按工种和计费方式）");
+        // More lines than a legend can name on the screen are a tangle: the largest ones only.
+        if (curves.size() > kCurves) {
+            auto total = [](const settle::NamedCurve& c) {
+                double sum = 0;
+                for (const settle::ChartPoint& p : c.points) sum += p.value;
+                return sum;
+            };
+            std::stable_sort(curves.begin(), curves.end(),
+                             [&](const auto& a, const auto& b) { return total(a) > total(b); });
+            curves.resize(kCurves);
+            title += QStringLiteral("，最大的 %1 组").arg(kCurves);
+        }
+        return curveChart(title, curves, scope.first, scope.last, QStringLiteral("工作量"));
+    });
+    addChartTab("chartJobTypes", QStringLiteral("工种占比"), [=] {
+        return pieChart(QStringLiteral("各工种实发工资占比"), settle::loadPayByJobType(*store, scope));
+    });
+    addChartTab("chartRanking", QStringLiteral("工资排名"), [=] {
+        return rankingChart(QStringLiteral("实发工资排名（前 %1 名）").arg(kRanked),
+                            settle::loadTopPay(*store, scope, kRanked));
+    });
+    showChart(0);
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int tab) { runCommand(this, [&] { showChart(tab); }); });
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* save = namedButton(this, "btnSaveChart", QStringLiteral("保存图片…"));
@@ -242,10 +266,24 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
     resize(size);
 }
 
-void ChartsDialog::addChartTab(QChartView* view, const char* name, const QString& title) {
+void ChartsDialog::addChartTab(const char* name, const QString& title, std::function<QChart*()> build) {
+    auto* view = new QChartView(this);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
     tabs_->addTab(view, title);
+    builders_.push_back(std::move(build));
+}
+
+void ChartsDialog::showChart(int tab) {
+    if (tab < 0 || tab >= int(builders_.size()) || !builders_[size_t(tab)]) return;
+    BusyCursor busy;
+    QChart* chart = builders_[size_t(tab)]();
+    builders_[size_t(tab)] = nullptr;
+    auto* view = qobject_cast<QChartView*>(tabs_->widget(tab));
+    // The view gives up the empty chart it was made with, without deleting it.
+    QChart* placeholder = view->chart();
+    view->setChart(chart);
+    delete placeholder;
 }
 
 void ChartsDialog::run(QWidget* parent, Database& db, const settle::ChartScope& scope, const QString& caption,
@@ -281,7 +319,8 @@ QImage ChartsDialog::picture() const {
 }
 
 void ChartsDialog::savePicture() {
-    QString name = tabs_->tabText(tabs_->currentIndex()) + QLatin1Char('_') + period_ + QStringLiteral(".png");
+    QString name =
+        tabs_->tabText(tabs_->currentIndex()) + QLatin1Char('_') + period_ + QStringLiteral(".png");
     for (QChar& ch : name)
         if (QStringLiteral("/\\:*?\"<>|").contains(ch)) ch = QLatin1Char('-');
     QString path = Prompts::saveFileName(this, QStringLiteral("PNG 图片 (*.png)"), name);

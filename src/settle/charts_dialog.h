@@ -4,10 +4,12 @@
 #include <QImage>
 
 #include <functional>
+#include <vector>
 
 #include "settle/chart_data.h"
 
 class Database;
+class QChart;
 class QChartView;
 class QPrinter;
 class QTabWidget;
@@ -44,11 +46,16 @@ public:
 
     // How many rows the ranking shows at most.
     static constexpr int kRanked = 20;
+    // How many workload lines one chart shows at most.
+    static constexpr int kCurves = 10;
 
 private:
     QChartView* currentView() const;
-    void addChartTab(QChartView* view, const char* name, const QString& title);
+    // A tab whose chart build makes when the tab is first shown (showChart).
+    void addChartTab(const char* name, const QString& title, std::function<QChart*()> build);
+    void showChart(int tab);
 
     QTabWidget* tabs_ = nullptr;
+    std::vector<std::function<QChart*()>> builders_;  // per tab, emptied once its chart is made
     QString period_;
 };

@@ -10,8 +10,9 @@ namespace settle {
 
 QHash<int, QString> loadJobTypeNames(Database& db) {
     QHash<int, QString> names;
-    Query q = db.query(QStringLiteral("SELECT w.id, c.class_name FROM worker w"
-                                      " JOIN worker_class c ON c.class_id = w.class_worker"));
+    Query q =
+        db.query(QStringLiteral("SELECT w.id, c.class_name FROM worker w"
+                                " JOIN worker_class c ON c.class_id = w.class_worker"));
     while (q.next()) names.insert(q.integer(0), q.text(1));
     return names;
 }
@@ -51,7 +52,8 @@ QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<i
             DetailRow row;
             row.storedDate = q.text(1);
             const QVariant money = q.value(2);
-            row.type = !money.isNull() && money.toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+            row.type =
+                !money.isNull() && money.toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
             if (!money.isNull()) row.amount = money.toDouble();
             row.explanation = q.text(3);
             details[id].push_back(row);

@@ -18,10 +18,14 @@ const QDate kFirst(2026, 12, 1), kLast(2026, 12, 31), kBuilt(2027, 1, 2);
 const double kFooterTop = mm(297) - payslips::kMargin - payslips::kFooterBand;
 
 const QStringList kColumns{QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"),
-                           QStringLiteral("奖励"), QStringLiteral("扣罚"), QStringLiteral("实发工资")};
+                           QStringLiteral("奖励"), QStringLiteral("扣罚"),   QStringLiteral("实发工资")};
 
 settle::DetailRow day(int d, double workload, double wage) {
-    return {QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0')), QStringLiteral("计件"), workload, wage, {}};
+    return {QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0')),
+            QStringLiteral("计件"),
+            workload,
+            wage,
+            {}};
 }
 
 // workers with a few days each; every seventh works every day of the month, so his account wraps.
@@ -35,8 +39,8 @@ PaySlipData slipsOf(int workers, QStringList columns = kColumns) {
         const int days = i % 7 == 3 ? 31 : 1 + i % 5;
         for (int k = 1; k <= days; ++k) w.lines.push_back(day(k, 10 + k, 30 + k));
         const double net = 1000 + i * 12.5;
-        w.cells = QStringList{w.name, QString::number(10 * days), QString::number(net), QString(), QString(),
-                              QString::number(net)};
+        w.cells = QStringList{w.name,    QString::number(10 * days), QString::number(net), QString(),
+                              QString(), QString::number(net)};
         while (w.cells.size() < d.columns.size()) w.cells.insert(w.cells.size() - 1, QStringLiteral("-200"));
         d.workers.push_back(w);
     }
@@ -117,9 +121,11 @@ private slots:
         QStringList header;
         for (const TextItem& t : doc.pages[0].texts)
             if (t.background == QColor(255, 211, 38)) header << t.text;
-        QCOMPARE(header, (QStringList{"姓名", "工种", "工作量", "基本工资", "奖励", "扣罚", "借支", "实发工资"}));
+        QCOMPARE(header,
+                 (QStringList{"姓名", "工种", "工作量", "基本工资", "奖励", "扣罚", "借支", "实发工资"}));
         const QStringList row = stripRows(doc.pages[0]).value(0);
-        QCOMPARE(row, (QStringList{"工人1", "包装与后整理辅助工", "10", "1,000.00", "", "", "-200.00", "1,000.00"}));
+        QCOMPARE(row, (QStringList{"工人1", "包装与后整理辅助工", "10", "1,000.00", "", "", "-200.00",
+                                   "1,000.00"}));
         for (const TextItem& t : doc.pages[0].texts)
             if (t.framed && textOf(t) == QStringLiteral("-200.00")) {
                 QCOMPARE(t.number.value_or(0), -200.0);
@@ -129,13 +135,17 @@ private slots:
 
     void summaryTellsDaysAndRecords() {
         SlipWorker w;
-        w.lines = {day(1, 120, 360), day(1, 5, 10), day(3, 0, 0),
+        w.lines = {day(1, 120, 360),
+                   day(1, 5, 10),
+                   day(3, 0, 0),
                    {QStringLiteral("2026-12-04"), QStringLiteral("月固定工资"), std::nullopt, 100, {}},
-                   {QStringLiteral("2026-12-05"), QStringLiteral("奖励"), std::nullopt, 50, QStringLiteral("全勤\n奖")},
+                   {QStringLiteral("2026-12-05"), QStringLiteral("奖励"), std::nullopt, 50,
+                    QStringLiteral("全勤\n奖")},
                    {QStringLiteral("2026-12-09"), QStringLiteral("扣罚"), std::nullopt, -1234.5, QString()}};
         w.lines[2].workload.reset();
         QCOMPARE(workSummary(w, kFirst, kLast),
-                 QStringLiteral("出勤 3 天：1日 120，1日 5，3日 计件，4日 月固定工资；奖扣：5日 +50.00 全勤 奖，9日 -1,234.50"));
+                 QStringLiteral("出勤 3 天：1日 120，1日 5，3日 计件，4日 月固定工资；奖扣：5日 +50.00 全勤 "
+                                "奖，9日 -1,234.50"));
         QCOMPARE(workSummary(SlipWorker{}, QDate(2026, 11, 20), kLast), QStringLiteral("本期无出勤"));
         w.lines = {day(1, 7, 1)};
         QCOMPARE(workSummary(w, QDate(2026, 11, 20), kLast), QStringLiteral("出勤 1 天：12/1 7"));
@@ -149,16 +159,18 @@ private slots:
         const QDate dec(2026, 12, 1);
         QTest::newRow("month") << QStringList{"李萍", "王五"} << dec
                                << QStringList{"2026年12月_李萍.png", "2026年12月_王五.png"};
-        QTest::newRow("part of a month") << QStringList{"李萍"} << QDate(2026, 12, 16)
-                                         << QStringList{"2026.12.16-2026.12.31_李萍.png"};
-        QTest::newRow("one name twice") << QStringList{"李萍", "王五", "李萍"} << dec
-                                        << QStringList{"2026年12月_李萍_100.png", "2026年12月_王五.png",
-                                                       "2026年12月_李萍_102.png"};
-        QTest::newRow("alike once made safe") << QStringList{"a/b", "a_b"} << dec
-                                              << QStringList{"2026年12月_a_b_100.png", "2026年12月_a_b_101.png"};
-        QTest::newRow("paths and dots") << QStringList{"../../etc/passwd", "..", " .隐藏", "a\\b:c*?\"<>|\x01"} << dec
-                                        << QStringList{"2026年12月__.._etc_passwd.png", "2026年12月_未命名.png",
-                                                       "2026年12月_隐藏.png", "2026年12月_a_b_c______.png"};
+        QTest::newRow("part of a month")
+            << QStringList{"李萍"} << QDate(2026, 12, 16) << QStringList{"2026.12.16-2026.12.31_李萍.png"};
+        QTest::newRow("one name twice")
+            << QStringList{"李萍", "王五", "李萍"} << dec
+            << QStringList{"2026年12月_李萍_100.png", "2026年12月_王五.png", "2026年12月_李萍_102.png"};
+        QTest::newRow("alike once made safe")
+            << QStringList{"a/b", "a_b"} << dec
+            << QStringList{"2026年12月_a_b_100.png", "2026年12月_a_b_101.png"};
+        QTest::newRow("paths and dots")
+            << QStringList{"../../etc/passwd", "..", " .隐藏", "a\\b:c*?\"<>|\x01"} << dec
+            << QStringList{"2026年12月__.._etc_passwd.png", "2026年12月_未命名.png", "2026年12月_隐藏.png",
+                           "2026年12月_a_b_c______.png"};
     }
     void fileNames() {
         QFETCH(QStringList, names);
@@ -210,8 +222,7 @@ private slots:
                 p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
                 QVERIFY(p.waitForFinished(30000));
                 const QString text = QString::fromUtf8(p.readAllStandardOutput());
-                for (int k = 0; k < d.workers.size(); ++k)
-                    QCOMPARE(text.contains(d.workers[k].name), k == i);
+                for (int k = 0; k < d.workers.size(); ++k) QCOMPARE(text.contains(d.workers[k].name), k == i);
             } else {
                 QImageReader reader(path);
                 QCOMPARE(reader.format(), QByteArray(SlipFormat(format) == SlipFormat::Png ? "png" : "jpeg"));
@@ -223,8 +234,7 @@ private slots:
             QStringList all;
             for (const TextItem& t : doc.pages[0].texts) all << textOf(t);
             const QString joined = all.join(QLatin1Char('\n'));
-            for (int k = 0; k < d.workers.size(); ++k)
-                QCOMPARE(all.contains(d.workers[k].name), k == i);
+            for (int k = 0; k < d.workers.size(); ++k) QCOMPARE(all.contains(d.workers[k].name), k == i);
             QVERIFY(joined.contains(groupedAmount(d.workers[i].cells.last().toDouble())));
         }
     }

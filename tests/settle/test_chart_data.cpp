@@ -17,8 +17,9 @@ namespace {
 void fill(Database& db) {
     db.transaction([&db] {
         db.exec(QStringLiteral("INSERT INTO worker_class VALUES (2, '车工'), (1, '包装')"));
-        db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张三', 2), (2, '李四', 1), (3, '王五', 0),"
-                               " (4, '张三', 2)"));
+        db.exec(
+            QStringLiteral("INSERT INTO worker VALUES (1, '张三', 2), (2, '李四', 1), (3, '王五', 0),"
+                           " (4, '张三', 2)"));
         auto day = [&db](int id, const QString& d, const QString& unt, double worknum, double wage) {
             db.exec(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, 1, ?, ?, ?)"),
                     {texts::ord(texts::fromEdDate(d)), id, unt, worknum, wage, d});
@@ -32,8 +33,9 @@ void fill(Database& db) {
         day(4, QStringLiteral("2024-03-02"), QStringLiteral("计件"), 1, 3);
         day(1, QStringLiteral("2024-04-01"), QStringLiteral("计件"), 7, 21);
         day(4, QStringLiteral("2025-01-15"), QStringLiteral("计件"), 2, 6);
-        db.exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, -3, '2024-03-15', '迟到'),"
-                               " (3, 3, 6, '2024-03-20', ''), (4, 2, 5, '2024-04-01', '')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, -3, '2024-03-15', '迟到'),"
+            " (3, 3, 6, '2024-03-20', ''), (4, 2, 5, '2024-04-01', '')"));
     });
 }
 
@@ -64,20 +66,24 @@ private slots:
         TempDb t;
         fill(t.db());
         QCOMPARE(pairs(loadWageCurve(t.db(), everyone())),
-                 (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 38}, {QDate(2024, 3, 2), 98}, {QDate(2024, 3, 31), 500}}));
+                 (QList<QPair<QDate, double>>{
+                     {QDate(2024, 3, 1), 38}, {QDate(2024, 3, 2), 98}, {QDate(2024, 3, 31), 500}}));
         // Per job type in the tree's order and billing method; the unclassified worker is left out.
         const QVector<NamedCurve> workload = loadWorkloadCurves(t.db(), everyone());
         QCOMPARE(workload.size(), 2);
         QCOMPARE(workload[0].name, QStringLiteral("车工（计件）"));
-        QCOMPARE(pairs(workload[0].points), (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 10}, {QDate(2024, 3, 2), 6}}));
+        QCOMPARE(pairs(workload[0].points),
+                 (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 10}, {QDate(2024, 3, 2), 6}}));
         QCOMPARE(workload[1].name, QStringLiteral("包装（计件）"));
         QCOMPARE(pairs(workload[1].points), (QList<QPair<QDate, double>>{{QDate(2024, 3, 1), 4}}));
         // A long period by month.
         QVERIFY(chartsByMonth(QDate(2024, 1, 1), QDate(2025, 12, 31)));
         QVERIFY(!chartsByMonth(kFirst, kLast));
         QCOMPARE(pairs(loadWageCurve(t.db(), everyone(QDate(2024, 1, 1), QDate(2025, 12, 31)))),
-                 (QList<QPair<QDate, double>>{
-                     {QDate(2024, 2, 1), 999}, {QDate(2024, 3, 1), 636}, {QDate(2024, 4, 1), 21}, {QDate(2025, 1, 1), 6}}));
+                 (QList<QPair<QDate, double>>{{QDate(2024, 2, 1), 999},
+                                              {QDate(2024, 3, 1), 636},
+                                              {QDate(2024, 4, 1), 21},
+                                              {QDate(2025, 1, 1), 6}}));
     }
 
     // The pay per job type and per worker add up to the settlement's total; the scope narrows both.

@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
-#include "reports/report_checks.h"
 #include "reports/preview.h"
+#include "reports/report_checks.h"
 #include "settle/charts_dialog.h"
 #include "settle/report_list.h"
 #include "settle/settle_page.h"
@@ -28,13 +28,16 @@ namespace {
 void fill(Database& db) {
     db.transaction([&db] {
         db.exec(QStringLiteral("INSERT INTO worker_class VALUES (1, '车工'), (2, '包装')"));
-        db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张三', 1), (2, '李四', 2), (3, '张三丰', 0),"
-                               " (4, '王五', 1)"));
-        db.exec(QStringLiteral("INSERT INTO salary VALUES (20240301, 1, '计件', 3, 10, 30, '2024-03-01'),"
-                               " (20240331, 1, '月固定工资', 0, 0, 50, '2024-03-31'),"
-                               " (20240315, 2, '计件', 2, 4, 8, '2024-03-15')"));
-        db.exec(QStringLiteral("INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, 2.5, '2024-03-31', ''),"
-                               " (3, 1, -3, '2024-03-15', '迟到'), (4, 3, 6, '2024-03-20', '')"));
+        db.exec(
+            QStringLiteral("INSERT INTO worker VALUES (1, '张三', 1), (2, '李四', 2), (3, '张三丰', 0),"
+                           " (4, '王五', 1)"));
+        db.exec(
+            QStringLiteral("INSERT INTO salary VALUES (20240301, 1, '计件', 3, 10, 30, '2024-03-01'),"
+                           " (20240331, 1, '月固定工资', 0, 0, 50, '2024-03-31'),"
+                           " (20240315, 2, '计件', 2, 4, 8, '2024-03-15')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, 2.5, '2024-03-31', ''),"
+            " (3, 1, -3, '2024-03-15', '迟到'), (4, 3, 6, '2024-03-20', '')"));
     });
 }
 
@@ -72,7 +75,8 @@ struct Page {
                     if (t.column == 0) names[t.box.top()] = checks::textOf(t);
                     if (t.column == 6) pays[t.box.top()] = checks::textOf(t);
                 }
-                for (auto it = names.cbegin(); it != names.cend(); ++it) out << it.value() + QLatin1Char(' ') + pays.value(it.key());
+                for (auto it = names.cbegin(); it != names.cend(); ++it)
+                    out << it.value() + QLatin1Char(' ') + pays.value(it.key());
             }
         };
         QTest::mouseClick(child<QPushButton>(w.get(), "btnSlips"), Qt::LeftButton);
@@ -85,6 +89,7 @@ struct Page {
         ChartsDialog::hooks().shown = [&](ChartsDialog& d) {
             for (int i = 0; i < d.tabs()->count(); ++i) tabs << d.tabs()->tabText(i);
             auto* ranking = child<QChartView>(&d, "chartRanking");
+            d.tabs()->setCurrentWidget(ranking);
             if (ranked && ranking) {
                 auto* series = qobject_cast<QHorizontalBarSeries*>(ranking->chart()->series().value(0));
                 for (int i = 0; series && i < series->barSets().value(0)->count(); ++i)
@@ -127,7 +132,8 @@ private slots:
         Page page;
         const QString folder = page.dir.filePath(QStringLiteral("slips"));
         QVERIFY(QDir().mkpath(folder));
-        const QStringList names{"2024年3月_张三.png", "2024年3月_李四.png", "2024年3月_张三丰.png", "2024年3月_王五.png"};
+        const QStringList names{"2024年3月_张三.png", "2024年3月_李四.png", "2024年3月_张三丰.png",
+                                "2024年3月_王五.png"};
         // The folder, the answer to the question about existing files if any, OK to the closing notice.
         auto run = [&](const char* action, QList<QMessageBox::StandardButton> answers = {QMessageBox::Ok}) {
             Prompts::reset();
@@ -139,7 +145,8 @@ private slots:
         QStringList shown = run("actSlipPng");
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0], QStringLiteral("folder|选择保存工资条的文件夹"));
-        QVERIFY2(shown[1].contains(QStringLiteral("已写入 4 个文件到“%1”。").arg(QDir::toNativeSeparators(folder))),
+        QVERIFY2(shown[1].contains(
+                     QStringLiteral("已写入 4 个文件到“%1”。").arg(QDir::toNativeSeparators(folder))),
                  qPrintable(shown[1]));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), [&] {
             QStringList sorted = names;
@@ -151,7 +158,8 @@ private slots:
         shown = run("actSlipPng", {QMessageBox::No, QMessageBox::Ok});
         QCOMPARE(shown.size(), 3);
         QVERIFY2(shown[1].contains(QStringLiteral("以下文件已经存在")), qPrintable(shown[1]));
-        QVERIFY2(shown[2].contains(QStringLiteral("已写入 0 个文件")) && shown[2].contains(QStringLiteral("4 个已有的文件未替换")),
+        QVERIFY2(shown[2].contains(QStringLiteral("已写入 0 个文件")) &&
+                     shown[2].contains(QStringLiteral("4 个已有的文件未替换")),
                  qPrintable(shown[2]));
         QCOMPARE(QFileInfo(QDir(folder).filePath(names[0])).lastModified(), before);
 
@@ -159,7 +167,8 @@ private slots:
         QCOMPARE(QFileInfo(QDir(folder).filePath(names[0])).lastModified(), before);
         QCOMPARE(run("actSlipJpeg").size(), 2);  // no picture of that kind there yet: no question
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 4);
-        QVERIFY2(Prompts::problems().isEmpty() && Prompts::pending() == 0, qPrintable(Prompts::problems().join('\n')));
+        QVERIFY2(Prompts::problems().isEmpty() && Prompts::pending() == 0,
+                 qPrintable(Prompts::problems().join('\n')));
     }
 
     // The charts follow the page's job type; the worker's curve comes first from his detail; a chart is

@@ -2,6 +2,7 @@
 // strips from the click to page 1, one file per worker against the pay sheet's JPEG pages of the same
 // workers, and the charts window of a month and of ten years from the click until it is painted.
 #include <QImage>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "bench.h"
@@ -26,10 +27,12 @@ std::pair<QDate, QDate> lastMonth(Database& db) {
 
 // The list on the screen as the page hands it to the slips.
 settle::PaySlipRequest requestOf(const settle::Settlement& s, const QDate& first, const QDate& last) {
-    settle::PaySlipRequest r{first, last,
+    settle::PaySlipRequest r{first,
+                             last,
                              {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"),
                               QStringLiteral("奖励"), QStringLiteral("扣罚"), QStringLiteral("实发工资")},
-                             {}, {}};
+                             {},
+                             {}};
     for (const settle::SettlementRow& row : s.rows) {
         r.workerIds << row.workerId;
         r.cells << row.cells();
@@ -47,7 +50,8 @@ double slipFiles(const QString& path, report::SlipFormat format) {
     Database db(path);
     db.open();
     const auto [first, last] = lastMonth(db);
-    const settle::PaySlipRequest request = requestOf(settle::loadSettlement(db, allWorkersNode(), first, last), first, last);
+    const settle::PaySlipRequest request =
+        requestOf(settle::loadSettlement(db, allWorkersNode(), first, last), first, last);
     QTemporaryDir dir;
     return timedTwice([&] {
         const report::PaySlipData data = report::loadPaySlipData(db, request, kBuilt);
@@ -57,7 +61,8 @@ double slipFiles(const QString& path, report::SlipFormat format) {
     });
 }
 
-double charts(const QString& path, bool tenYears) {
+// The window open with its first chart painted; with everyTab, also each other tab clicked and painted.
+double charts(const QString& path, bool tenYears, bool everyTab = false) {
     auto db = openBenchDatabase(path);
     const auto [first, last] = lastMonth(*db);
     const QDate from = tenYears ? last.addYears(-10).addDays(1) : first;
@@ -66,6 +71,10 @@ double charts(const QString& path, bool tenYears) {
         dialog.resize(1024, 768);
         dialog.show();
         dialog.grab();
+        for (int i = 1; everyTab && i < dialog.tabs()->count(); ++i) {
+            dialog.tabs()->setCurrentIndex(i);
+            dialog.grab();
+        }
     });
 }
 
@@ -73,7 +82,8 @@ BenchRegistrar slipsClick("slips: 工资条, click to page 1, month", [](const Q
     Database db(path);
     db.open();
     const auto [first, last] = lastMonth(db);
-    const settle::PaySlipRequest request = requestOf(settle::loadSettlement(db, allWorkersNode(), first, last), first, last);
+    const settle::PaySlipRequest request =
+        requestOf(settle::loadSettlement(db, allWorkersNode(), first, last), first, last);
     return timedTwice([&] {
         const report::Document doc = report::buildPaySlips(report::loadPaySlipData(db, request, kBuilt));
         report::renderPage(doc, 0, report::kUnitsPerInch);
@@ -87,7 +97,8 @@ BenchRegistrar paySheetJpeg("slips: pay sheet JPEG, all pages, month", [](const 
     report::fillPaySheetTable(db, settle::loadSettlement(db, allWorkersNode(), first, last).rows);
     QTemporaryDir dir;
     return timedTwice([&] {
-        const report::Document doc = report::buildPaySheet(report::readPaySheetTable(db, first, last, kBuilt));
+        const report::Document doc =
+            report::buildPaySheet(report::readPaySheetTable(db, first, last, kBuilt));
         report::writeJpeg(doc, dir.filePath(QStringLiteral("a.jpg")));
     });
 });
@@ -99,7 +110,15 @@ BenchRegistrar filesJpeg("slips: 每人一张 JPEG, month",
 BenchRegistrar filesPdf("slips: 每人一张 PDF, month",
                         [](const QString& path) { return slipFiles(path, report::SlipFormat::Pdf); });
 
-BenchRegistrar chartsMonth("slips: charts window, month", [](const QString& path) { return charts(path, false); }, true);
-BenchRegistrar chartsTen("slips: charts window, ten years", [](const QString& path) { return charts(path, true); }, true);
+BenchRegistrar chartsMonth(
+    "slips: charts window, month", [](const QString& path) { return charts(path, false); }, true);
+BenchRegistrar chartsTen(
+    "slips: charts window, ten years", [](const QString& path) { return charts(path, true); }, true);
+BenchRegistrar chartsMonthAll(
+    "slips: charts window, every tab, month", [](const QString& path) { return charts(path, false, true); },
+    true);
+BenchRegistrar chartsTenAll(
+    "slips: charts window, every tab, ten years",
+    [](const QString& path) { return charts(path, true, true); }, true);
 
 }  // namespace

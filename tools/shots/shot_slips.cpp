@@ -19,10 +19,12 @@ namespace {
 
 // What the settlement list shows for these rows, as the page hands it to the slips.
 settle::PaySlipRequest requestOf(const settle::Settlement& s, const QDate& first, const QDate& last) {
-    settle::PaySlipRequest r{first, last,
+    settle::PaySlipRequest r{first,
+                             last,
                              {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"),
                               QStringLiteral("奖励"), QStringLiteral("扣罚"), QStringLiteral("实发工资")},
-                             {}, {}};
+                             {},
+                             {}};
     for (const settle::SettlementRow& row : s.rows) {
         r.workerIds << row.workerId;
         r.cells << row.cells();
@@ -32,8 +34,10 @@ settle::PaySlipRequest requestOf(const settle::Settlement& s, const QDate& first
 
 bool charts(Database& db, const QDate& first, const QDate& last, const QString& stem) {
     bool ok = true;
-    const int worker = db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 7")).toInt();
-    const QString name = db.scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = ?"), {worker}).toString();
+    const int worker =
+        db.scalar(QStringLiteral("SELECT id FROM worker ORDER BY rowid LIMIT 1 OFFSET 7")).toInt();
+    const QString name =
+        db.scalar(QStringLiteral("SELECT name_worker FROM worker WHERE id = ?"), {worker}).toString();
     ChartsDialog dialog(db, {allWorkersNode(), {}, first, last}, kAllWorkersCaption, worker, name);
     dialog.resize(1024, 768);
     dialog.show();
@@ -58,17 +62,22 @@ int main(int argc, char* argv[]) {
     const QDate first = monthStart.addMonths(-1), last = monthStart.addDays(-1);
 
     const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
-    const report::PaySlipData data = report::loadPaySlipData(db, requestOf(s, first, last), QDate(2024, 5, 6));
+    const report::PaySlipData data =
+        report::loadPaySlipData(db, requestOf(s, first, last), QDate(2024, 5, 6));
     const report::Document slips = report::buildPaySlips(data);
     bool ok = report::renderPage(slips, 0, 120).save(out.filePath(QStringLiteral("slips-1.png")));
-    ok = report::renderPage(slips, int(slips.pages.size()) - 1, 120).save(out.filePath(QStringLiteral("slips-last.png"))) && ok;
+    ok = report::renderPage(slips, int(slips.pages.size()) - 1, 120)
+             .save(out.filePath(QStringLiteral("slips-last.png"))) &&
+         ok;
     ok = report::writePdf(slips, out.filePath(QStringLiteral("slips.pdf"))).isEmpty() && ok;
     ok = report::writeXlsx(slips, out.filePath(QStringLiteral("slips.xlsx"))).isEmpty() && ok;
     ok = report::writeHtml(slips, out.filePath(QStringLiteral("slips.html"))).isEmpty() && ok;
     for (int i : {0, 7})
         ok = report::renderPage(report::buildPhoneSlip(data, i), 0, report::kPhoneDpi)
-                 .save(out.filePath(QStringLiteral("phone-%1.png").arg(i))) && ok;
+                 .save(out.filePath(QStringLiteral("phone-%1.png").arg(i))) &&
+             ok;
     ok = charts(db, first, last, out.filePath(QStringLiteral("charts-month"))) && ok;
-    ok = charts(db, end.addYears(-10).addDays(1), end, out.filePath(QStringLiteral("charts-ten-years"))) && ok;
+    ok =
+        charts(db, end.addYears(-10).addDays(1), end, out.filePath(QStringLiteral("charts-ten-years"))) && ok;
     return ok ? 0 : 1;
 }

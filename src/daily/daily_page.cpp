@@ -67,9 +67,10 @@ public:
 };
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), sheet_(shell.db()), draft_(shell.db()) {
+    : Page(parent), shell_(shell), sheet_(shell.db()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
+    setParts(toolbar_, body_);
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
     // has it. A day with unsaved entries is kept, so that a compaction never costs typed work.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
@@ -83,6 +84,10 @@ DailyPage::DailyPage(Shell& shell, QWidget* parent)
 }
 
 DailyPage::~DailyPage() = default;
+
+void DailyPage::forgetPressedRow() {
+    editor_->forgetPressedRow();
+}
 
 QWidget* DailyPage::main() const {
     return shell_.mainWidget();

@@ -56,13 +56,13 @@ QString shownDate(const QString& stored) {
 
 }  // namespace
 
+QString SettlementRow::shownName() const {
+    return former ? name + QStringLiteral("（离职）") : name;
+}
+
 QStringList SettlementRow::cells() const {
-    return {name,
-            cellOf(workload),
-            cellOf(baseWage),
-            cellOf(rewards),
-            cellOf(penalties),
-            netPay != 0 ? texts::generalNumber(netPay) : QString()};
+    return {shownName(),     cellOf(workload),  cellOf(baseWage),
+            cellOf(rewards), cellOf(penalties), netPay != 0 ? texts::generalNumber(netPay) : QString()};
 }
 
 QString DetailRow::dateText() const {
@@ -115,6 +115,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
             if (q.integer(5) != 0 && q.integer(4) == 0 && !bonus.contains(id)) continue;
             const Sums b = bonus.value(id);
             result.rows.push_back(makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties));
+            result.rows.back().former = q.integer(5) != 0;
             // Per worker, so that a long period shows its progress.
             if (step) step();
         }

@@ -25,7 +25,10 @@ struct SettlementRow {
     std::optional<double> rewards;    // above 0
     std::optional<double> penalties;  // below 0
     double netPay = 0;
+    bool former = false;  // left the workshop (worker_left)
 
+    // The name as the list and the sheets show it: a former worker's marked （离职）.
+    QString shownName() const;
     // The six texts the list shows: name, workload, base wage, rewards, penalties, net pay.
     QStringList cells() const;
 };

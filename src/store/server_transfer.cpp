@@ -83,7 +83,8 @@ QStringList otherConnections(Database& server) {
     Query q = server.query(QStringLiteral(
         "SELECT usename, application_name, backend_start IS NOT NULL, coalesce(host(client_addr), '本机'),"
         " to_char(backend_start, 'YYYY-MM-DD HH24:MI') FROM pg_stat_activity"
-        " WHERE datname = current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend'"
+        " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+        " AND (backend_type = 'client backend' OR (backend_type IS NULL AND usename IS NOT NULL))"
         " ORDER BY backend_start, pid"));
     while (q.next()) {
         const bool shown = q.value(2).toBool();

@@ -1,10 +1,13 @@
 # Shared by ./run and ./test: installs what is missing on Debian 12, then configures and builds build/.
-# Sourced, not run.
+# Sourced, not run. ./test names what only its tests use in TEST_PACKAGES before sourcing this.
 set -euo pipefail
 
+# What the program needs to build and run, and nothing more (the PostgreSQL driver serves its server
+# mode; the help is compiled by chmcmd from fp-utils).
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libqt6sql6-sqlite libsqlite3-dev
           fonts-noto-cjk fonts-liberation2 libxlsxwriter-dev libzip-dev libpango1.0-dev libcairo2-dev libchm-dev fp-utils
-          poppler-utils python3-openpyxl libreoffice-calc-nogui chromium xvfb xauth postgresql libqt6sql6-psql)
+          libqt6sql6-psql)
+PACKAGES+=(${TEST_PACKAGES[@]+"${TEST_PACKAGES[@]}"})
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -45,22 +45,12 @@ void MainWindow::createCommands() {
 
     // A restore asks about the unsaved day before the file is replaced: Yes saves into the file being
     // replaced, No drops the day, Cancel keeps everything as it is.
-    maintenance_ = new MaintenanceCommands(*file_, this, [this] {
-        if (page_ != Page::Daily) return true;
-        bool go = false;
-        runCommand(this, [&] { go = dailyPage_->mayLeave(this); });
-        return go;
-    });
+    maintenance_ = new MaintenanceCommands(*file_, this, [this] { return mayLeaveCurrentPage(); });
     connect(backupButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
     connect(restoreButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::restore);
     connect(compactButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::compact);
-    // The day was settled before the replacement; it belongs to the old file, so it is dropped here
-    // and the staff page shows without a second question.
-    connect(maintenance_, &MaintenanceCommands::restored, this, [this] {
-        dailyPage_->dropDay();
-        forgetPressedRows();
-        showPage(Page::Staff);
-    });
+    // The day was settled before the replacement, so the staff page shows without a second question.
+    connect(maintenance_, &MaintenanceCommands::restored, this, &MainWindow::showStaffPage);
 
     // A server's storage is the administrator's: the program neither compacts it nor reads it for damage.
     compactButton_->setVisible(file_->db().engine().offersCompaction());

@@ -9,7 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,10 +19,8 @@
 #include "app/connection_dialog.h"
 #include "app_version.h"
 #include "daily/daily_page.h"
-#include "daily/row_editor.h"
 #include "maint/help_window.h"
 #include "settle/settle_page.h"
-#include "staff/staff_list.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
 #include "core/clock.h"
@@ -65,7 +65,10 @@ MainWindow::MainWindow(const Location& location, QWidget* parent, bool openElsew
     if (openElsewhere) file_->db().setReadOnlyBecauseOpenElsewhere();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
-    resize(916, 604);
+    // Wide enough for the settlement page's three panes with every column of both lists, 说明 included,
+    // and never beyond the screen it opens on (room kept for the window's frame).
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
+    resize(QSize(1100, 720).boundedTo(room));
 
     staffPage_ = new StaffPage(*this, this);
     dailyPage_ = new DailyPage(*this, this);
@@ -83,18 +86,13 @@ MainWindow::MainWindow(const Location& location, QWidget* parent, bool openElsew
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(buildLeftBar());
 
-    auto* pageArea = new QWidget(splitter);
-    pageArea->setObjectName(QStringLiteral("pnlPages"));
-    auto* pages = new QVBoxLayout(pageArea);
-    pages->setContentsMargins(0, 0, 0, 0);
-    pages->setSpacing(0);
-    pages->addWidget(staffPage_->toolbar());
-    pages->addWidget(staffPage_->staffList(), 1);
-    pages->addWidget(dailyPage_->toolbar());
-    pages->addWidget(dailyPage_->body(), 1);
-    pages->addWidget(settlePage_->toolbar());
-    pages->addWidget(settlePage_->body(), 1);
-    splitter->addWidget(pageArea);
+    // The buttons of the left bar go with the pages in this order.
+    pages_ = new QStackedWidget(splitter);
+    pages_->setObjectName(QStringLiteral("pnlPages"));
+    pages_->addWidget(staffPage_);
+    pages_->addWidget(dailyPage_);
+    pages_->addWidget(settlePage_);
+    splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({147, 763});
     outer->addWidget(splitter, 1);
@@ -120,7 +118,7 @@ MainWindow::MainWindow(const Location& location, QWidget* parent, bool openElsew
     progressBar_->setAccessibleName(QStringLiteral("进度"));
     progressBar_->hide();
 
-    showPage(Page::Staff);
+    pageButtons_->button(pages_->currentIndex())->setChecked(true);
 
     // The dates are set before the file opens, so that the pages' reloads on opening use them.
     const QDateTime now = AppClock::now();
@@ -197,7 +195,6 @@ QWidget* MainWindow::buildLeftBar() {
     const char* names[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3"};
     const QString labels[] = {QStringLiteral("员工管理"), QStringLiteral("日常录入"),
                               QStringLiteral("结算打印")};
-    QToolButton* buttons[3];
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(names[i]));
@@ -214,28 +211,14 @@ QWidget* MainWindow::buildLeftBar() {
         b->setFocusPolicy(Qt::NoFocus);
         pageButtons_->addButton(b, i);
         col->addWidget(b);
-        buttons[i] = b;
     }
     col->addStretch(1);
-    staffPageButton_ = buttons[0];
-    dailyPageButton_ = buttons[1];
-    settlePageButton_ = buttons[2];
-    staffPageButton_->setChecked(true);
     // toggled, not clicked: a screen reader's toggle action switches the page too.
-    connect(staffPageButton_, &QToolButton::toggled, this, [this](bool on) {
-        if (on) showStaffPage();
+    connect(pageButtons_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) showPage(static_cast<Page*>(pages_->widget(id)));
     });
-    // Pressed again while the staff page shows: it forgets its pressed worker and refreshes the status.
-    connect(staffPageButton_, &QToolButton::clicked, this, [this] {
-        if (page_ != Page::Staff) return;
-        forgetPressedRows();
-        setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
-    });
-    connect(dailyPageButton_, &QToolButton::toggled, this, [this](bool on) {
-        if (on) showDailyPage();
-    });
-    connect(settlePageButton_, &QToolButton::toggled, this, [this](bool on) {
-        if (on) showSettlePage();
+    connect(pageButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == pages_->currentIndex()) currentPage()->pressedAgain();
     });
     return bar;
 }
@@ -247,63 +230,43 @@ QString MainWindow::statusText() const {
     return statusText_->text();
 }
 
-void MainWindow::showPage(Page page) {
-    page_ = page;
-    staffPage_->toolbar()->setVisible(page == Page::Staff);
-    staffPage_->staffList()->setVisible(page == Page::Staff);
-    dailyPage_->toolbar()->setVisible(page == Page::Daily);
-    dailyPage_->body()->setVisible(page == Page::Daily);
-    settlePage_->toolbar()->setVisible(page == Page::Settle);
-    settlePage_->body()->setVisible(page == Page::Settle);
-    QToolButton* down = page == Page::Staff   ? staffPageButton_
-                        : page == Page::Daily ? dailyPageButton_
-                                              : settlePageButton_;
-    down->setChecked(true);
+Page* MainWindow::currentPage() const {
+    return static_cast<Page*>(pages_->currentWidget());
 }
 
-bool MainWindow::leaveDailyPage() {
-    if (page_ != Page::Daily) return true;
+bool MainWindow::mayLeaveCurrentPage() {
     bool leave = false;
-    runCommand(this, [&] { leave = dailyPage_->mayLeave(this); });
-    if (!leave) dailyPageButton_->setChecked(true);
+    runCommand(this, [&] { leave = currentPage()->mayLeave(this); });
     return leave;
 }
 
-void MainWindow::forgetPressedRows() {
-    staffPage_->forgetPressedWorker();
-    dailyPage_->editor()->forgetPressedRow();
-    settlePage_->forgetPressedRow();
+bool MainWindow::showPage(Page* page) {
+    if (page == currentPage()) return true;
+    for (int i = 0; i < pages_->count(); ++i) static_cast<Page*>(pages_->widget(i))->forgetPressedRow();
+    if (!mayLeaveCurrentPage()) {
+        pageButtons_->button(pages_->currentIndex())->setChecked(true);
+        return false;
+    }
+    runCommand(this, [page] { page->enter(); });
+    pages_->setCurrentWidget(page);
+    pageButtons_->button(pages_->currentIndex())->setChecked(true);
+    const QString status = page->enteredStatus();
+    if (!status.isEmpty()) setStatusText(status);
+    return true;
 }
 
 void MainWindow::showStaffPage() {
-    if (page_ == Page::Staff) return;
-    forgetPressedRows();
-    if (!leaveDailyPage()) return;
-    showPage(Page::Staff);
-    setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(staffPage_->workerCount()));
+    showPage(staffPage_);
 }
-
 void MainWindow::showDailyPage() {
-    if (page_ == Page::Daily) return;
-    forgetPressedRows();
-    // The page shows even when its load fails, so the user sees where the error came from.
-    runCommand(this, [this] { dailyPage_->enterPage(); });
-    showPage(Page::Daily);
+    showPage(dailyPage_);
 }
-
 void MainWindow::showSettlePage() {
-    if (page_ == Page::Settle) return;
-    forgetPressedRows();
-    if (!leaveDailyPage()) return;
-    runCommand(this, [this] { settlePage_->enterPage(); });
-    showPage(Page::Settle);
-    setStatusText(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+    showPage(settlePage_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    bool leave = page_ != Page::Daily;
-    if (!leave) runCommand(this, [&] { leave = dailyPage_->mayLeave(this); });
-    if (!leave) {
+    if (!mayLeaveCurrentPage()) {
         event->ignore();
         return;
     }

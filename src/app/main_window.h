@@ -10,7 +10,9 @@
 class QButtonGroup;
 class QLabel;
 class QProgressBar;
+class QStackedWidget;
 class QToolButton;
+class Page;
 class StaffPage;
 class DailyPage;
 class MaintenanceCommands;
@@ -54,8 +56,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Page { Staff, Daily, Settle };
-
     // Creates the job-type and worker dialogs and connects them (main_dialogs.cpp).
     void createDialogs();
     // Wires the sheets of the settlement page and the top bar's file maintenance (main_commands.cpp).
@@ -64,12 +64,13 @@ private:
     void showDetailSheet(const settle::DetailSheetRequest& request);
     QWidget* buildTopBar();
     QWidget* buildLeftBar();
-    void showPage(Page page);
+    // The one way from page to page: every page forgets its pressed row, the page showing may keep the
+    // user (its button goes down again), and the page shown is entered. False when the user stayed.
+    bool showPage(Page* page);
+    Page* currentPage() const;
+    // The page showing lets the user go: to another page, out of the program, or for a restore.
+    bool mayLeaveCurrentPage();
     void placeProgressBar();
-    // Leaving the daily entry page: false when the user chose to stay (its button goes down again).
-    bool leaveDailyPage();
-    // Every page forgets the row it last had pressed.
-    void forgetPressedRows();
     // 连接设置: keeps the new choice and offers to start again on it.
     void chooseConnection();
     // The automatic backup of the file at start-up or at a clean exit (main_commands.cpp); a failure only
@@ -79,8 +80,8 @@ private:
     void openDemoCopy();
 
     std::unique_ptr<PayrollFile> file_;
-    Page page_ = Page::Staff;
 
+    QStackedWidget* pages_ = nullptr;
     StaffPage* staffPage_ = nullptr;
     DailyPage* dailyPage_ = nullptr;
     SettlePage* settlePage_ = nullptr;
@@ -94,9 +95,7 @@ private:
     QToolButton* backupButton_ = nullptr;
     QToolButton* restoreButton_ = nullptr;
     QToolButton* connectButton_ = nullptr;
-    QToolButton* staffPageButton_ = nullptr;
-    QToolButton* dailyPageButton_ = nullptr;
-    QToolButton* settlePageButton_ = nullptr;
+    // The page buttons, their ids the pages' places in the stack.
     QButtonGroup* pageButtons_ = nullptr;
     QLabel* statusText_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

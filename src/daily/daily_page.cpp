@@ -38,9 +38,10 @@
 #include <numeric>
 
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
-    : QObject(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
+    : Page(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
     body_ = buildBody(parent);
+    setParts(toolbar_, body_);
     // With no worker yet there is no day to type: the page says how to begin.
     new FirstStartGuide(shell_, body_, "pnlFirstDaily", QStringLiteral("录入每天的工资之前，先要有员工。"));
     // Another file in place (a restore, which settles the unsaved day before): show the day as that file
@@ -67,6 +68,10 @@ DailyPage::DailyPage(Shell& shell, QWidget* parent)
 }
 
 DailyPage::~DailyPage() = default;
+
+void DailyPage::forgetPressedRow() {
+    editor_->forgetPressedRow();
+}
 
 QWidget* DailyPage::main() const {
     return shell_.mainWidget();

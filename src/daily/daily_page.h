@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QObject>
 #include <QVector>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "daily/day_draft.h"
 #include "daily/day_guard.h"
 #include "daily/day_sheet.h"
+#include "ui/page.h"
 
 class DayList;
 class QAction;
@@ -30,15 +30,11 @@ class Shell;
 
 // The daily entry page: a toolbar (pnl2) over a body (pnl3). The job-type tree narrows the day list; the
 // row editor lies over the list; the reward/penalty list and its buttons sit under it.
-class DailyPage : public QObject, public DayGuard {
+class DailyPage : public Page, public DayGuard {
     Q_OBJECT
 public:
     DailyPage(Shell& shell, QWidget* parent);
     ~DailyPage() override;
-
-    // The two parts the main window lays out: the toolbar above and the body below it.
-    QWidget* toolbar() const { return toolbar_; }
-    QWidget* body() const { return body_; }
 
     RowEditor* editor() const { return editor_; }
 
@@ -75,9 +71,12 @@ public:
     // The sheet indexes of the selected day-list rows, top to bottom.
     QVector<int> selectedEntries() const;
 
+    // Page
+    void enter() override { enterPage(); }
     // Leaving the loaded day for another page, closing or a restore: the one unsaved-day question
     // (mayLeaveDay). False when the user chose to stay; a failed save throws.
-    bool mayLeave(QWidget* parent) { return mayLeaveDay(*this, parent); }
+    bool mayLeave(QWidget* parent) override { return mayLeaveDay(*this, parent); }
+    void forgetPressedRow() override;
 
     // DayGuard
     void closeRowEditor() override;

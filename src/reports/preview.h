@@ -71,13 +71,9 @@ public:
     static void run(QWidget* parent, Document doc, std::vector<ExportFormat> exports);
     static PreviewHooks& hooks();
 
-    const Document& document() const { return doc_; }
     int currentPage() const;  // 0-based
     int pageCount() const;
     double zoom() const;  // 1.0 = 100 %
-    PageView* pageView() const { return view_; }
-    OutlinePanel* outline() const { return outline_; }
-    QStatusBar* statusBar() const { return status_; }
     // The printer that print and page setup share; made on first use with the document's paper.
     QPrinter& printer();
 

@@ -54,22 +54,22 @@ QWidget* strip(QWidget* parent, const char* name, int top) {
 
 }  // namespace
 
-SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
+SettlePage::SettlePage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     // A hidden page rebuilds when it is entered; a shown one follows the file at once.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
-        if (body_ && body_->isVisible()) runCommand(shell_.mainWidget(), [this] { enterPage(); });
+        if (isVisible()) runCommand(shell_.mainWidget(), [this] { enter(); });
     });
     // Days and records outside the period change no sum the page shows.
     connect(&shell_.file(), &PayrollFile::recordsChanged, this, [this](const RecordsChange& change) {
-        if (body_ && body_->isVisible() && change.touches(firstDate(), lastDate()))
+        if (isVisible() && change.touches(firstDate(), lastDate()))
             runCommand(shell_.mainWidget(), [this] { reload(); });
     });
     for (int i = 0; i < 3; ++i) {
         rowIcons_[i] = settle_icons::rowIcon(i);
     }
-    toolbar_ = buildDateBar(parent);
+    toolbar_ = buildDateBar(this);
 
-    body_ = new QWidget(parent);
+    body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("pnlCountPage"));
     new FirstStartGuide(shell_, body_, "pnlFirstSettle",
                         QStringLiteral("结算要有员工和他们每天的工资记录，现在还没有员工。"));
@@ -100,6 +100,7 @@ SettlePage::SettlePage(Shell& shell, QWidget* parent) : QObject(parent), shell_(
     connect(settlementList_, &ReportList::pressedAt, this, &SettlePage::pressSettlementRow);
     connect(searchButton_, &QPushButton::clicked, this, &SettlePage::searchNext);
     connect(searchBox_, &QLineEdit::returnPressed, this, &SettlePage::searchNext);
+    setParts(toolbar_, body_);
 }
 
 QWidget* SettlePage::buildDateBar(QWidget* parent) {
@@ -275,8 +276,12 @@ void SettlePage::setInitialRange(const QDate& first, const QDate& last) {
     lastDateBox_->setDate(last);
 }
 
-void SettlePage::enterPage() {
+void SettlePage::enter() {
     loadJobTypeTree();
+}
+
+QString SettlePage::enteredStatus() const {
+    return QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表");
 }
 
 void SettlePage::loadJobTypeTree() {
@@ -371,13 +376,13 @@ void SettlePage::loadDetail() {
     curveButton_->setEnabled(true);
     BusyCursor busy;
     const settle::SettlementRow& worker = settlement_.rows[row];
-    detailNameLabel_->setText(settle::detailTitle(worker.name, true));
+    detailNameLabel_->setText(settle::detailTitle(worker.shownName(), true));
     detailList_->setRowCount(0);
     detailFirst_ = firstDateBox_->date();
     detailLast_ = lastDateBox_->date();
     detail_ = settle::loadPersonalDetail(shell_.db(), worker.workerId, detailFirst_, detailLast_);
     detailWorkerId_ = worker.workerId;
-    detailWorker_ = worker.name;
+    detailWorker_ = worker.shownName();
     detailList_->setUpdatesEnabled(false);
     const bool advances = settle::anyAdvance(detail_);
     for (const settle::DetailRow& line : std::as_const(detail_)) {

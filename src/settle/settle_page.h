@@ -6,10 +6,10 @@
 
 #include <QDate>
 #include <QIcon>
-#include <QObject>
 
 #include "settle/settlement.h"
 #include "settle/slip_data.h"
+#include "ui/page.h"
 
 class QDateEdit;
 class QLabel;
@@ -26,19 +26,19 @@ class Shell;
 // The settlement page: a toolbar (pnl6) with the period and the search, and a body (pnlCountPage) with
 // the job-type tree (tv2), the settlement list (lv3) and the personal detail list (lv4) of its selected
 // worker.
-class SettlePage : public QObject {
+class SettlePage : public Page {
     Q_OBJECT
 public:
     SettlePage(Shell& shell, QWidget* parent);
 
-    // The two parts the main window lays out: the toolbar above and the body below it.
-    QWidget* toolbar() const { return toolbar_; }
-    QWidget* body() const { return body_; }
-
     // Start-up: the first day of the current month to today.
     void setInitialRange(const QDate& first, const QDate& last);
+
+    // Page
     // Entering the page: rebuild the job-type tree, which loads the settlement list.
-    void enterPage();
+    void enter() override;
+    QString enteredStatus() const override;
+    void forgetPressedRow() override { pressed_ = QPersistentModelIndex(); }
 
     // The commands below throw a DbError when a statement fails; the busy cursor and the progress bar
     // are put back all the same.
@@ -63,7 +63,6 @@ public:
     // else for the workers of the list.
     void showReasonTotals();
 
-    void forgetPressedRow() { pressed_ = QPersistentModelIndex(); }
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
 

@@ -63,8 +63,12 @@ QString shownDate(const QString& stored) {
 
 }  // namespace
 
+QString SettlementRow::shownName() const {
+    return former ? name + QStringLiteral("（离职）") : name;
+}
+
 QStringList SettlementRow::cells() const {
-    return {name,
+    return {shownName(),
             cellOf(workload),
             cellOf(baseWage),
             cellOf(rewards),
@@ -157,6 +161,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
             const Sums b = bonus.value(id);
             result.rows.push_back(
                 makeRow(id, q.text(1), q.value(2), q.value(3), b.rewards, b.penalties, advances.value(id)));
+            result.rows.back().former = q.integer(5) != 0;
             // Per worker, so that a long period shows its progress.
             if (step) step();
         }

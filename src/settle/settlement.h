@@ -29,7 +29,10 @@ struct SettlementRow {
     // The months of the period in which the worker was given a monthly wage more than once (yyyy/m), so
     // that a wage paid twice is seen before it is paid.
     QStringList monthlyWageRepeated;
+    bool former = false;  // left the workshop (worker_left)
 
+    // The name as the list and the sheets show it: a former worker's marked （离职）.
+    QString shownName() const;
     // The seven texts the list shows: name, workload, base wage, rewards, penalties, advances, net pay.
     QStringList cells() const;
     // Advances exceed what the worker earned: he owes the rest (see carryOver).

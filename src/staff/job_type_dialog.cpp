@@ -23,7 +23,8 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     QPushButton* b = namedButton(parent, name, caption);
-    // Enter confirms the dialog whichever button has the focus: only OK is the default.
+    // The dialog has no default button: Enter belongs to the rename box, where it ends a name, so
+    // Add, type, Enter, Add, type, Enter adds two job types and only OK writes them.
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -82,7 +83,6 @@ JobTypeDialog::JobTypeDialog(Shell& shell, QWidget* parent)
     addButton_ = button(this, "btnAdd", QStringLiteral("增加工种(&A)"));
     deleteButton_ = button(this, "btnDel", QStringLiteral("删除工种(&D)"));
     okButton_ = button(this, "btnOK", QStringLiteral("确定(&O)"));
-    okButton_->setDefault(true);
     cancelButton_ = button(this, "btnCancel", QStringLiteral("取消(&C)"));
 
     auto* col = new QVBoxLayout(this);
@@ -243,9 +243,6 @@ void JobTypeDialog::renameKey(int key) {
         if (row < last) {
             pressRow(row + 1);
             renamePressedRow();
-        } else {
-            // The last name typed: Enter confirms the dialog, as it does outside the box.
-            save();
         }
     } else if (key == Qt::Key_Up && row > 0) {
         pressRow(row - 1);

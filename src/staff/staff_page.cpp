@@ -21,8 +21,8 @@
 #include "ui/shell.h"
 #include "ui/widgets.h"
 
-StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(shell) {
-    toolbar_ = new QWidget(parent);
+StaffPage::StaffPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
+    toolbar_ = new QWidget(this);
     toolbar_->setObjectName(QStringLiteral("pnl1"));
     toolbar_->setFixedHeight(41);
     auto* bar = new QHBoxLayout(toolbar_);
@@ -45,7 +45,7 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     bar->addWidget(searchButton_);
     bar->addStretch(1);
 
-    staffList_ = new StaffList(parent);
+    staffList_ = new StaffList(this);
     staffList_->setObjectName(QStringLiteral("lvWorker"));
     staffList_->setAccessibleName(QStringLiteral("员工列表"));
     staffList_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -90,13 +90,23 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : QObject(parent), shell_(sh
     auto reloadList = [this] { runCommand(shell_.mainWidget(), [this] { reload(); }); };
     connect(&shell_.file(), &PayrollFile::rosterChanged, this, reloadList);
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, reloadList);
+    setParts(toolbar_, staffList_);
 }
 
 void StaffPage::reload() {
     // A reload forgets the pressed worker; turning the groups on or off keeps him.
     pressedId_ = 0;
     staffList_->setRoster(loadRoster(shell_.db()));
-    shell_.setStatusText(QStringLiteral("进入员工管理界面，共有员工%1人。").arg(workerCount()));
+    shell_.setStatusText(enteredStatus());
+}
+
+QString StaffPage::enteredStatus() const {
+    return QStringLiteral("进入员工管理界面，共有员工%1人。").arg(workerCount());
+}
+
+void StaffPage::pressedAgain() {
+    forgetPressedRow();
+    shell_.setStatusText(enteredStatus());
 }
 
 int StaffPage::workerCount() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "ui/page.h"
 
 class QAction;
 class QLineEdit;
@@ -12,14 +12,18 @@ class Shell;
 class StaffList;
 
 // The staff page: a toolbar (pnl1) over the staff list (lvWorker).
-class StaffPage : public QObject {
+class StaffPage : public Page {
     Q_OBJECT
 public:
     StaffPage(Shell& shell, QWidget* parent);
 
-    // The two parts the main window lays out: the toolbar above and the list below it.
-    QWidget* toolbar() const { return toolbar_; }
     StaffList* staffList() const { return staffList_; }
+
+    // Page
+    QString enteredStatus() const override;
+    void forgetPressedRow() override { pressedId_ = 0; }
+    // Pressed again: the pressed worker is forgotten and the count said again.
+    void pressedAgain() override;
 
     // Rebuilds the groups and items from the database and writes the status text. Throws on failure.
     void reload();
@@ -29,7 +33,6 @@ public:
     // The item of the worker under the last mouse press, or nullptr.
     QListWidgetItem* editItem() const;
 
-    void forgetPressedWorker() { pressedId_ = 0; }
     void focusList();
 
     // Asks, then deletes the selected workers.

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -179,6 +182,33 @@ private slots:
         QTest::mouseClick(child<QToolButton>(&w, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工0人。"));
         QVERIFY(child<QToolButton>(&w, "SpeedButton1")->isChecked());
+    }
+
+    // At the first start's 916 x 604 the detail list cut 金额 and left no room for 说明.
+    void opensShowingThePagesWhole() {
+        ScriptedPrompts sp;
+        QTemporaryDir dir;
+        MainWindow w(dir.filePath(QStringLiteral("db.mdb")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.screen()->availableGeometry().contains(w.geometry()),
+                 qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+        QTest::mouseClick(child<QToolButton>(&w, "SpeedButton3"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (const char* name : {"lv3", "lv4"}) {
+            const ReportList* list = child<ReportList>(&w, name);
+            const QHeaderView* header = list->horizontalHeader();
+            const int last = header->count() - 1;
+            QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                         list->viewport()->width(),
+                     name);
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        }
+        // 说明 holds a reason of a dozen characters beside the others.
+        const QHeaderView* detail = child<ReportList>(&w, "lv4")->horizontalHeader();
+        QVERIFY2(detail->sectionSize(4) >=
+                     detail->fontMetrics().horizontalAdvance(QStringLiteral("全勤奖励，三月份加班十二次")),
+                 qPrintable(QString::number(detail->sectionSize(4))));
     }
 
     void progressBarLiesOverTheStatusBar() {
@@ -523,7 +553,7 @@ private slots:
 
         QStringList titles;
         report::PreviewDialog::hooks().shown = [&](report::PreviewDialog& preview) {
-            titles << preview.document().title;
+            titles << preview.windowTitle();
             QVERIFY(preview.pageCount() >= 1);
             preview.close();
         };

@@ -150,9 +150,7 @@ private slots:
         QCOMPARE(workloadOfLiPing(QStringLiteral("7")), QStringLiteral("7"));
         if (TempDb::onServer()) {
             const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            TempDb::runAsAdmin(QStringLiteral("postgres"),
-                               {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)});
-            QTest::qWait(100);
+            TempDb::endConnection(pid);
             f.doc.load(at(2024, 3, 1));
             QCOMPARE(f.sheet.shown(0), (WageTexts{"计件", "1.5", "10", "15"}));
         }

@@ -83,6 +83,15 @@ QString findCount(const PreviewDialog& d) {
 QComboBox* zoomBox(const PreviewDialog& d) {
     return child<QComboBox>(&d, "cbbZoom");
 }
+PageView* pageView(const PreviewDialog& d) {
+    return d.findChild<PageView*>();
+}
+OutlinePanel* outline(const PreviewDialog& d) {
+    return d.findChild<OutlinePanel*>();
+}
+QStatusBar* statusBar(const PreviewDialog& d) {
+    return child<QStatusBar>(&d, "sbPreview");
+}
 
 void typeFind(PreviewDialog& d, const QString& text) {
     auto* box = child<QLineEdit>(&d, "edtFind");
@@ -129,7 +138,7 @@ private slots:
             QCOMPARE(d.windowTitle(), doc.title);
             QCOMPARE(pageText(d), QStringLiteral("第 1 页，共 3 页"));
             // 100 % is the true size: a report unit is a pixel at 96 dpi.
-            const QRect page = d.pageView()->pageRect(0);
+            const QRect page = pageView(d)->pageRect(0);
             QCOMPARE(page.width(), qRound(doc.paperSize.width() * d.logicalDpiX() / 96.0));
         };
         PreviewDialog::run(nullptr, doc, {});
@@ -190,25 +199,25 @@ private slots:
         QVERIFY(!button(d, "btnNext")->isEnabled());
         QVERIFY(!button(d, "btnLast")->isEnabled());
         // The last page is really on screen: its top at the top of the window.
-        QVERIFY(seen(*d.pageView()).contains(d.pageView()->pageRect(2).topLeft()));
+        QVERIFY(seen(*pageView(d)).contains(pageView(d)->pageRect(2).topLeft()));
         QTest::mouseClick(button(d, "btnPrev"), Qt::LeftButton);
         QCOMPARE(pageText(d), QStringLiteral("第 2 页，共 3 页"));
         QTest::mouseClick(button(d, "btnFirst"), Qt::LeftButton);
         QCOMPARE(pageText(d), QStringLiteral("第 1 页，共 3 页"));
-        QCOMPARE(d.pageView()->verticalScrollBar()->value(), 0);
+        QCOMPARE(pageView(d)->verticalScrollBar()->value(), 0);
         d.previousPage();  // nothing before the first page
         QCOMPARE(d.currentPage(), 0);
     }
 
     void scrollingAndThumbnailsFollowTheCurrentPage() {
         Shown s(30);
-        PageView* v = s.dialog.pageView();
+        PageView* v = pageView(s.dialog);
         // Scrolling by hand: the page filling the top of the window counts.
         v->verticalScrollBar()->setValue(v->pageRect(10).top() + 5);
         QCOMPARE(pageText(s.dialog), QStringLiteral("第 11 页，共 30 页"));
-        QCOMPARE(s.dialog.outline()->currentIndex().row(), 10);
+        QCOMPARE(outline(s.dialog)->currentIndex().row(), 10);
         // A click on a thumbnail goes to its page.
-        OutlinePanel* outline = s.dialog.outline();
+        OutlinePanel* outline = outline(s.dialog);
         const QModelIndex eighth = outline->model()->index(7, 0);
         outline->scrollTo(eighth);
         QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(eighth).center());
@@ -230,7 +239,7 @@ private slots:
         QCOMPARE(d.zoom(), 1.25);
         QCOMPARE(zoomBox(d)->currentText(), QStringLiteral("125%"));
         QCOMPARE(d.currentPage(), 4);  // zooming keeps the page on screen
-        QVERIFY(seen(*d.pageView()).intersects(d.pageView()->pageRect(4)));
+        QVERIFY(seen(*pageView(d)).intersects(pageView(d)->pageRect(4)));
         QTest::mouseClick(button(d, "btnZoomOut"), Qt::LeftButton);
         QTest::mouseClick(button(d, "btnZoomOut"), Qt::LeftButton);
         QCOMPARE(d.zoom(), 0.75);
@@ -251,24 +260,23 @@ private slots:
 
         // Ctrl and the wheel: one notch is one step.
         d.setZoomPercent(100);
-        QWheelEvent wheel(QPointF(100, 100), d.pageView()->viewport()->mapToGlobal(QPoint(100, 100)),
-                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(d.pageView()->viewport(), &wheel);
+        QWheelEvent wheel(QPointF(100, 100), pageView(d)->viewport()->mapToGlobal(QPoint(100, 100)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pageView(d)->viewport(), &wheel);
         QCOMPARE(d.zoom(), 1.25);
 
-        const QWidget* port = d.pageView()->viewport();
+        const QWidget* port = pageView(d)->viewport();
         QTest::mouseClick(button(d, "btnFitWidth"), Qt::LeftButton);
-        QCOMPARE(d.pageView()->pageRect(0).width(), port->width() - 32);
-        QCOMPARE(d.pageView()->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(pageView(d)->pageRect(0).width(), port->width() - 32);
+        QCOMPARE(pageView(d)->horizontalScrollBar()->maximum(), 0);
         // The fit holds when the window changes size.
         d.resize(1000, 700);
-        QTRY_COMPARE(d.pageView()->pageRect(0).width(), port->width() - 32);
+        QTRY_COMPARE(pageView(d)->pageRect(0).width(), port->width() - 32);
 
         QTest::mouseClick(button(d, "btnFitPage"), Qt::LeftButton);
-        const QRect page = d.pageView()->pageRect(d.currentPage());
+        const QRect page = pageView(d)->pageRect(d.currentPage());
         QVERIFY(page.height() <= port->height() - 32 && page.height() >= port->height() - 34);
-        QVERIFY(seen(*d.pageView()).contains(page));
+        QVERIFY(seen(*pageView(d)).contains(page));
     }
 
     void toolsMenuOffersFullScreenAndTheFits() {
@@ -283,7 +291,7 @@ private slots:
         menu->actions().first()->trigger();
         QTRY_VERIFY(!s.dialog.isFullScreen());
         menu->actions().at(3)->trigger();  // fit page, through the menu
-        QCOMPARE(s.dialog.pageView()->fit(), PageView::Fit::Page);
+        QCOMPARE(pageView(s.dialog)->fit(), PageView::Fit::Page);
     }
 
     void findText_data() {
@@ -319,7 +327,7 @@ private slots:
         QCOMPARE(findCount(d), QStringLiteral("第 3 个，共 3 个"));
 
         // The hit on screen is painted over: the box's corner (blank paper under a centred name) is orange.
-        const PageView* v = d.pageView();
+        const PageView* v = pageView(d);
         const TextItem& item = s.doc.pages[28].texts[static_cast<size_t>(3)];  // the first row's name
         QCOMPARE(item.lines.first(), QStringLiteral("稀有Rare"));
         const double scale = v->logicalDpiX() / 96.0 * v->zoom();
@@ -333,10 +341,10 @@ private slots:
         // Past the last hit it goes round to the first, and says so.
         QTest::mouseClick(button(d, "btnFindNext"), Qt::LeftButton);
         QCOMPARE(d.currentPage(), 4);
-        QCOMPARE(d.statusBar()->currentMessage(), QStringLiteral("已查到末尾，从头继续查找"));
+        QCOMPARE(statusBar(d)->currentMessage(), QStringLiteral("已查到末尾，从头继续查找"));
         QTest::mouseClick(button(d, "btnFindPrev"), Qt::LeftButton);
         QCOMPARE(d.currentPage(), 28);
-        QCOMPARE(d.statusBar()->currentMessage(), QStringLiteral("已查到开头，从末尾继续查找"));
+        QCOMPARE(statusBar(d)->currentMessage(), QStringLiteral("已查到开头，从末尾继续查找"));
 
         // A new search starts on the page on screen.
         d.goToPage(20);
@@ -400,7 +408,7 @@ private slots:
         QCOMPARE(s.log.paths, QStringList{dir + written});
         QCOMPARE(s.log.pages, 3);
         QCOMPARE(s.log.progressMaximum, 3);  // the progress window follows the writer's count
-        QVERIFY(s.dialog.statusBar()->currentMessage().contains(written));
+        QVERIFY(statusBar(s.dialog)->currentMessage().contains(written));
         QVERIFY2(prompts.problems().isEmpty(), qPrintable(prompts.problems()));
         QVERIFY(Prompts::shown().first().startsWith(QStringLiteral("save|")));
     }
@@ -415,7 +423,7 @@ private slots:
         QCOMPARE(s.log.paths.size(), 1);
         QVERIFY(Prompts::shown().last().contains(s.log.answer));
         QVERIFY(Prompts::shown().last().contains(QStringLiteral("|3|")));  // the error icon
-        QVERIFY(s.dialog.statusBar()->currentMessage().isEmpty());
+        QVERIFY(statusBar(s.dialog)->currentMessage().isEmpty());
 
         // A writer that throws ends in the error box too, and the window goes on.
         s.log.throws = true;
@@ -423,7 +431,7 @@ private slots:
         Prompts::queue(QMessageBox::Ok);
         s.dialog.exportAs(1);
         QVERIFY(Prompts::shown().last().contains(QStringLiteral("disk full")));
-        QVERIFY(s.dialog.statusBar()->currentMessage().isEmpty());
+        QVERIFY(statusBar(s.dialog)->currentMessage().isEmpty());
 
         // Cancelling the file dialog writes nothing.
         Prompts::queueFileName(QString());
@@ -452,7 +460,7 @@ private slots:
                  qPrintable(Prompts::shown().last()));
         QCOMPARE(QFileInfo(old).size(), 3);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sheet_1.jpg"))));
-        QVERIFY(d.statusBar()->currentMessage().isEmpty());
+        QVERIFY(statusBar(d)->currentMessage().isEmpty());
 
         Prompts::queueFileName(dir.filePath(QStringLiteral("sheet.jpg")));
         Prompts::queue(QMessageBox::Yes);
@@ -460,7 +468,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  (QStringList{"sheet_1.jpg", "sheet_2.jpg", "sheet_3.jpg"}));
         QCOMPARE(QImage(old).width(), 1240);
-        const QString status = d.statusBar()->currentMessage();
+        const QString status = statusBar(d)->currentMessage();
         QVERIFY2(status.contains(QStringLiteral("3 个文件")) &&
                      status.contains(QStringLiteral("sheet_1.jpg")) &&
                      status.contains(QStringLiteral("sheet_3.jpg")) &&
@@ -501,7 +509,7 @@ private slots:
     void drawsLazily() {
         Shown s(30);
         PreviewDialog& d = s.dialog;
-        PageView* v = d.pageView();
+        PageView* v = pageView(d);
         QWidget* port = v->viewport();
         port->repaint();
         const int atOpen = v->renderedCount();

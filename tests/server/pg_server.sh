@@ -9,7 +9,11 @@ set -eu
 action=$1
 state=$2
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-[ -n "$bindir" ] || bindir=$(dirname "$(command -v pg_ctl)")
+if [ -z "$bindir" ] && command -v pg_ctl >/dev/null; then bindir=$(dirname "$(command -v pg_ctl)"); fi
+if [ "$action" = start ] && [ ! -x "$bindir/pg_ctl" ]; then
+  echo "PostgreSQL is missing (no pg_ctl): the tests' server runs need it. ./test installs it (Debian package postgresql)." >&2
+  exit 1
+fi
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then

@@ -39,12 +39,12 @@ void fill(Database& db) {
     });
 }
 
-struct Page {
+struct SettleWindow {
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> w;
     SettlePage* p = nullptr;
 
-    Page() {
+    SettleWindow() {
         w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fill(w->db());
         p = w->findChild<SettlePage*>();
@@ -108,7 +108,7 @@ private slots:
 
     void enteringListsAllWorkers() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         QTreeWidgetItem* top = child<JobTypeTree>(page.w.get(), "tv2")->topLevelItem(0);
         QCOMPARE(top->text(0), QStringLiteral("全部工种"));
         QStringList children;
@@ -135,7 +135,7 @@ private slots:
 
     void treeAndDatesReload() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         page.clickNode(QStringLiteral("车工"));
         QCOMPARE(page.names(), (QStringList{"张三", "王五"}));
         QCOMPARE(page.sheetWorkerIds(), QVector<int>({1, 4}));
@@ -186,7 +186,7 @@ private slots:
 
     void selectionDrivesDetail() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         SettlePage* p = page.p;
         page.clickRow(0);
         QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("张三明细表"));
@@ -228,7 +228,7 @@ private slots:
 
     void searchFindsNextAndWraps() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         auto* box = child<QLineEdit>(page.w.get(), "edtSearch3");
         auto* searchButton = child<QPushButton>(page.w.get(), "btnSearch3");
         auto* list = child<ReportList>(page.w.get(), "lv3");
@@ -253,7 +253,7 @@ private slots:
 
     void rowColours() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         ReportList* totals = child<ReportList>(page.w.get(), "lv3");
         page.clickRow(2);
         child<QLineEdit>(page.w.get(), "edtSearch3")
@@ -273,7 +273,7 @@ private slots:
 
     void failedLoadPutsCursorAndProgressBack() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         page.w->db().exec(QStringLiteral("DROP TABLE JK"));
         Prompts::queue(QMessageBox::Ok);
         child<QDateEdit>(page.w.get(), "dtp3")->setDate(QDate(2024, 3, 30));

@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(s.workerIds(), QVector<int>({5, 1, 2, 3, 4, 6, 7}));
     }
 
+    void formerWorkersAreMarked() {
+        TempDb t;
+        Database& db = t.db();
+        addWorker(db, 1, QStringLiteral("张三"), 0);
+        addWorker(db, 2, QStringLiteral("李四"), 0);
+        addWorker(db, 3, QStringLiteral("王五"), 0);
+        addDay(db, 1, QStringLiteral("2024-03-05"), 2, 6);
+        addDay(db, 2, QStringLiteral("2024-03-05"), 1, 3);
+        addRecord(db, 3, QStringLiteral("2024-04-02"), 5);
+        db.exec(QStringLiteral(
+            "INSERT INTO worker_left (id, left_day) VALUES (2, '2024-03-20'), (3, '2024-04-05')"));
+        // One who left is listed for a period in which he has rows, and marked; one without rows in it
+        // is not listed at all.
+        QCOMPARE(describe(settle::loadSettlement(db, allWorkersNode(), kFirst, kLast)),
+                 QStringLiteral("1|张三|2|6|||6\n2|李四（离职）|1|3|||3\n实发合计:9.00"));
+        QCOMPARE(
+            describe(settle::loadSettlement(db, allWorkersNode(), kFirst.addMonths(1), kLast.addMonths(1))),
+            QStringLiteral("1|张三|||||\n3|王五（离职）|||5||5\n实发合计:5.00"));
+    }
+
     void nodeChoosesWorkers_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("classId");

@@ -95,7 +95,7 @@ private slots:
 
     void openAndCancel_data();
     void openAndCancel();
-    void newRowOpensItsNameAndEnterConfirms();
+    void enterEndsTheNameNotTheDialog();
     void okWrites_data();
     void okWrites();
     void okStops_data();
@@ -156,24 +156,30 @@ void TestSetClassDialog::openAndCancel() {
     QVERIFY(d->removed().isEmpty());
 }
 
-void TestSetClassDialog::newRowOpensItsNameAndEnterConfirms() {
+void TestSetClassDialog::enterEndsTheNameNotTheDialog() {
     ScriptedPrompts sp;
     MainFixture f(kSeed);
     JobTypeDialog* d = open(f);
-    QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
-    QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
-    typeText(child<QLineEdit>(d, "edt1"), QStringLiteral("铆工"));
-    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
+    for (const QString& name : {QStringLiteral("铆工"), QStringLiteral("电工")}) {
+        QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+        QCOMPARE(d->focusWidget(), child<QLineEdit>(d, "edt1"));
+        typeText(child<QLineEdit>(d, "edt1"), name);
+        QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
+    }
+    // Enter in the list writes nothing either: no button is the default.
+    QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Return);
+    QVERIFY(d->isVisible());
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        QVERIFY2(!b->isDefault(), qPrintable(b->objectName()));
+    QCOMPARE(f.jobTypes(),
+             QStringList({QStringLiteral("1|车工"), QStringLiteral("2|焊工"), QStringLiteral("3|钳工")}));
+
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(f.jobTypes().filter(QStringLiteral("|铆工")).size(), 1);
-
-    // Enter in the list confirms too.
-    d = open(f);
-    edit(d, {QStringLiteral("ren|0|甲")});
-    clickRow(d, 1);
-    QTest::keyClick(child<QTableWidget>(d, "lv1"), Qt::Key_Return);
-    QVERIFY(!d->isVisible());
-    QVERIFY(f.jobTypes().contains(QStringLiteral("1|甲")));
+    QCOMPARE(f.jobTypes().filter(QStringLiteral("|电工")).size(), 1);
     QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
 }
 
@@ -330,11 +336,10 @@ void TestSetClassDialog::renameBox() {
     QVERIFY(child<QLineEdit>(d, "edt1")->isVisible());
     QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Down);  // the last row: stays
     QCOMPARE(d->pressedRow(), 2);
-    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);  // the last row: confirms the dialog
+    QTest::keyClick(child<QLineEdit>(d, "edt1"), Qt::Key_Return);  // the last row: ends the rename
     QVERIFY(child<QLineEdit>(d, "edt1")->isHidden());
-    QVERIFY(!d->isVisible());
-    QVERIFY(f.jobTypes().contains(QStringLiteral("1|甲")));
-    d = open(f);
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->focusWidget(), child<QTableWidget>(d, "lv1"));
 
     // Losing the focus hides the box; the text typed so far stays in the list.
     doubleClick(child<QTableWidget>(d, "lv1")->viewport(), nameCell(d, 1));

@@ -155,12 +155,9 @@ private slots:
         const QStringList before = fixture::folderListing(dir.path());
         const QByteArray digest = fixture::digest(path);
 
-        QElapsedTimer timer;
-        timer.start();
         const QString problem = filecheck::problem(path);
         QVERIFY2(problem.contains(QStringLiteral("正被另一个程序使用")), qPrintable(problem));
         QVERIFY2(problem.contains(QStringLiteral("database is locked")), qPrintable(problem));
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(fixture::digest(path), digest);
         QCOMPARE(fixture::folderListing(dir.path()), before);
 

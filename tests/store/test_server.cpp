@@ -270,10 +270,7 @@ private slots:
         TempDb t;
         Database& db = t.db();
         const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        std::thread killer([pid] {
-            TempDb::runAsAdmin(QStringLiteral("postgres"),
-                               {QStringLiteral("SELECT pg_sleep(0.5), pg_terminate_backend(%1)").arg(pid)});
-        });
+        std::thread killer([pid] { TempDb::endConnection(pid, QStringLiteral("pg_sleep(10)")); });
         const QString message = refusal([&] {
             db.transaction([&] {
                 db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张伟', 0)"));
@@ -288,9 +285,7 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 0);
         // A read on a connection dropped while idle is simply asked again.
         const int second = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        TempDb::runAsAdmin(QStringLiteral("postgres"),
-                           {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(second)});
-        QTest::qWait(100);
+        TempDb::endConnection(second);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 0);
     }
 
@@ -462,6 +457,24 @@ private slots:
         QTRY_VERIFY(servertransfer::otherConnections(t.db()).isEmpty());
         servertransfer::importFrom(t.db(), source);
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 4);
+    }
+
+    void aRestoreNamesOnlyWhatTheServerShowsOfOthers() {
+        Role reader(QStringLiteral("reader"));  // dropped after the database that holds its grants
+        TempDb t;
+        ServerAddress address = *t.db().server();
+        TempDb::runAsAdmin(
+            address.database,
+            {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader.name)});
+        address.user = reader.name;
+        Database viewer(address);
+        viewer.open();
+        // The administrator's connection: to a user who is none, the server shows no address and no start.
+        const QStringList others = servertransfer::otherConnections(viewer);
+        QCOMPARE(others.size(), 1);
+        QVERIFY2(others[0].startsWith(QStringLiteral("postgres（varelt-payroll")) &&
+                     !others[0].contains(QStringLiteral("本机")) && !others[0].contains(QStringLiteral("起")),
+                 qPrintable(others[0]));
     }
 
     void eachConnectionHasItsOwnPaySheetTable() {

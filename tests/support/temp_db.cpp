@@ -43,6 +43,29 @@ void TempDb::runAsAdmin(const QString& database, const QStringList& statements) 
     QSqlDatabase::removeDatabase(name);
 }
 
+void TempDb::endConnection(int pid, const QString& during) {
+    // pg_stat_activity is read once per transaction unless its snapshot is cleared. The waits are
+    // bounded only so that a fault ends the test instead of holding it.
+    const QString waitForStatement =
+        during.isEmpty() ? QString()
+                         : QStringLiteral(
+                               "FOR i IN 1..6000 LOOP "
+                               "  PERFORM pg_stat_clear_snapshot(); "
+                               "  EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid = %1 "
+                               "    AND state = 'active' AND strpos(query, $q$%2$q$) > 0); "
+                               "  PERFORM pg_sleep(0.01); "
+                               "END LOOP; ")
+                               .arg(pid)
+                               .arg(during);
+    runAsAdmin(QStringLiteral("postgres"), {QStringLiteral("DO $body$ BEGIN %1"
+                                                           "IF NOT pg_terminate_backend(%2, 60000) THEN "
+                                                           "  RAISE EXCEPTION 'the connection did not end'; "
+                                                           "END IF; "
+                                                           "END $body$")
+                                                .arg(waitForStatement)
+                                                .arg(pid)});
+}
+
 QString TempDb::createDatabase() {
     // Tests run two at a time, each program in its own databases: the name holds the process and a count.
     static QAtomicInt counter;

@@ -34,6 +34,9 @@ public:
     static void dropDatabase(const QString& name);
     // Runs statements as the server's superuser in database (the test server only).
     static void runAsAdmin(const QString& database, const QStringList& statements);
+    // Ends the server connection with this backend pid as an administrator would, once it runs a
+    // statement holding `during` (at once when empty), and returns when the server has dropped it.
+    static void endConnection(int pid, const QString& during = {});
 
     // Makes the engine refuse an insert into table where condition (on NEW) holds, with message, so a
     // test can fail a write part-way; allowInserts() takes that away again. Written for either engine.

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Widget tests run on the offscreen platform unless the caller chose one (QT_QPA_PLATFORM=xcb under
-// xvfb-run); this runs before main() makes the application.
+// Widget tests run on the offscreen platform unless the caller chose one (QT_QPA_PLATFORM=xcb, where
+// own_display.sh gives each program a screen of the same size); this runs before main() makes the
+// application.
 const bool platformChosen = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" PAYROLL_OFFSCREEN_SCREEN);
     return true;
 }();
 
@@ -60,7 +62,7 @@ QString shownPage(const QWidget* window) {
     } pages[] = {{"pnl1", "Staff"}, {"pnl2", "Daily"}, {"pnl6", "Settle"}};
     QStringList shown;
     for (const auto& p : pages)
-        if (QWidget* bar = child(window, p.toolbar); bar && !bar->isHidden())
+        if (QWidget* bar = child(window, p.toolbar); bar && bar->isVisibleTo(window))
             shown << QString::fromLatin1(p.page);
     return shown.size() == 1 ? shown.first() : QString();
 }

@@ -27,7 +27,7 @@ struct Shown {
         while (!preview.windowHandle()->isExposed() && waited.elapsed() < 5000) QApplication::processEvents();
         paint();
     }
-    void paint() { preview.pageView()->viewport()->repaint(); }
+    void paint() { preview.findChild<report::PageView*>()->viewport()->repaint(); }
 };
 
 BenchRegistrar open("preview: open to page 1 painted (36 pages)", [](const QString&) {
@@ -39,9 +39,9 @@ BenchRegistrar open("preview: open to page 1 painted (36 pages)", [](const QStri
 
 // Every timed step below must have drawn a page picture, or it timed nothing.
 double drew(Shown& s, const std::function<void()>& step) {
-    const int before = s.preview.pageView()->renderedCount();
+    const int before = s.preview.findChild<report::PageView*>()->renderedCount();
     const double seconds = timeIt(step);
-    if (s.preview.pageView()->renderedCount() == before) qFatal("the step drew no page");
+    if (s.preview.findChild<report::PageView*>()->renderedCount() == before) qFatal("the step drew no page");
     return seconds;
 }
 

@@ -75,7 +75,7 @@ double pageLoad(const QString& path, Span span) {
     SettlePage* page = w.findChild<SettlePage*>();
     const auto [first, last] = period(w.db(), span);
     page->setInitialRange(first, last);
-    page->enterPage();
+    page->enter();
     QApplication::processEvents();
     // The page's own time, not the time it shares the processor with the background file check.
     w.file().healthCheck().stop();

@@ -77,14 +77,24 @@ void exportTo(Database& server, const QString& path) {
 
 QStringList otherConnections(Database& server) {
     QStringList out;
+    // Of another user's connection the server shows one who is no administrator only the user and the
+    // program's name (no address, no start): what it does not show is left out, never guessed. The
+    // server's own workers (autovacuum and the like) are nobody to ask.
     Query q = server.query(QStringLiteral(
-        "SELECT usename, coalesce(host(client_addr), '本机'), application_name,"
+        "SELECT usename, application_name, backend_start IS NOT NULL, coalesce(host(client_addr), '本机'),"
         " to_char(backend_start, 'YYYY-MM-DD HH24:MI') FROM pg_stat_activity"
-        " WHERE datname = current_database() AND pid <> pg_backend_pid() ORDER BY backend_start"));
+        " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+        " AND (backend_type = 'client backend' OR (backend_type IS NULL AND usename IS NOT NULL))"
+        " ORDER BY backend_start, pid"));
     while (q.next()) {
-        QString who = QStringLiteral("%1（%2").arg(q.text(0), q.text(1));
-        if (!q.text(2).isEmpty()) who += QStringLiteral("，%1").arg(q.text(2));
-        out << who + QStringLiteral("，%1 起）").arg(q.text(3));
+        const bool shown = q.value(2).toBool();
+        QStringList known;
+        if (shown) known << q.text(3);
+        if (!q.text(1).isEmpty()) known << q.text(1);
+        if (shown) known << QStringLiteral("%1 起").arg(q.text(4));
+        out << (known.isEmpty()
+                    ? q.text(0)
+                    : QStringLiteral("%1（%2）").arg(q.text(0), known.join(QStringLiteral("，"))));
     }
     return out;
 }

@@ -24,6 +24,7 @@ public:
 
     // The document must outlive the view.
     void setDocument(const Document* doc);
+    const Document* document() const { return doc_; }
     int pageCount() const;
 
     // 1.0 is 100 %: the page at its true size on this screen.

@@ -24,6 +24,9 @@ public:
     // used as an address.
     static std::optional<Location> read(const QString& text, QString* problem = nullptr);
 
+    // The server's address; nullptr for a file.
+    const ServerAddress* server() const { return std::get_if<ServerAddress>(&where_); }
+
     // The text that names this place again: the path, or the server's address.
     QString text() const;
 

@@ -366,7 +366,7 @@ private slots:
         MainWindow writer(path);
         QVERIFY(showOnDayFixture(writer));
         QTest::mouseClick(child<QToolButton>(&writer, "SpeedButton2"), Qt::LeftButton);
-        QVERIFY(writer.findChild<DailyPage*>()->sheet().commit(
+        QVERIFY(daySheetOf(&writer).commit(
             2, WageTexts{QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("7"), {}}));
         auto draftBytes = [&] {
             QFile f(draft);
@@ -388,7 +388,7 @@ private slots:
             QVERIFY2(!child<QPushButton>(&reader, name)->isEnabled(), name);
         QTest::mouseClick(child<QToolButton>(&reader, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(draftBytes(), typed);
-        QVERIFY(writer.findChild<DailyPage*>()->sheet().isModified());
+        QVERIFY(daySheetOf(&writer).isModified());
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
         writer.findChild<DailyPage*>()->dropDay();
     }

@@ -221,10 +221,10 @@ private slots:
         TempDb t;
         Database& db = t.db();
         const QString day = QStringLiteral("2024-03-10");
-        rewards::addRecords(db, {1, 2}, Kind::Reward, QStringLiteral("30"), day, QStringLiteral("全勤"));
-        QCOMPARE(rewards::addRecords(db, {1, 2}, Kind::Advance, QStringLiteral("-500"), day, QStringLiteral("预支")),
+        rewards::addRecords(db, {1, 2}, Kind::Reward, 30.0, day, QStringLiteral("全勤"));
+        QCOMPARE(rewards::addRecords(db, {1, 2}, Kind::Advance, -500.0, day, QStringLiteral("预支")),
                  QVector<int>({1, 2}));
-        QVERIFY_THROWS_EXCEPTION(DbError, rewards::addRecords(db, {1}, Kind::Advance, QStringLiteral("0"), day, {}));
+        QVERIFY_THROWS_EXCEPTION(InputError, rewards::addRecords(db, {1}, Kind::Advance, 0.0, day, {}));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM JK")).toInt(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT sum(money) FROM advance")).toDouble(), 1000.0);
 
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(listed.size(), 4);
         QVERIFY(!listed[0].advance && listed[0].isReward() && listed[2].advance && !listed[2].isReward());
         QCOMPARE(listed[2].workerName, QStringLiteral("甲"));
-        rewards::editRecord(db, listed[2], QStringLiteral("-200"), QStringLiteral("还款"));
+        rewards::editRecord(db, listed[2], -200.0, QStringLiteral("还款"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT money FROM advance WHERE adid = 1")).toDouble(), -200.0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT money FROM JK WHERE jkid = 1")).toDouble(), 30.0);
         // The list as it was shown no longer matches the edited advance: refused, nothing deleted.
@@ -260,8 +260,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, rewards::saveReasons(db, {{0, QStringLiteral(" "), {}}}));
 
         const QString day = QStringLiteral("2024-03-10");
-        rewards::addRecords(db, {1}, Kind::Reward, QStringLiteral("100"), day, {}, reasons[0].id);
-        rewards::addRecords(db, {1}, Kind::Penalty, QStringLiteral("5"), day, QStringLiteral("十分钟"),
+        rewards::addRecords(db, {1}, Kind::Reward, 100.0, day, {}, reasons[0].id);
+        rewards::addRecords(db, {1}, Kind::Penalty, 5.0, day, QStringLiteral("十分钟"),
                             reasons[1].id);
         reasons[0].name = QStringLiteral("满勤奖");
         rewards::saveReasons(db, reasons);
@@ -274,11 +274,11 @@ private slots:
         QCOMPARE(rewards::loadReasons(db).size(), 2);
         QCOMPARE(rewards::loadReasons(db)[0].money, std::optional<double>(100));
 
-        rewards::editRecord(db, listed[1], QStringLiteral("-5"), QStringLiteral("十分钟"), 0);
+        rewards::editRecord(db, listed[1], -5.0, QStringLiteral("十分钟"), 0);
         rewards::deleteRecords(db, {listed[0]});
         rewards::saveReasons(db, {});
         QVERIFY(rewards::loadReasons(db).isEmpty());
-        rewards::addRecords(db, {2}, Kind::Reward, QStringLiteral("1"), day, {});
+        rewards::addRecords(db, {2}, Kind::Reward, 1.0, day, {});
         for (const rewards::Record& r : rewards::loadRecords(db, {{1, {}}, {2, {}}})) QCOMPARE(r.reasonId, 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM jk_reason")).toInt(), 0);
     }

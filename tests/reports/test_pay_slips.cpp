@@ -1,3 +1,5 @@
+// Sheet rows are written as brace lists of the columns a test sets; the rest stay empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // Pay slips: the strips on A4 as laid out, the phone page, and the one-file-per-worker names and files.
 #include <QtTest>
 

@@ -1,3 +1,5 @@
+// Sheet rows are written as brace lists of the columns a test sets; the rest stay empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // The exported files printed by the programs our users print them with: the spreadsheet by LibreOffice
 // Calc, the HTML page by Chromium. Each must come out on as many A4 pages as the program's own PDF.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// Sheet rows are written as brace lists of the columns a test sets; the rest stay empty.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // The exported files read back with real readers: poppler for PDF, openpyxl for the spreadsheet,
 // Python's HTML parser, and Qt's JPEG reader.
 #include <QtTest>

@@ -117,13 +117,13 @@ private slots:
         QCOMPARE(child<JobTypeTree>(page.w.get(), "tv2")->currentItem(), top);
 
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 0),
-                 (QStringList{"1", "张三", "10", "80", "12.5", "-3", "89.5"}));
+                 (QStringList{"1", "张三", "10", "80", "12.5", "-3", "", "89.5"}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 1),
-                 (QStringList{"2", "李四", "4", "8", "", "", "8"}));
+                 (QStringList{"2", "李四", "4", "8", "", "", "", "8"}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 2),
-                 (QStringList{"3", "张三丰", "", "", "6", "", "6"}));
+                 (QStringList{"3", "张三丰", "", "", "6", "", "", "6"}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
-                 (QStringList{"4", "王五", "", "", "", "", ""}));
+                 (QStringList{"4", "王五", "", "", "", "", "", ""}));
         QCOMPARE(child<QLabel>(page.w.get(), "lblHe1")->text(), QStringLiteral("实发合计:103.50"));
         QCOMPARE(page.sheetWorkerIds(), QVector<int>({1, 2, 3, 4}));
         QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("个人明细表"));
@@ -158,7 +158,7 @@ private slots:
 
         child<QDateEdit>(page.w.get(), "dtp3")->setDate(QDate(2024, 4, 1));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
-                 (QStringList{"4", "王五", "1", "7", "", "", "7"}));
+                 (QStringList{"4", "王五", "1", "7", "", "", "", "7"}));
         // A start after the end is no error: every sum is empty.
         child<QDateEdit>(page.w.get(), "dtp2")->setDate(QDate(2024, 4, 2));
         QCOMPARE(page.names().size(), 4);
@@ -170,7 +170,7 @@ private slots:
     // The end date typed whole with the year selected: April 1 is taken, and the list reloads once.
     void aTypedEndDateIsTakenWhole() {
         ScriptedPrompts sp;
-        Page page;
+        SettleWindow page;
         auto* end = child<QDateEdit>(page.w.get(), "dtp3");
         end->setFocus();
         end->setSelectedSection(QDateTimeEdit::YearSection);
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(end->date(), QDate(2024, 4, 1));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv3"), 3),
-                 (QStringList{"4", "王五", "1", "7", "", "", "7"}));
+                 (QStringList{"4", "王五", "1", "7", "", "", "", "7"}));
     }
 
     void selectionDrivesDetail() {

@@ -13,6 +13,7 @@
 
 #include "app/main_window.h"
 #include "reports/preview.h"
+#include "reports/preview_page_view.h"
 #include "reports/report_checks.h"
 #include "settle/charts_dialog.h"
 #include "settle/report_list.h"
@@ -41,12 +42,12 @@ void fill(Database& db) {
     });
 }
 
-struct Page {
+struct SlipsWindow {
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> w;
     ReportList* list = nullptr;
 
-    Page() {
+    SlipsWindow() {
         w = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("db.mdb")));
         fill(w->db());
         w->findChild<SettlePage*>()->setInitialRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
@@ -68,7 +69,7 @@ struct Page {
     QStringList slips() {
         QStringList out;
         report::PreviewDialog::hooks().shown = [&](report::PreviewDialog& preview) {
-            for (const report::Page& page : preview.document().pages) {
+            for (const report::Page& page : preview.findChild<report::PageView*>()->document()->pages) {
                 QMap<double, QString> names, pays;
                 for (const report::TextItem& t : page.texts) {
                     if (!t.framed || t.columnSpan != 1 || t.background == QColor(255, 211, 38)) continue;
@@ -116,7 +117,7 @@ private slots:
     // Every worker the list shows, his net pay as the list shows it; several selected: only those.
     void slipsFollowTheList() {
         ScriptedPrompts sp;
-        Page page;
+        SlipsWindow page;
         QCOMPARE(page.slips(), (QStringList{"张三 89.50", "李四 8.00", "张三丰 6.00", "王五 "}));
         page.clickRow(1);
         QCOMPARE(page.slips().size(), 4);  // one row is the detail's, not a choice of workers
@@ -129,7 +130,7 @@ private slots:
     // One picture per worker in the chosen folder; files already there are kept unless the user says so.
     void slipFilesAskBeforeReplacing() {
         ScriptedPrompts sp;
-        Page page;
+        SlipsWindow page;
         const QString folder = page.dir.filePath(QStringLiteral("slips"));
         QVERIFY(QDir().mkpath(folder));
         const QStringList names{"2024年3月_张三.png", "2024年3月_李四.png", "2024年3月_张三丰.png",
@@ -175,7 +176,7 @@ private slots:
     // saved as a picture.
     void chartsFollowThePage() {
         ScriptedPrompts sp;
-        Page page;
+        SlipsWindow page;
         QStringList ranked;
         QCOMPARE(page.charts("btnCharts", &ranked),
                  (QStringList{"每日工资", "每日工作量", "工种占比", "工资排名"}));

@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/file/schema.h"
 #include "store/server_address.h"
+#include "store/location.h"
 #include "store/server/server_schema.h"
 #include "store/server/server_transfer.h"
 #include "store/worker_nodes.h"
@@ -462,7 +463,7 @@ private slots:
     void aRestoreNamesOnlyWhatTheServerShowsOfOthers() {
         Role reader(QStringLiteral("reader"));  // dropped after the database that holds its grants
         TempDb t;
-        ServerAddress address = *t.db().server();
+        ServerAddress address = *Location::read(t.location())->server();
         TempDb::runAsAdmin(
             address.database,
             {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader.name)});

@@ -486,14 +486,17 @@ QVector<int> coveredRows(const ReportList& list) {
 
 settle::PaySlipRequest SettlePage::paySlipRequest() const {
     settle::PaySlipRequest request{firstDate(), lastDate(), {}, {}, {}};
-    // Whatever columns the list has, in its order: a column added to the settlement comes along.
+    // The columns the list shows, as it shows them: a hidden one (借支 in a period without advances) is
+    // not on the slips either.
+    QVector<int> shown;
     for (int c = 1; c < settlementList_->columnCount(); ++c)
-        request.columns << settlementList_->horizontalHeaderItem(c)->text();
+        if (!settlementList_->isColumnHidden(c)) shown << c;
+    for (int c : shown) request.columns << settlementList_->horizontalHeaderItem(c)->text();
     for (int r : coveredRows(*settlementList_)) {
         if (r >= settlement_.rows.size()) continue;
         request.workerIds.push_back(settlement_.rows[r].workerId);
         QStringList cells;
-        for (int c = 1; c < settlementList_->columnCount(); ++c) cells << settlementList_->text(r, c);
+        for (int c : shown) cells << settlementList_->text(r, c);
         request.cells.push_back(cells);
     }
     return request;

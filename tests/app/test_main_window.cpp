@@ -206,9 +206,9 @@ private slots:
         }
         // 说明 holds a reason of a dozen characters beside the others.
         const QHeaderView* detail = child<ReportList>(&w, "lv4")->horizontalHeader();
-        QVERIFY2(detail->sectionSize(4) >=
+        QVERIFY2(detail->sectionSize(5) >=
                      detail->fontMetrics().horizontalAdvance(QStringLiteral("全勤奖励，三月份加班十二次")),
-                 qPrintable(QString::number(detail->sectionSize(4))));
+                 qPrintable(QString::number(detail->sectionSize(5))));
     }
 
     void progressBarLiesOverTheStatusBar() {

@@ -331,7 +331,7 @@ private slots:
         QTest::mouseClick(child<QWidget>(t.w.get(), "SpeedButton3"), Qt::LeftButton);
         QCOMPARE(totals->text(row, 1), QStringLiteral("张伟"));
         QCOMPARE(totals->text(row, 4), QStringLiteral("12.5"));
-        QCOMPARE(totals->text(row, 6), QStringLiteral("12.5"));
+        QCOMPARE(totals->text(row, 7), QStringLiteral("12.5"));
     }
 
     void screenReadersFindNamesAndRows() {

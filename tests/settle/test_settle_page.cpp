@@ -192,13 +192,13 @@ private slots:
         QCOMPARE(child<QLabel>(page.w.get(), "lblMxName")->text(), QStringLiteral("张三明细表"));
         QVERIFY(child<QPushButton>(page.w.get(), "btnPr2")->isEnabled());
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 0),
-                 (QStringList{"2024/3/1", "计件", "10", "30", ""}));
+                 (QStringList{"2024/3/1", "计件", "10", "30", "", ""}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 1),
-                 (QStringList{"2024/3/31", "月固定工资", "", "50", ""}));
+                 (QStringList{"2024/3/31", "月固定工资", "", "50", "", ""}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 2),
-                 (QStringList{"2024/3/1", "奖励", "", "10", "全勤"}));
+                 (QStringList{"2024/3/1", "奖励", "", "10", "", "全勤"}));
         QCOMPARE(page.row(child<ReportList>(page.w.get(), "lv4"), 4),
-                 (QStringList{"2024/3/31", "奖励", "", "2.5", ""}));
+                 (QStringList{"2024/3/31", "奖励", "", "2.5", "", ""}));
         QCOMPARE(p->pressedRow(), 0);
         // The selected row shows the arrow, the others the person.
         auto picture = [&page](int r) {

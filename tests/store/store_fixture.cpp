@@ -26,6 +26,24 @@
 
 namespace fixture {
 
+qint64 salaryPageOffset(const QString& path) {
+    qint64 root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("salary-page"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'salary'")) && q.next())
+                root = q.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("salary-page"));
+    if (root < 2) qFatal("no salary table in %s", qPrintable(path));
+    return (root - 1) * 4096 + 16;
+}
+
 void makeGoodFile(const QString& path, int salaryRows) {
     Database db(path);
     db.open();

@@ -15,6 +15,9 @@ namespace fixture {
 
 // A payroll file made by the program, with a few workers and enough salary rows to span many pages.
 void makeGoodFile(const QString& path, int salaryRows = 3000);
+// Where in the file the root page of salary's rows lies, a little past its start: a write there damages
+// what every read of the wage rows goes through, wherever the other tables' pages happen to lie.
+qint64 salaryPageOffset(const QString& path);
 // Runs statements on the file through a connection of its own.
 void runSql(const QString& path, const QStringList& statements);
 void writeBytes(const QString& path, const QByteArray& bytes);

@@ -99,10 +99,9 @@ private slots:
             << QStringLiteral("索引 salary_by_day 的定义");
         QTest::newRow("overwritten salary page") << Maker([](const QString& p) {
             fixture::makeGoodFile(p);
-            // Page 12 lies well inside salary's rows.
-            QFile f(p);
+                        QFile f(p);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(4096 * 11 + 16);
+            f.seek(fixture::salaryPageOffset(p));
             f.write(QByteArray(1000, '\x5a'));
         }) << QStringLiteral("文件已损坏");
         QTest::newRow("interrupted save beside it") << Maker([](const QString& p) {
@@ -135,7 +134,7 @@ private slots:
         fixture::makeGoodFile(path);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(4096 * 11 + 16);
+        f.seek(fixture::salaryPageOffset(path));
         f.write(QByteArray(1000, '\x5a'));
         f.close();
         const QStringList lines = filecheck::problem(path).split(QLatin1Char('\n'));

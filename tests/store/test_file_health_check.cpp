@@ -18,7 +18,7 @@ namespace {
 void damageSalaryPage(const QString& path) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(4096 * 11 + 16));
+    QVERIFY(f.seek(fixture::salaryPageOffset(path)));
     f.write(QByteArray(1000, '\x5a'));
 }
 

@@ -84,14 +84,14 @@ private slots:
         const settle::Settlement december =
             settle::loadSettlement(db, allWorkersNode(), QDate(2026, 12, 1), QDate(2026, 12, 31));
         QCOMPARE(december.workerIds(), (QVector<int>{jia, yi}));
-        QCOMPARE(december.rows[1].name, QStringLiteral("乙"));
+        QCOMPARE(december.rows[1].shownName(), QStringLiteral("乙（离职）"));
         QCOMPARE(texts::money(*december.rows[1].baseWage), QStringLiteral("650.44"));
         QCOMPARE(*december.rows[1].penalties, -50.0);
         QCOMPARE(texts::money(december.total), QStringLiteral("600.44"));
         report::fillPaySheetTable(db, december.rows);
         const report::PaySheetData sheetData =
             report::readPaySheetTable(db, QDate(2026, 12, 1), QDate(2026, 12, 31), QDate(2026, 12, 31));
-        QCOMPARE(sheetData.rows[1].name, QStringLiteral("乙"));
+        QCOMPARE(sheetData.rows[1].name, QStringLiteral("乙（离职）"));
         QCOMPARE(sheetData.rows[1].jobType, QStringLiteral("车工"));
         QCOMPARE(settle::loadPersonalDetail(db, yi, QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 8);
         // Not in a period in which she has no rows.

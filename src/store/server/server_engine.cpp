@@ -174,7 +174,7 @@ DbError ServerEngine::failure(const QSqlError& e) const {
 QVariant ServerEngine::bindable(const QVariant& v) const {
     // The driver writes a bound double with six digits, so 0.30000000000000004 would be stored as 0.3;
     // as the shortest text that reads back to the same double it arrives exactly.
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.typeId() == QMetaType::Double && !v.isNull()) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     return v;
 }
 

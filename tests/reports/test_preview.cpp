@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(pageText(s.dialog), QStringLiteral("第 11 页，共 30 页"));
         QCOMPARE(outline(s.dialog)->currentIndex().row(), 10);
         // A click on a thumbnail goes to its page.
-        OutlinePanel* outline = outline(s.dialog);
+        OutlinePanel* outline = ::outline(s.dialog);
         const QModelIndex eighth = outline->model()->index(7, 0);
         outline->scrollTo(eighth);
         QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(eighth).center());

@@ -90,7 +90,7 @@ private slots:
         report::fillPaySheetTable(db, december.rows);
         const report::PaySheetData sheetData =
             report::readPaySheetTable(db, QDate(2026, 12, 1), QDate(2026, 12, 31), QDate(2026, 12, 31));
-        QCOMPARE(sheetData.rows[1].name, QStringLiteral("乙"));
+        QCOMPARE(sheetData.rows[1].name, QStringLiteral("乙（离职）"));
         QCOMPARE(sheetData.rows[1].jobType, QStringLiteral("车工"));
         QCOMPARE(settle::loadPersonalDetail(db, yi, QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 8);
         // Not in a period in which she has no rows.

@@ -217,18 +217,18 @@ private slots:
         QCOMPARE(pageText(s.dialog), QStringLiteral("第 11 页，共 30 页"));
         QCOMPARE(outline(s.dialog)->currentIndex().row(), 10);
         // A click on a thumbnail goes to its page.
-        OutlinePanel* panel = outline(s.dialog);
-        const QModelIndex eighth = panel->model()->index(7, 0);
-        panel->scrollTo(eighth);
-        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualRect(eighth).center());
+        OutlinePanel* outline = ::outline(s.dialog);
+        const QModelIndex eighth = outline->model()->index(7, 0);
+        outline->scrollTo(eighth);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(eighth).center());
         QCOMPARE(s.dialog.currentPage(), 7);
         QCOMPARE(v->verticalScrollBar()->value(), v->pageRect(7).top() - 16);
         // Hiding the outline through its button.
         QTest::mouseClick(button(s.dialog, "btnOutline"), Qt::LeftButton);
-        QVERIFY(!panel->isVisible());
+        QVERIFY(!outline->isVisible());
         // Thumbnails are drawn only for rows the list has shown, not for all thirty pages.
-        QVERIFY2(panel->thumbnails()->renderedCount() < 30,
-                 qPrintable(QString::number(panel->thumbnails()->renderedCount())));
+        QVERIFY2(outline->thumbnails()->renderedCount() < 30,
+                 qPrintable(QString::number(outline->thumbnails()->renderedCount())));
     }
 
     void zooms() {

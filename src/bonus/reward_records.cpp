@@ -292,7 +292,7 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
                     {jsonIdList(gone)});
         int key = db.scalar(QStringLiteral("SELECT coalesce(max(rid), 0) FROM reason")).toInt();
         for (const Reason& r : reasons) {
-            const QVariant money = r.money ? QVariant(*r.money) : QVariant(QMetaType(QMetaType::Double));
+            const QVariant money = r.money ? QVariant(*r.money) : QVariant();
             if (r.id > 0)
                 db.exec(QStringLiteral("UPDATE reason SET name = ?, money = ? WHERE rid = ?"),
                         {r.name.trimmed(), money, r.id});

@@ -253,16 +253,20 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
         QVector<int> kept;
         for (const Reason& r : reasons)
             if (r.id > 0) kept.push_back(r.id);
-        Query stored = db.query(QStringLiteral("SELECT rid, name FROM reason ORDER BY rowid"));
+        // Read whole before asking further: one connection runs one statement at a time.
+        QVector<std::pair<int, QString>> storedReasons;
+        {
+            Query q = db.query(QStringLiteral("SELECT rid, name FROM reason ORDER BY rowid"));
+            while (q.next()) storedReasons.push_back({q.integer(0), q.text(1)});
+        }
         QVector<int> gone;
-        while (stored.next()) {
-            const int id = stored.integer(0);
+        for (const auto& [id, storedName] : storedReasons) {
             if (kept.contains(id)) continue;
             const int used =
                 db.scalar(QStringLiteral("SELECT count(*) FROM jk_reason WHERE rid = ?"), {id}).toInt();
             if (used > 0)
                 throw DbError(QStringLiteral("原因“%1”已用于 %2 条奖罚记录，不能删除。可以改名，或先修改这些记录的原因。")
-                                  .arg(stored.text(1))
+                                  .arg(storedName)
                                   .arg(used));
             gone.push_back(id);
         }
@@ -271,7 +275,7 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
                     {jsonIdList(gone)});
         int key = db.scalar(QStringLiteral("SELECT coalesce(max(rid), 0) FROM reason")).toInt();
         for (const Reason& r : reasons) {
-            const QVariant money = r.money ? QVariant(*r.money) : QVariant(QMetaType(QMetaType::Double));
+            const QVariant money = r.money ? QVariant(*r.money) : QVariant();
             if (r.id > 0)
                 db.exec(QStringLiteral("UPDATE reason SET name = ?, money = ? WHERE rid = ?"),
                         {r.name.trimmed(), money, r.id});

@@ -264,6 +264,8 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
                                   {QStringLiteral("说明"), 0, left}},
                                  area);
     detailList_->setObjectName(QStringLiteral("lv4"));
+    // 借支 shows only for a period that has advances; until a worker is shown it leaves 说明 its room.
+    detailList_->setColumnHidden(4, true);
     // The explanation takes what is left, however little: no scroll bar for a few pixels.
     detailList_->horizontalHeader()->setMinimumSectionSize(40);
     detailList_->setAccessibleName(QStringLiteral("个人明细表"));

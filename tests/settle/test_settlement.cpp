@@ -211,7 +211,7 @@ private slots:
                  QStringLiteral("1|张三|2|6||||6\n2|李四（离职）|1|3||||3\n实发合计:9.00"));
         QCOMPARE(
             describe(settle::loadSettlement(db, allWorkersNode(), kFirst.addMonths(1), kLast.addMonths(1))),
-            QStringLiteral("1|张三|||||\n3|王五（离职）|||5||5\n实发合计:5.00"));
+            QStringLiteral("1|张三||||||\n3|王五（离职）|||5|||5\n实发合计:5.00"));
     }
 
     void nodeChoosesWorkers_data() {

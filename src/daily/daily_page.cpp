@@ -37,6 +37,15 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// The status bar's line for the day on the page.
+QString dayStatus(const QDate& day) {
+    return QStringLiteral("进入日常工资录入界面，录入的是%1的工资。").arg(texts::shortDate(day));
+}
+
+}  // namespace
+
 DailyPage::DailyPage(Shell& shell, QWidget* parent)
     : Page(parent), shell_(shell), document_(shell.db()), sheet_(document_.sheet()), draft_(shell.db()) {
     toolbar_ = buildToolbar(parent);
@@ -289,8 +298,7 @@ void DailyPage::loadDay() {
     } else {
         draft_.remove();
     }
-    shell_.setStatusText(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
-                             .arg(texts::shortDate(datePicker_->date())));
+    shell_.setStatusText(dayStatus(datePicker_->date()));
 }
 
 void DailyPage::loadJobTypeTree() {
@@ -428,6 +436,8 @@ bool DailyPage::saveDay() {
         return false;
     document_.save();
     draft_.remove();
+    // What the status bar said of the unsaved day (a copied day "尚未保存") is over.
+    shell_.setStatusText(dayStatus(datePicker_->date()));
     Prompts::notice(main(), QStringLiteral("保存完成"));
     return true;
 }

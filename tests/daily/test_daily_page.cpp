@@ -505,6 +505,7 @@ private slots:
             QTest::keyClick(t.focus(), Qt::Key_PageDown, Qt::ControlModifier);  // nothing saved there yet
             QCOMPARE(t.loadedDay(), QString::fromLatin1(day));
             QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCopyPrev"), Qt::LeftButton);
+            QVERIFY(t.w->statusText().contains(QStringLiteral("尚未保存")));
             QCOMPARE(t.list->cells(0), (WageTexts{"按打", "2", "", ""}));
             QCOMPARE(t.list->cells(1), (WageTexts{"月固定工资", "", "", ""}));
             QVERIFY(savedDay(t.w->db(), day).isEmpty());
@@ -512,6 +513,8 @@ private slots:
             Prompts::queue(QMessageBox::Ok);
             QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
             QVERIFY(wasAsked(QStringLiteral("保存完成")));
+            // The status bar no longer calls the saved day unsaved.
+            QCOMPARE(t.loadedDay(), QString::fromLatin1(day));
         }
         QCOMPARE(
             t.w->db().scalar(QStringLiteral("SELECT SUM(salary_day) FROM salary WHERE id = 2")).toDouble(),

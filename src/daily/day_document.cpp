@@ -348,9 +348,12 @@ QStringList DayDocument::unusualLines() const {
         QVector<double> workloads, wages;
         {
             Query q = db_.keptQuery(
-                QStringLiteral("SELECT worknum, salary_day FROM salary WHERE id = ? AND unt = ? AND day <> ?"
-                               " ORDER BY day DESC LIMIT 30"),
-                {e.workerId, d.unt, edDate_});
+                // Read through the worker's own index, within a year either side of the day: a method
+                // new to him would otherwise walk all his years of rows to find none, and the method's
+                // index (unt || '' keeps the engines off it) would read every worker's rows of it.
+                QStringLiteral("SELECT worknum, salary_day FROM salary WHERE id = ? AND unt || '' = ?"
+                               " AND day >= ? AND day <= ? AND day <> ? ORDER BY day DESC LIMIT 30"),
+                {e.workerId, d.unt, texts::edDate(day_.addYears(-1)), texts::edDate(day_.addYears(1)), edDate_});
             while (q.next()) {
                 if (!q.isNull(0) && q.number(0) > 0) workloads << q.number(0);
                 if (!q.isNull(1) && q.number(1) > 0) wages << q.number(1);

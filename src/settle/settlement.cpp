@@ -169,9 +169,11 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 
     {
         // A monthly wage is paid once a month; more than one in a month is most often a day copied or
-        // typed twice. The period's monthly rows are few: read them and count per worker and month.
+        // typed twice. The period's monthly rows are few: read them and count per worker and month. They
+        // are found through the method's index (day || '' keeps the engines off the day index, which
+        // would read every row of the period).
         QHash<int, QHash<QString, int>> monthly;
-        Query q = db.keptQuery(QStringLiteral("SELECT id, day FROM salary WHERE day >= ? AND day <= ?"
+        Query q = db.keptQuery(QStringLiteral("SELECT id, day FROM salary WHERE day || '' >= ? AND day || '' <= ?"
                                               " AND unt = ? AND salary_day <> 0"),
                                {binds[0], binds[1], QStringLiteral("月固定工资")});
         while (q.next()) {

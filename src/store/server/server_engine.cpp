@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <functional>
+
 #include "store/database.h"
 #include "store/dialect.h"
 #include "store/server/server_errors.h"
@@ -85,52 +87,42 @@ void ServerEngine::setUp(QSqlDatabase& db) {
     run(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
 
     QString problem = serverschema::check([&](const QString& sql) { return run(sql); });
-    if (problem == serverschema::kEmpty) {
+    // Making or upgrading the tables is one transaction under the set-up lock: two clerks starting at once
+    // take turns, and the second finds the work done (check() again says so). A user without the right
+    // to create tables is told to have the owner connect once; `refusal` names the state of the database.
+    auto changeSchema = [&](const QString& state, const std::function<void()>& work, const QString& refusal) {
         try {
             run(QStringLiteral("BEGIN"));
-            // Two clerks starting on a new database at once take turns here, before any table exists;
-            // only a user who may create the tables gets this far with them.
             run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(serverschema::kSetUpLock));
-            // The second finds the tables made.
-            if (serverschema::check([&](const QString& sql) { return run(sql); }) == serverschema::kEmpty)
-                for (const QString& sql : serverschema::createStatements()) run(sql);
+            if (serverschema::check([&](const QString& sql) { return run(sql); }) == state) work();
             run(QStringLiteral("COMMIT"));
         } catch (const DbError& e) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             if (e.state() == QLatin1String("42501"))
-                throw DbError(QStringLiteral("%1还是空的，需要先建立工资数据的表，但用户 %2 没有建表的权限。"
-                                             "请让管理员用数据库的所有者第一次连接，程序会自动建好这些表；"
-                                             "之后其他用户就可以连接了。")
-                                      .arg(address_.describe(), address_.user) +
-                                  QLatin1Char('\n') + e.message().section(QLatin1Char('\n'), -1),
+                throw DbError(refusal.arg(address_.describe(), address_.user) + QLatin1Char('\n') +
+                                  e.message().section(QLatin1Char('\n'), -1),
                               e.state());
             throw;
         }
+    };
+    if (problem == serverschema::kEmpty) {
+        changeSchema(
+            problem, [&] { for (const QString& sql : serverschema::createStatements()) run(sql); },
+            QStringLiteral("%1还是空的，需要先建立工资数据的表，但用户 %2 没有建表的权限。"
+                           "请让管理员用数据库的所有者第一次连接，程序会自动建好这些表；之后其他用户就可以连接了。"));
         problem.clear();
-    }
-    if (problem == serverschema::kOlder) {
-        // The first clerk to connect after the program was updated adds what the new version keeps, in
-        // one transaction: the database is of one version or the other, never of half of each.
-        try {
-            run(QStringLiteral("BEGIN"));
-            run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(serverschema::kSetUpLock));
-            if (serverschema::check([&](const QString& sql) { return run(sql); }) == serverschema::kOlder) {
+    } else if (problem == serverschema::kOlder) {
+        // The first clerk to connect after the program was updated adds what the new version keeps: the
+        // database is of one version or the other, never of half of each.
+        changeSchema(
+            problem,
+            [&] {
                 QSqlQuery v = run(QStringLiteral("SELECT max(version) FROM payroll_version"));
                 const int version = v.next() ? v.value(0).toInt() : 0;
                 for (const QString& sql : serverschema::upgradeStatements(version)) run(sql);
-            }
-            run(QStringLiteral("COMMIT"));
-        } catch (const DbError& e) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            if (e.state() == QLatin1String("42501"))
-                throw DbError(QStringLiteral("%1由较早版本的程序建立，需要为新版本添加数据表，但用户 %2 没有建表的"
-                                             "权限。请让管理员用数据库的所有者连接一次，程序会自动添加；"
-                                             "之后其他用户就可以连接了。")
-                                      .arg(address_.describe(), address_.user) +
-                                  QLatin1Char('\n') + e.message().section(QLatin1Char('\n'), -1),
-                              e.state());
-            throw;
-        }
+            },
+            QStringLiteral("%1由较早版本的程序建立，需要为新版本添加数据表，但用户 %2 没有建表的"
+                           "权限。请让管理员用数据库的所有者连接一次，程序会自动添加；之后其他用户就可以连接了。"));
         problem.clear();
     }
     if (!problem.isEmpty()) throw DbError(QStringLiteral("%1不能使用：%2").arg(address_.describe(), problem));

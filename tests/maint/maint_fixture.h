@@ -12,6 +12,7 @@
 
 #include "store/database.h"
 #include "store/payroll_file.h"
+#include "support/temp_db.h"
 
 namespace maintfixture {
 
@@ -48,6 +49,7 @@ struct Folder {
                     day.run({date.year() * 10000 + date.month() * 100 + date.day(), w, QStringLiteral("件"),
                              date.toString(Qt::ISODate)});
             }
+            noteSeeded(db);
         });
     }
 

@@ -36,6 +36,7 @@ void fill(Database& db) {
         db.exec(QStringLiteral(
             "INSERT INTO JK VALUES (1, 1, 10, '2024-03-01', '全勤'), (2, 1, 2.5, '2024-03-31', ''),"
             " (3, 1, -3, '2024-03-15', '迟到'), (4, 3, 6, '2024-03-20', '')"));
+        noteSeeded(db);
     });
 }
 

@@ -27,6 +27,7 @@ struct MainFixture {
         // One commit for the whole seed: each commit waits for the disk.
         w->db().transaction([&] {
             for (const QString& sql : statements) w->db().exec(sql);
+            noteSeeded(w->db());
         });
         w->findChild<StaffPage*>()->reload();
         QVERIFY(showActive(w.get()));

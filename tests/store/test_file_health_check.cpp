@@ -115,6 +115,7 @@ private slots:
                 db.exec(
                     QStringLiteral("INSERT INTO salary VALUES (20300101, %1, '件', 1, 1, 1, '2030-01-01')")
                         .arg(i));
+                db.note(RecordsChange::of({i}, QStringLiteral("2030-01-01")));
             });
             ++savesDuringCheck;
         }

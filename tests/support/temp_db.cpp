@@ -141,3 +141,10 @@ QString refusal(const std::function<void()>& action) {
     }
     return {};
 }
+
+void noteSeeded(Database& db) {
+    QList<int> workers;
+    Query q = db.query(QStringLiteral("SELECT id FROM worker ORDER BY id"));
+    while (q.next()) workers << q.value(0).toInt();
+    db.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}});
+}

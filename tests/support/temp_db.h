@@ -50,5 +50,9 @@ private:
     std::unique_ptr<Database> db_;
 };
 
+// Notes, inside a test's seeding transaction, that every worker now on the roster and every period
+// changed, as a transfer does: a seed writes its rows with plain statements.
+void noteSeeded(Database& db);
+
 // The message of the DbError that action throws; empty when it throws none.
 QString refusal(const std::function<void()>& action);

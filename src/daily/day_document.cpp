@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 #include "store/database.h"
 #include "store/dialect.h"
@@ -366,7 +367,7 @@ QStringList DayDocument::unusualLines() const {
                        .arg(e.name, amountText(d.workload), texts::generalNumber(median(workloads)));
         else if (d.wage && wages.size() >= kEnough && farFrom(*d.wage, median(wages)))
             out << QStringLiteral("%1 今日工资 %2（平时约 %3）")
-                       .arg(e.name, amountText(d.wage), texts::generalNumber(median(wages)));
+                       .arg(e.name, amountText(d.wage), texts::generalNumber(std::round(median(wages) * 100) / 100));
     }
     return out;
 }

@@ -5,3 +5,7 @@ DbError changedElsewhere(const QString& what, const QStringList& names) {
                                   "这次的修改没有保存。请重新打开后再改。")
                        .arg(what, names.join(QStringLiteral("、"))));
 }
+
+QString engineDetail(const QString& message) {
+    return QStringLiteral("详细信息：%1").arg(message);
+}

@@ -35,3 +35,7 @@ public:
 // after it was shown to him: what (员工, 工种, 奖罚记录) and the names as he saw them. The caller writes
 // nothing.
 DbError changedElsewhere(const QString& what, const QStringList& names);
+
+// The detail line that carries a database engine's own text under a sentence of ours, for whoever helps
+// the user.
+QString engineDetail(const QString& message);

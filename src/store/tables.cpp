@@ -119,6 +119,19 @@ const std::vector<Table>& all() {
     return described;
 }
 
+const std::vector<TableLayout>& layouts() {
+    static const std::vector<TableLayout> layout = [] {
+        std::vector<TableLayout> out;
+        for (const Table& t : all()) {
+            TableLayout l{t.name, {}};
+            for (const Column& c : t.columns) l.columns << c.name;
+            out.push_back(l);
+        }
+        return out;
+    }();
+    return layout;
+}
+
 QString fileCreate(const Table& table) {
     return create(table, fileType, {});
 }

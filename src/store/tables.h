@@ -8,6 +8,13 @@
 // The payroll's tables, described once for both engines: each engine writes its own CREATE TABLE from
 // this, so a table added here is made on the file and on the server alike. The names are the stored
 // format and never change.
+// A table's name and its columns in binding order: rows of salary, JK and temp_ffb are inserted by
+// position.
+struct TableLayout {
+    QString name;
+    QStringList columns;
+};
+
 namespace tables {
 
 enum class Kind {
@@ -36,6 +43,8 @@ struct Table {
 };
 
 const std::vector<Table>& all();
+// The same tables by name and columns alone.
+const std::vector<TableLayout>& layouts();
 
 // CREATE TABLE as each engine is told it.
 QString fileCreate(const Table& table);

@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     int workers = 0, years = 0;
     quint32 seed = 20111;
     QDate end = QDate::currentDate();
+    bool unknown = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -30,10 +31,12 @@ int main(int argc, char* argv[]) {
             seed = args[++i].toUInt();
         else if (a == QLatin1String("--end") && hasValue)
             end = QDate::fromString(args[++i], Qt::ISODate);
+        else if (a.startsWith(QLatin1Char('-')))
+            unknown = true;  // --help and the like: the usage, not a demo file of that name
         else
             path = a;
     }
-    if (path.isEmpty() || !end.isValid()) {
+    if (unknown || path.isEmpty() || !end.isValid()) {
         std::fprintf(stderr,
                      "usage: payroll-demo PATH|postgresql://user@host:port/db [--workers N] [--years Y] "
                      "[--seed S] [--end YYYY-MM-DD]\n");

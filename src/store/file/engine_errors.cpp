@@ -64,10 +64,6 @@ QString engineErrorAdvice(int code, const QString& message) {
     }
 }
 
-QString engineDetail(const QString& message) {
-    return QStringLiteral("详细信息：%1").arg(message);
-}
-
 QString explainEngineError(int code, const QString& message) {
     const QString advice = engineErrorAdvice(code, message);
     if (advice.isEmpty()) return message;

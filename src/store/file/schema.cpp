@@ -65,16 +65,7 @@ void run(QSqlDatabase& db, const QString& sql) {
 namespace schema {
 
 const std::vector<TableLayout>& tables() {
-    static const std::vector<TableLayout> layout = [] {
-        std::vector<TableLayout> out;
-        for (const tables::Table& t : tables::all()) {
-            TableLayout l{t.name, {}};
-            for (const tables::Column& c : t.columns) l.columns << c.name;
-            out.push_back(l);
-        }
-        return out;
-    }();
-    return layout;
+    return tables::layouts();
 }
 
 void create(QSqlDatabase& db) {

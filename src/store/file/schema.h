@@ -6,18 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "store/tables.h"
+
 class QSqlDatabase;
 struct sqlite3;
 
-// The tables of db.mdb with their columns in binding order: rows of salary, JK and temp_ffb are
-// inserted by position.
-struct TableLayout {
-    QString name;
-    QStringList columns;
-};
-
 namespace schema {
 
+// The tables of db.mdb with their columns in binding order.
 const std::vector<TableLayout>& tables();
 
 // Creates the tables and the indexes the pages read through, in one transaction: all or nothing. Only

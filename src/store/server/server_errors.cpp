@@ -1,6 +1,6 @@
 #include "store/server/server_errors.h"
 
-#include "store/file/engine_errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QVariant>
 
-#include "store/file/schema.h"
+#include "store/tables.h"
 #include "store/tables.h"
 
 namespace serverschema {
@@ -87,10 +87,10 @@ QString check(const std::function<QSqlQuery(const QString&)>& run) {
     }
     if (found.isEmpty()) return kEmpty;
     QStringList missing;
-    for (const TableLayout& t : schema::tables())
+    for (const TableLayout& t : tables::layouts())
         if (!found.contains(t.name.toLower())) missing << t.name;
     if (!found.contains(QStringLiteral("payroll_version"))) {
-        if (missing.size() == int(schema::tables().size()))
+        if (missing.size() == int(tables::layouts().size()))
             return QStringLiteral(
                 "数据库中已有别的数据，不是本程序的工资数据库。请换一个空的数据库，"
                 "或本程序建立的数据库。");

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "store/database.h"
-#include "store/file/schema.h"
+#include "store/tables.h"
 
 namespace servertransfer {
 
@@ -14,7 +14,7 @@ namespace {
 // The tables that hold the payroll; temp_ffb is every clerk's scratch table and is not carried.
 QVector<TableLayout> dataTables() {
     QVector<TableLayout> out;
-    for (const TableLayout& t : schema::tables())
+    for (const TableLayout& t : tables::layouts())
         if (t.name != QLatin1String("temp_ffb")) out.push_back(t);
     return out;
 }

@@ -84,6 +84,15 @@ QString money(double value) {
     return QString::fromLatin1((d.negative && !zero ? "-" : "") + out);
 }
 
+QString groupedMoney(double value) {
+    QString plain = money(value);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    if (negative) plain.remove(0, 1);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    for (qsizetype i = point - 3; i > 0; i -= 3) plain.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + plain : plain;
+}
+
 QString shortDate(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
 }

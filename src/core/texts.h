@@ -15,6 +15,8 @@ QString generalNumber(double value);
 // Totals in labels: two decimals, rounded half away from zero on the decimal value the user sees
 // (2.675 gives 2.68), never "-0.00".
 QString money(double value);
+// money() with its whole part grouped by thousands (12,345.60), as the sheets and charts print it.
+QString groupedMoney(double value);
 
 // yyyy/m/d without leading zeros (2011/3/7): dates shown to the user.
 QString shortDate(const QDate& date);

@@ -67,12 +67,7 @@ QStringList totalsLines(const PaySheetTotals& t, bool withAdvances) {
 
 QString groupedAmount(double value) {
     // The totals' rounding (half away from zero on the decimal the user sees), then the groups.
-    QString plain = texts::money(value);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    if (negative) plain.remove(0, 1);
-    const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    for (qsizetype i = point - 3; i > 0; i -= 3) plain.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + plain : plain;
+    return texts::groupedMoney(value);
 }
 
 PaySheetTotals sumTotals(const QVector<PaySheetRow>& rows) {

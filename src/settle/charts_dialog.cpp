@@ -29,7 +29,7 @@
 #include <cmath>
 #include <memory>
 
-#include "reports/pay_sheet.h"
+#include "core/texts.h"
 #include "ui/busy.h"
 #include "ui/command.h"
 #include "ui/prompts.h"
@@ -134,7 +134,7 @@ QChart* pieChart(const QString& title, const QVector<settle::NamedSum>& sums) {
         QPieSlice* slice = series->append(QStringLiteral("%1 %2").arg(s.name, share), s.value);
         slice->setLabelFont(chartFont(13));
         slice->setLabelVisible(true);
-        legend << QStringLiteral("%1  %2 元").arg(s.name, report::groupedAmount(s.value));
+        legend << QStringLiteral("%1  %2 元").arg(s.name, texts::groupedMoney(s.value));
     }
     series->setPieSize(0.62);
     chart->addSeries(series);
@@ -155,7 +155,7 @@ QChart* rankingChart(const QString& title, const QVector<settle::NamedSum>& sums
         *set << it->value;
         // The amount with the name, grouped as on the sheets; two workers of one name are still two bars,
         // as a category must be unique.
-        QString name = it->name + QStringLiteral("  ") + report::groupedAmount(it->value);
+        QString name = it->name + QStringLiteral("  ") + texts::groupedMoney(it->value);
         while (names.contains(name)) name += QLatin1Char(' ');
         names << name;
         top = std::max(top, it->value);

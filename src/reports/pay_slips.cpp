@@ -93,10 +93,6 @@ QString oneLine(const QString& text) {
     return t.trimmed();
 }
 
-bool isRecord(const settle::DetailRow& r) {
-    return r.type == QStringLiteral("奖励") || r.type == QStringLiteral("扣罚");
-}
-
 // The lines capped at max; the last line kept says with an ellipsis that there is more.
 QStringList capped(QStringList lines, int max, const Font& f, double width) {
     if (lines.size() <= max) return lines;
@@ -130,15 +126,18 @@ namespace {
 // The account in pieces that a line is never broken inside: "16日 148，" stays together.
 QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
-    QStringList days, records;
+    QStringList days, records, advances;
     QSet<QString> worked;
     for (const settle::DetailRow& r : worker.lines) {
         const QString day = dayName(r.storedDate, oneMonth);
-        if (isRecord(r)) {
-            QString text = day + QLatin1Char(' ') + signedAmount(r.amount);
-            const QString why = oneLine(r.explanation);
+        if (r.isRecord() || r.isAdvance()) {
+            QString text = day + QLatin1Char(' ') +
+                           (r.isRecord() ? signedAmount(r.amount)
+                            : r.advance  ? groupedAmount(*r.advance)
+                                         : QString());
+            const QString why = oneLine(r.note());
             if (!why.isEmpty()) text += QLatin1Char(' ') + why;
-            records << text;
+            (r.isRecord() ? records : advances) << text;
             continue;
         }
         worked.insert(r.storedDate);
@@ -151,9 +150,13 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
         parts << QStringLiteral("本期无出勤");
     else
         parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
-    for (int i = 0; i < records.size(); ++i)
-        parts << (i == 0 ? QStringLiteral("；奖扣：") : QString()) + records[i] +
-                     (i + 1 < records.size() ? QStringLiteral("，") : QString());
+    auto add = [&parts](const QStringList& items, const QString& lead) {
+        for (int i = 0; i < items.size(); ++i)
+            parts << (i == 0 ? lead : QString()) + items[i] +
+                         (i + 1 < items.size() ? QStringLiteral("，") : QString());
+    };
+    add(records, QStringLiteral("；奖扣："));
+    add(advances, QStringLiteral("；借支："));
     return parts;
 }
 
@@ -470,12 +473,13 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
     }
     for (const settle::DetailRow& r : w.lines) {
+        const std::optional<double> amount = r.isAdvance() ? r.advance : r.amount;
         cellsAt({dayName(r.storedDate, oneMonth), oneLine(r.type),
                  r.workload ? texts::generalNumber(*r.workload) : QString(),
-                 isRecord(r) ? signedAmount(r.amount) : (r.amount ? groupedAmount(*r.amount) : QString())},
+                 r.isRecord() ? signedAmount(amount) : (amount ? groupedAmount(*amount) : QString())},
                 rowFont, numberFont, rowHeight);
         l.y += rowHeight;
-        const QString why = oneLine(r.explanation);
+        const QString why = oneLine(r.note());
         if (!why.isEmpty()) l.y += l.text(why, songti(15), leftAlign, l.left + 16, l.width - 16, kGrey);
         l.rule(QColor(230, 230, 230));
     }

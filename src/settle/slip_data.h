@@ -26,9 +26,4 @@ struct PaySlipRequest {
 // Every worker's job-type name; a worker without one, or whose job type is gone, is not in it.
 QHash<int, QString> loadJobTypeNames(Database& db);
 
-// For each of the workers, his wage rows in day order, then his reward/penalty records in date order,
-// as loadPersonalDetail gives them for one worker; two statements for all of them.
-QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
-                                                   const QDate& first, const QDate& last);
-
 }  // namespace settle

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
@@ -27,14 +26,6 @@ const Gaps kSummaryGaps{4, 4, 4, 4};
 const QColor kGrey(110, 110, 110);
 const QColor kRule(200, 200, 200);
 const QColor kNetPayFill(255, 242, 204);
-
-std::optional<double> numberOf(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 bool isNetPay(const QString& caption) {
     return caption.startsWith(QStringLiteral("实发"));
@@ -60,13 +51,12 @@ std::vector<SlipCell> slipCells(const QStringList& columns, const SlipWorker& w)
     cells.push_back({QStringLiteral("工种"), withoutControls(w.jobType), {}, {}, false});
     for (int c = 1; c < columns.size(); ++c) {
         const QString text = w.cells.value(c);
-        SlipCell cell{columns[c], withoutControls(text), numberOf(text), {}, true};
-        if (cell.number && isMoney(columns[c])) {
-            cell.text = groupedAmount(*cell.number);
-            cell.number = std::round(*cell.number * 100) / 100;
-            cell.numberFormat = QStringLiteral("#,##0.00");
+        if (isMoney(columns[c])) {
+            const AmountCell a = amountCell(text);
+            cells.push_back({columns[c], a.text, a.number, a.numberFormat, true});
+        } else {
+            cells.push_back({columns[c], withoutControls(text), numberOf(text), {}, true});
         }
-        cells.push_back(std::move(cell));
     }
     return cells;
 }
@@ -234,15 +224,12 @@ Document buildPaySlips(const PaySlipData& data) {
         return edges[size_t(c) + 1] - edges[size_t(c)] - kCellGaps.left - kCellGaps.right;
     };
 
-    std::vector<HeaderCell> header;
+    QStringList captionTexts;
+    for (const SlipCell& c : captions) captionTexts << c.caption;
+    const std::vector<HeaderCell> header = headerCells(captionTexts, edges, headFont, kCellGaps);
     double headerHeight = kHeaderHeight;
-    for (int c = 0; c < columnCount; ++c) {
-        const QString& text = captions[size_t(c)].caption;
-        header.push_back(
-            {c, edges[size_t(c) + 1] - edges[size_t(c)], text, breakLines(text, headFont, inner(c))});
-        headerHeight =
-            std::max(headerHeight, boxHeight(int(header.back().lines.size()), headFont, kCellGaps));
-    }
+    for (const HeaderCell& h : header)
+        headerHeight = std::max(headerHeight, boxHeight(int(h.lines.size()), headFont, kCellGaps));
 
     // Each strip's lines and height, laid out once.
     struct Strip {
@@ -362,16 +349,12 @@ Document buildPaySlips(const PaySlipData& data) {
             y += s.summaryHeight;
         }
 
-        // As on the pay sheet: the space above the footer is an empty row, so that a spreadsheet's page
-        // is as long as the paper's.
-        if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
         TextItem footer =
             placeText(QRectF(left, footerTop + 3.78, kTableWidth, 18.90), QStringLiteral("第%1页").arg(p + 1),
                       arial(13), Qt::AlignCenter, kCellGaps, false);
-        footer.row = addGridRow(doc, kFooterBand);
         footer.column = 0;
         footer.columnSpan = columnCount;
-        page.texts.push_back(std::move(footer));
+        addPageFooter(doc, page, y, footerTop, kFooterBand, std::move(footer));
         doc.pages.push_back(std::move(page));
     }
     return doc;

@@ -66,6 +66,16 @@ bool sameMonth(const QDate& first, const QDate& last) {
 }
 
 QString dayName(const QString& stored, bool oneMonth) {
+    // Read by hand: a date parsed for each line of 500 strips was a third of their accounts' cost.
+    const QStringView text(stored);
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        bool y = false, m = false, d = false;
+        const int year = text.mid(0, 4).toInt(&y), month = text.mid(5, 2).toInt(&m),
+                  day = text.mid(8, 2).toInt(&d);
+        if (y && m && d && QDate::isValid(year, month, day))
+            return oneMonth ? QString::number(day) + u'日'
+                            : QString::number(month) + u'/' + QString::number(day);
+    }
     const QDate d = texts::fromEdDate(stored);
     if (!d.isValid()) return stored;
     return oneMonth ? QStringLiteral("%1日").arg(d.day())
@@ -150,15 +160,40 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
     return parts;
 }
 
-// Lines filled with whole pieces; a piece wider than a line alone is broken as any text. Each piece is
-// measured once and a line's width taken as their sum (a unit to spare for the joins), which keeps 500
-// strips of a month's days as quick to lay out as the pay sheet's rows.
-QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
+// The width of a short text as the sum of its characters' advances, each character measured once per
+// font: names, amounts and the pieces of an account are ideographs, digits and punctuation, which are
+// set side by side as they are. Measuring every cell and piece of 500 strips through the shaper took
+// most of the click to page 1. A text with a character outside the basic plane is measured whole.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const Font& f) : font_(f) {}
+    double operator()(const QString& piece) {
+        double w = 0;
+        for (const QChar ch : piece) {
+            if (ch.isSurrogate()) return textWidth(piece, font_);
+            auto it = widths_.constFind(ch.unicode());
+            if (it == widths_.constEnd()) it = widths_.insert(ch.unicode(), textWidth(QString(ch), font_));
+            w += it.value();
+        }
+        return w;
+    }
+
+private:
+    Font font_;
+    QHash<char16_t, double> widths_;
+};
+
+// Lines filled with whole pieces, at most maxLines and one more to say there are more; a piece wider
+// than a line alone is broken as any text. A line's width is taken as the sum of its pieces' (a unit to
+// spare for the joins).
+QStringList wrapParts(const QStringList& parts, CharacterWidths& widthOf, const Font& f, double width,
+                      int maxLines) {
     QStringList lines;
     QString line;
     double used = 0;
     for (const QString& part : parts) {
-        const double w = textWidth(part, f);
+        if (lines.size() > maxLines) return lines;
+        const double w = widthOf(part);
         if (!line.isEmpty() && used + w <= width - 1) {
             line += part;
             used += w;
@@ -176,6 +211,24 @@ QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
     }
     if (!line.isEmpty()) lines << line;
     return lines;
+}
+
+// The items of part moved down by dy onto page, its texts in grid row gridRow.
+void addMoved(Page& page, const Page& part, double dy, int gridRow) {
+    for (RectItem r : part.rects) {
+        r.box.translate(0, dy);
+        page.rects.push_back(r);
+    }
+    for (LineItem l : part.lines) {
+        l.line.translate(0, dy);
+        page.lines.push_back(l);
+    }
+    for (TextItem t : part.texts) {
+        t.box.translate(0, dy);
+        for (QPointF& b : t.baselines) b.ry() += dy;
+        t.row = gridRow;
+        page.texts.push_back(std::move(t));
+    }
 }
 
 }  // namespace
@@ -202,13 +255,14 @@ Document buildPaySlips(const PaySlipData& data) {
     const std::vector<SlipCell> captions = slipCells(data.columns, SlipWorker{});
     const int columnCount = int(captions.size());
     std::vector<double> natural(size_t(columnCount), 0);
+    CharacterWidths nameWidths(nameFont), numberWidths(numberFont);
+    auto widthOf = [&](const SlipCell& cell) {
+        return cell.numeric ? numberWidths(cell.text) : nameWidths(cell.text);
+    };
     for (int c = 0; c < columnCount; ++c) {
         natural[size_t(c)] = std::max(48.0, textWidth(captions[size_t(c)].caption, headFont));
-        for (const auto& row : cells) {
-            const SlipCell& cell = row[size_t(c)];
-            natural[size_t(c)] =
-                std::max(natural[size_t(c)], textWidth(cell.text, cell.numeric ? numberFont : nameFont));
-        }
+        for (const auto& row : cells)
+            natural[size_t(c)] = std::max(natural[size_t(c)], widthOf(row[size_t(c)]));
         natural[size_t(c)] = std::min(natural[size_t(c)] + kCellGaps.left + kCellGaps.right + 8, 200.0);
     }
     double sum = 0;
@@ -230,6 +284,9 @@ Document buildPaySlips(const PaySlipData& data) {
     double headerHeight = kHeaderHeight;
     for (const HeaderCell& h : header)
         headerHeight = std::max(headerHeight, boxHeight(int(h.lines.size()), headFont, kCellGaps));
+    // Every strip's header is the same: laid out once at the top and moved down to each strip.
+    Page headerRow;
+    addHeaderRow(headerRow, left, 0, headerHeight, header, headFont, kCellGaps, 0);
 
     // Each strip's lines and height, laid out once.
     struct Strip {
@@ -242,21 +299,25 @@ Document buildPaySlips(const PaySlipData& data) {
     };
     std::vector<Strip> strips;
     strips.reserve(cells.size());
+    CharacterWidths pieceWidths(summaryFont);
     for (int i = 0; i < int(cells.size()); ++i) {
         Strip s;
         s.valueHeight = kValueHeight;
         for (int c = 0; c < columnCount; ++c) {
             const SlipCell& cell = cells[size_t(i)][size_t(c)];
-            s.values.push_back(breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
+            // A text that fits by its characters' widths, with a unit to spare, is one line as it is.
+            const bool fits = !cell.text.contains(QLatin1Char('\n')) && widthOf(cell) + 1 <= inner(c);
+            s.values.push_back(fits ? (cell.text.isEmpty() ? QStringList() : QStringList{cell.text})
+                                    : breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
             s.valueHeight = std::max(
                 s.valueHeight,
                 boxHeight(int(s.values.back().size()), cell.numeric ? numberFont : nameFont, kCellGaps));
         }
-        s.summary = workSummary(data.workers[i], data.first, data.last);
+        const QStringList parts = summaryParts(data.workers[i], data.first, data.last);
+        s.summary = parts.join(QString());
         const double width = kTableWidth - kSummaryGaps.left - kSummaryGaps.right;
-        s.summaryLines =
-            capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
-                   kSummaryLines, summaryFont, width);
+        s.summaryLines = capped(wrapParts(parts, pieceWidths, summaryFont, width, kSummaryLines),
+                                kSummaryLines, summaryFont, width);
         s.summaryHeight =
             boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
         strips.push_back(std::move(s));
@@ -309,8 +370,7 @@ Document buildPaySlips(const PaySlipData& data) {
                 addGridRow(doc, kCutGap);
                 y += 2 * kCutGap;
             }
-            addHeaderRow(page, left, y, headerHeight, header, headFont, kCellGaps,
-                         addGridRow(doc, headerHeight));
+            addMoved(page, headerRow, y, addGridRow(doc, headerHeight));
             y += headerHeight;
 
             const int valueRow = addGridRow(doc, s.valueHeight);

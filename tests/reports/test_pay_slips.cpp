@@ -113,6 +113,13 @@ private slots:
             for (const LineItem& l : page.lines) cuts += l.dashed;
             QCOMPARE(cuts, std::max(0, int(rows.size()) - 1));
             QCOMPARE(checks::count(page, QStringLiteral("姓名")), int(rows.size()));
+            // Every line of a cell or an account fits inside its box's gaps, as the shaper measures it.
+            for (const TextItem& t : page.texts) {
+                if (!t.framed) continue;
+                const double room = t.box.width() - (t.columnSpan > 1 ? 8 : 6) + 0.5;
+                for (const QString& line : t.lines)
+                    QVERIFY2(textWidth(line, t.font) <= room, qPrintable(line));
+            }
             for (const QStringList& r : rows) {
                 QVERIFY(next < workers);
                 const SlipWorker& w = data.workers[next++];

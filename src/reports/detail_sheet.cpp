@@ -1,6 +1,5 @@
 #include "reports/detail_sheet.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +16,6 @@ namespace {
 
 const Gaps kCellGaps{kGap, kGap, kGap, kGap};
 const Gaps kMemoGaps{2, 1, 2, 1};
-
-std::optional<double> numberOf(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 // Columns side by side that fit the printable width; a column wider than the page gets a page alone.
 std::vector<std::vector<int>> columnGroups(const std::vector<double>& widths) {

@@ -1,6 +1,5 @@
 #include "reports/pay_sheet.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -38,15 +37,6 @@ Columns columnsOf(bool withAdvances) {
     return c;
 }
 
-// A stored text read as a number: plain decimal notation only (what the settlement list writes).
-std::optional<double> numberOf(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 PayCell cellOf(const QString& text) {
     return {text, numberOf(text)};
 }
@@ -63,6 +53,12 @@ QStringList totalsLines(const PaySheetTotals& t, bool withAdvances) {
                          QStringLiteral("奖扣合计：") + texts::money(t.rewardsAndPenalties)};
     if (withAdvances) lines << QStringLiteral("借支合计：") + texts::money(t.advances);
     return lines << QStringLiteral("实发合计：") + texts::money(t.netPay);
+}
+
+AmountCell amountCell(const QString& text) {
+    const std::optional<double> number = numberOf(text);
+    if (!number) return {withoutControls(text), std::nullopt, QString()};
+    return {groupedAmount(*number), std::round(*number * 100) / 100, QStringLiteral("#,##0.00")};
 }
 
 QString groupedAmount(double value) {
@@ -163,10 +159,8 @@ std::vector<RowCell> rowCells(const PaySheetRow& r, int line, bool withAdvances)
     const Font serif = songti(13), sans = arial(13);
     const int centred = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     auto amount = [&](const PayCell& c) -> RowCell {
-        if (c.text.isEmpty()) return {QString(), sans, right, std::nullopt, QString()};
-        if (!c.number) return {withoutControls(c.text), sans, right, std::nullopt, QString()};
-        return {groupedAmount(*c.number), sans, right, std::round(*c.number * 100) / 100,
-                QStringLiteral("#,##0.00")};
+        const AmountCell a = amountCell(c.text);
+        return {a.text, sans, right, a.number, a.numberFormat};
     };
     std::vector<RowCell> cells = {
         {QString::number(line), serif, centred, double(line), QString()},
@@ -226,13 +220,7 @@ Document buildPaySheet(const PaySheetData& data) {
     const double nextBody = footerTop - (top + kHeaderBand);
     const auto pages = paginate(blocks, firstBody, nextBody);
 
-    std::vector<HeaderCell> headerCells;
-    for (int c = 0; c < columnCount; ++c) {
-        const QString text = columns.headers[c];
-        const double width = columnRight(c) - columnLeft[size_t(c)];
-        headerCells.push_back(
-            {c, width, text, breakLines(text, songti(13), width - kCellGaps.left - kCellGaps.right)});
-    }
+    const std::vector<HeaderCell> header = headerCells(columns.headers, edges, songti(13), kCellGaps);
 
     const QString dateText = texts::shortDate(data.built);
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -265,7 +253,7 @@ Document buildPaySheet(const PaySheetData& data) {
         date.column = columnCount - 1;
         page.texts.push_back(std::move(date));
 
-        addHeaderRow(page, left, y + kHeaderRowTop, kRowHeight, headerCells, songti(13), kCellGaps,
+        addHeaderRow(page, left, y + kHeaderRowTop, kRowHeight, header, songti(13), kCellGaps,
                      addGridRow(doc, kRowHeight));
         y += kHeaderBand;
 
@@ -297,14 +285,11 @@ Document buildPaySheet(const PaySheetData& data) {
             y += placed.height;
         }
 
-        // The footer closes the page at its bottom; the space above it is kept as an empty grid row.
-        if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
         TextItem footer =
             placeText(QRectF(left + 298.58, footerTop + 3.78, 79.37, 18.90),
                       QStringLiteral("第%1页").arg(p + 1), arial(13), Qt::AlignCenter, kCellGaps, false);
-        footer.row = addGridRow(doc, kFooterBand);
         footer.column = 4;
-        page.texts.push_back(std::move(footer));
+        addPageFooter(doc, page, y, footerTop, kFooterBand, std::move(footer));
         doc.pages.push_back(std::move(page));
     }
     return doc;

@@ -54,6 +54,14 @@ QString paySheetTitle(const QDate& first, const QDate& last);
 QStringList totalsLines(const PaySheetTotals& totals, bool withAdvances = false);
 // A row amount: two decimals with digit grouping (1,234.50).
 QString groupedAmount(double value);
+// A money cell as the sheets print it: a number grouped, and for a spreadsheet rounded to cents with that
+// format; a text that is no number as it is, without its control characters.
+struct AmountCell {
+    QString text;
+    std::optional<double> number;
+    QString numberFormat;
+};
+AmountCell amountCell(const QString& text);
 // Adds up the rows' cells that are not empty. A cell that is not a number throws a DbError naming it.
 PaySheetTotals sumTotals(const QVector<PaySheetRow>& rows);
 

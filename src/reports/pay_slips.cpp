@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
@@ -27,14 +26,6 @@ const Gaps kSummaryGaps{4, 4, 4, 4};
 const QColor kGrey(110, 110, 110);
 const QColor kRule(200, 200, 200);
 const QColor kNetPayFill(255, 242, 204);
-
-std::optional<double> numberOf(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 bool isNetPay(const QString& caption) {
     return caption.startsWith(QStringLiteral("实发"));
@@ -60,13 +51,12 @@ std::vector<SlipCell> slipCells(const QStringList& columns, const SlipWorker& w)
     cells.push_back({QStringLiteral("工种"), withoutControls(w.jobType), {}, {}, false});
     for (int c = 1; c < columns.size(); ++c) {
         const QString text = w.cells.value(c);
-        SlipCell cell{columns[c], withoutControls(text), numberOf(text), {}, true};
-        if (cell.number && isMoney(columns[c])) {
-            cell.text = groupedAmount(*cell.number);
-            cell.number = std::round(*cell.number * 100) / 100;
-            cell.numberFormat = QStringLiteral("#,##0.00");
+        if (isMoney(columns[c])) {
+            const AmountCell a = amountCell(text);
+            cells.push_back({columns[c], a.text, a.number, a.numberFormat, true});
+        } else {
+            cells.push_back({columns[c], withoutControls(text), numberOf(text), {}, true});
         }
-        cells.push_back(std::move(cell));
     }
     return cells;
 }
@@ -76,6 +66,16 @@ bool sameMonth(const QDate& first, const QDate& last) {
 }
 
 QString dayName(const QString& stored, bool oneMonth) {
+    // Read by hand: a date parsed for each line of 500 strips was a third of their accounts' cost.
+    const QStringView text(stored);
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        bool y = false, m = false, d = false;
+        const int year = text.mid(0, 4).toInt(&y), month = text.mid(5, 2).toInt(&m),
+                  day = text.mid(8, 2).toInt(&d);
+        if (y && m && d && QDate::isValid(year, month, day))
+            return oneMonth ? QString::number(day) + u'日'
+                            : QString::number(month) + u'/' + QString::number(day);
+    }
     const QDate d = texts::fromEdDate(stored);
     if (!d.isValid()) return stored;
     return oneMonth ? QStringLiteral("%1日").arg(d.day())
@@ -91,10 +91,6 @@ QString oneLine(const QString& text) {
     QString t = withoutControls(text);
     t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
     return t.trimmed();
-}
-
-bool isRecord(const settle::DetailRow& r) {
-    return r.type == QStringLiteral("奖励") || r.type == QStringLiteral("扣罚");
 }
 
 // The lines capped at max; the last line kept says with an ellipsis that there is more.
@@ -130,15 +126,18 @@ namespace {
 // The account in pieces that a line is never broken inside: "16日 148，" stays together.
 QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
-    QStringList days, records;
+    QStringList days, records, advances;
     QSet<QString> worked;
     for (const settle::DetailRow& r : worker.lines) {
         const QString day = dayName(r.storedDate, oneMonth);
-        if (isRecord(r)) {
-            QString text = day + QLatin1Char(' ') + signedAmount(r.amount);
-            const QString why = oneLine(r.explanation);
+        if (r.isRecord() || r.isAdvance()) {
+            QString text = day + QLatin1Char(' ') +
+                           (r.isRecord() ? signedAmount(r.amount)
+                            : r.advance  ? groupedAmount(*r.advance)
+                                         : QString());
+            const QString why = oneLine(r.note());
             if (!why.isEmpty()) text += QLatin1Char(' ') + why;
-            records << text;
+            (r.isRecord() ? records : advances) << text;
             continue;
         }
         worked.insert(r.storedDate);
@@ -151,21 +150,50 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
         parts << QStringLiteral("本期无出勤");
     else
         parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
-    for (int i = 0; i < records.size(); ++i)
-        parts << (i == 0 ? QStringLiteral("；奖扣：") : QString()) + records[i] +
-                     (i + 1 < records.size() ? QStringLiteral("，") : QString());
+    auto add = [&parts](const QStringList& items, const QString& lead) {
+        for (int i = 0; i < items.size(); ++i)
+            parts << (i == 0 ? lead : QString()) + items[i] +
+                         (i + 1 < items.size() ? QStringLiteral("，") : QString());
+    };
+    add(records, QStringLiteral("；奖扣："));
+    add(advances, QStringLiteral("；借支："));
     return parts;
 }
 
-// Lines filled with whole pieces; a piece wider than a line alone is broken as any text. Each piece is
-// measured once and a line's width taken as their sum (a unit to spare for the joins), which keeps 500
-// strips of a month's days as quick to lay out as the pay sheet's rows.
-QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
+// The width of a short text as the sum of its characters' advances, each character measured once per
+// font: names, amounts and the pieces of an account are ideographs, digits and punctuation, which are
+// set side by side as they are. Measuring every cell and piece of 500 strips through the shaper took
+// most of the click to page 1. A text with a character outside the basic plane is measured whole.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const Font& f) : font_(f) {}
+    double operator()(const QString& piece) {
+        double w = 0;
+        for (const QChar ch : piece) {
+            if (ch.isSurrogate()) return textWidth(piece, font_);
+            auto it = widths_.constFind(ch.unicode());
+            if (it == widths_.constEnd()) it = widths_.insert(ch.unicode(), textWidth(QString(ch), font_));
+            w += it.value();
+        }
+        return w;
+    }
+
+private:
+    Font font_;
+    QHash<char16_t, double> widths_;
+};
+
+// Lines filled with whole pieces, at most maxLines and one more to say there are more; a piece wider
+// than a line alone is broken as any text. A line's width is taken as the sum of its pieces' (a unit to
+// spare for the joins).
+QStringList wrapParts(const QStringList& parts, CharacterWidths& widthOf, const Font& f, double width,
+                      int maxLines) {
     QStringList lines;
     QString line;
     double used = 0;
     for (const QString& part : parts) {
-        const double w = textWidth(part, f);
+        if (lines.size() > maxLines) return lines;
+        const double w = widthOf(part);
         if (!line.isEmpty() && used + w <= width - 1) {
             line += part;
             used += w;
@@ -183,6 +211,24 @@ QStringList wrapParts(const QStringList& parts, const Font& f, double width) {
     }
     if (!line.isEmpty()) lines << line;
     return lines;
+}
+
+// The items of part moved down by dy onto page, its texts in grid row gridRow.
+void addMoved(Page& page, const Page& part, double dy, int gridRow) {
+    for (RectItem r : part.rects) {
+        r.box.translate(0, dy);
+        page.rects.push_back(r);
+    }
+    for (LineItem l : part.lines) {
+        l.line.translate(0, dy);
+        page.lines.push_back(l);
+    }
+    for (TextItem t : part.texts) {
+        t.box.translate(0, dy);
+        for (QPointF& b : t.baselines) b.ry() += dy;
+        t.row = gridRow;
+        page.texts.push_back(std::move(t));
+    }
 }
 
 }  // namespace
@@ -209,13 +255,14 @@ Document buildPaySlips(const PaySlipData& data) {
     const std::vector<SlipCell> captions = slipCells(data.columns, SlipWorker{});
     const int columnCount = int(captions.size());
     std::vector<double> natural(size_t(columnCount), 0);
+    CharacterWidths nameWidths(nameFont), numberWidths(numberFont);
+    auto widthOf = [&](const SlipCell& cell) {
+        return cell.numeric ? numberWidths(cell.text) : nameWidths(cell.text);
+    };
     for (int c = 0; c < columnCount; ++c) {
         natural[size_t(c)] = std::max(48.0, textWidth(captions[size_t(c)].caption, headFont));
-        for (const auto& row : cells) {
-            const SlipCell& cell = row[size_t(c)];
-            natural[size_t(c)] =
-                std::max(natural[size_t(c)], textWidth(cell.text, cell.numeric ? numberFont : nameFont));
-        }
+        for (const auto& row : cells)
+            natural[size_t(c)] = std::max(natural[size_t(c)], widthOf(row[size_t(c)]));
         natural[size_t(c)] = std::min(natural[size_t(c)] + kCellGaps.left + kCellGaps.right + 8, 200.0);
     }
     double sum = 0;
@@ -231,15 +278,15 @@ Document buildPaySlips(const PaySlipData& data) {
         return edges[size_t(c) + 1] - edges[size_t(c)] - kCellGaps.left - kCellGaps.right;
     };
 
-    std::vector<HeaderCell> header;
+    QStringList captionTexts;
+    for (const SlipCell& c : captions) captionTexts << c.caption;
+    const std::vector<HeaderCell> header = headerCells(captionTexts, edges, headFont, kCellGaps);
     double headerHeight = kHeaderHeight;
-    for (int c = 0; c < columnCount; ++c) {
-        const QString& text = captions[size_t(c)].caption;
-        header.push_back(
-            {c, edges[size_t(c) + 1] - edges[size_t(c)], text, breakLines(text, headFont, inner(c))});
-        headerHeight =
-            std::max(headerHeight, boxHeight(int(header.back().lines.size()), headFont, kCellGaps));
-    }
+    for (const HeaderCell& h : header)
+        headerHeight = std::max(headerHeight, boxHeight(int(h.lines.size()), headFont, kCellGaps));
+    // Every strip's header is the same: laid out once at the top and moved down to each strip.
+    Page headerRow;
+    addHeaderRow(headerRow, left, 0, headerHeight, header, headFont, kCellGaps, 0);
 
     // Each strip's lines and height, laid out once.
     struct Strip {
@@ -252,21 +299,25 @@ Document buildPaySlips(const PaySlipData& data) {
     };
     std::vector<Strip> strips;
     strips.reserve(cells.size());
+    CharacterWidths pieceWidths(summaryFont);
     for (int i = 0; i < int(cells.size()); ++i) {
         Strip s;
         s.valueHeight = kValueHeight;
         for (int c = 0; c < columnCount; ++c) {
             const SlipCell& cell = cells[size_t(i)][size_t(c)];
-            s.values.push_back(breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
+            // A text that fits by its characters' widths, with a unit to spare, is one line as it is.
+            const bool fits = !cell.text.contains(QLatin1Char('\n')) && widthOf(cell) + 1 <= inner(c);
+            s.values.push_back(fits ? (cell.text.isEmpty() ? QStringList() : QStringList{cell.text})
+                                    : breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
             s.valueHeight = std::max(
                 s.valueHeight,
                 boxHeight(int(s.values.back().size()), cell.numeric ? numberFont : nameFont, kCellGaps));
         }
-        s.summary = workSummary(data.workers[i], data.first, data.last);
+        const QStringList parts = summaryParts(data.workers[i], data.first, data.last);
+        s.summary = parts.join(QString());
         const double width = kTableWidth - kSummaryGaps.left - kSummaryGaps.right;
-        s.summaryLines =
-            capped(wrapParts(summaryParts(data.workers[i], data.first, data.last), summaryFont, width),
-                   kSummaryLines, summaryFont, width);
+        s.summaryLines = capped(wrapParts(parts, pieceWidths, summaryFont, width, kSummaryLines),
+                                kSummaryLines, summaryFont, width);
         s.summaryHeight =
             boxHeight(int(std::max<qsizetype>(1, s.summaryLines.size())), summaryFont, kSummaryGaps);
         strips.push_back(std::move(s));
@@ -319,8 +370,7 @@ Document buildPaySlips(const PaySlipData& data) {
                 addGridRow(doc, kCutGap);
                 y += 2 * kCutGap;
             }
-            addHeaderRow(page, left, y, headerHeight, header, headFont, kCellGaps,
-                         addGridRow(doc, headerHeight));
+            addMoved(page, headerRow, y, addGridRow(doc, headerHeight));
             y += headerHeight;
 
             const int valueRow = addGridRow(doc, s.valueHeight);
@@ -359,16 +409,12 @@ Document buildPaySlips(const PaySlipData& data) {
             y += s.summaryHeight;
         }
 
-        // As on the pay sheet: the space above the footer is an empty row, so that a spreadsheet's page
-        // is as long as the paper's.
-        if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
         TextItem footer =
             placeText(QRectF(left, footerTop + 3.78, kTableWidth, 18.90), QStringLiteral("第%1页").arg(p + 1),
                       arial(13), Qt::AlignCenter, kCellGaps, false);
-        footer.row = addGridRow(doc, kFooterBand);
         footer.column = 0;
         footer.columnSpan = columnCount;
-        page.texts.push_back(std::move(footer));
+        addPageFooter(doc, page, y, footerTop, kFooterBand, std::move(footer));
         doc.pages.push_back(std::move(page));
     }
     return doc;
@@ -470,12 +516,13 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
     }
     for (const settle::DetailRow& r : w.lines) {
+        const std::optional<double> amount = r.isAdvance() ? r.advance : r.amount;
         cellsAt({dayName(r.storedDate, oneMonth), oneLine(r.type),
                  r.workload ? texts::generalNumber(*r.workload) : QString(),
-                 isRecord(r) ? signedAmount(r.amount) : (r.amount ? groupedAmount(*r.amount) : QString())},
+                 r.isRecord() ? signedAmount(amount) : (amount ? groupedAmount(*amount) : QString())},
                 rowFont, numberFont, rowHeight);
         l.y += rowHeight;
-        const QString why = oneLine(r.explanation);
+        const QString why = oneLine(r.note());
         if (!why.isEmpty()) l.y += l.text(why, songti(15), leftAlign, l.left + 16, l.width - 16, kGrey);
         l.rule(QColor(230, 230, 230));
     }

@@ -19,7 +19,7 @@ struct SlipWorker {
     QString name;
     QString jobType;
     QStringList cells;                 // his texts in the settlement's columns, as the list showed them
-    QVector<settle::DetailRow> lines;  // his wage rows, then his reward/penalty records
+    QVector<settle::DetailRow> lines;  // his personal detail: wage rows, records, advances
 };
 
 struct PaySlipData {
@@ -34,7 +34,7 @@ QString paySlipTitle(const QDate& first, const QDate& last);
 // The period as a file name's first part: "2026年12月" for a whole month, else "2026.12.1-2026.12.15".
 QString slipPeriodName(const QDate& first, const QDate& last);
 // The short account under a strip: the days he worked with each day's workload (or billing method
-// where there is none), then his rewards and penalties with their explanations.
+// where there is none), then his rewards and penalties, then his advances, each with its explanation.
 QString workSummary(const SlipWorker& worker, const QDate& first, const QDate& last);
 
 // The strips on A4 pages, as many as fit, never one split over two pages, a dashed line to cut along

@@ -1,9 +1,19 @@
 #include "reports/sheet_layout.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
 namespace report {
+
+std::optional<double> numberOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
 
 QString periodText(const QDate& first, const QDate& last) {
     return QStringLiteral("%1.%2.%3——%4.%5.%6")
@@ -90,6 +100,16 @@ void addRowFrames(Page& page, double top, double height, const std::vector<doubl
     for (double x : edges) page.lines.push_back({QLineF(x, top, x, bottom)});
 }
 
+std::vector<HeaderCell> headerCells(const QStringList& captions, const std::vector<double>& edges,
+                                    const Font& font, const Gaps& gaps) {
+    std::vector<HeaderCell> cells;
+    for (int c = 0; c < int(captions.size()); ++c) {
+        const double width = edges[size_t(c) + 1] - edges[size_t(c)];
+        cells.push_back({c, width, captions[c], breakLines(captions[c], font, width - gaps.left - gaps.right)});
+    }
+    return cells;
+}
+
 void addHeaderRow(Page& page, double left, double top, double height, const std::vector<HeaderCell>& cells,
                   const Font& font, const Gaps& gaps, int gridRow) {
     const QColor fill(255, 211, 38);
@@ -112,6 +132,12 @@ void addHeaderRow(Page& page, double left, double top, double height, const std:
 int addGridRow(Document& doc, double height) {
     doc.grid.rowHeights.push_back(height);
     return int(doc.grid.rowHeights.size()) - 1;
+}
+
+void addPageFooter(Document& doc, Page& page, double y, double footerTop, double band, TextItem footer) {
+    if (footerTop - y > 0.5) addGridRow(doc, footerTop - y);
+    footer.row = addGridRow(doc, band);
+    page.texts.push_back(std::move(footer));
 }
 
 }  // namespace report

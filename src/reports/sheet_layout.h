@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 #include "reports/page_model.h"
@@ -14,6 +15,10 @@ namespace report {
 
 // "Y.M.D——Y.M.D": numbers without leading zeros, two em dashes between the dates.
 QString periodText(const QDate& first, const QDate& last);
+
+// A text of the lists read as a number: plain decimal notation only (what the lists write); anything
+// else, and an empty text, is none.
+std::optional<double> numberOf(const QString& text);
 
 // One cell's broken text, and what its box needs around the lines.
 struct CellLines {
@@ -57,6 +62,11 @@ struct HeaderCell {
     QStringList lines;
 };
 
+// The header cells of a table whose columns run between edges (one more than the captions), each
+// caption broken for its column's width within gaps.
+std::vector<HeaderCell> headerCells(const QStringList& captions, const std::vector<double>& edges,
+                                    const Font& font, const Gaps& gaps);
+
 // A table's header row, its cells side by side from left at top: the orange band, each cell's lines
 // centred, framed and carrying the fill for the writers, and the row's frames. The cells fill gridRow.
 void addHeaderRow(Page& page, double left, double top, double height, const std::vector<HeaderCell>& cells,
@@ -64,5 +74,9 @@ void addHeaderRow(Page& page, double left, double top, double height, const std:
 
 // Adds a row to the document's grid and gives its index.
 int addGridRow(Document& doc, double height);
+
+// Closes a page of a sheet with its footer in a band of its own at footerTop. The space from y down to it
+// is an empty grid row, so that a spreadsheet's page is as long as the paper's.
+void addPageFooter(Document& doc, Page& page, double y, double footerTop, double band, TextItem footer);
 
 }  // namespace report

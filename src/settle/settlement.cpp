@@ -102,10 +102,14 @@ QString DetailRow::dateText() const {
     return shownDate(storedDate);
 }
 
+QString DetailRow::note() const {
+    return reason.isEmpty()        ? explanation
+           : explanation.isEmpty() ? reason
+                                   : reason + QStringLiteral("：") + explanation;
+}
+
 QStringList DetailRow::cells(bool withAdvances) const {
-    const QString text = reason.isEmpty()       ? explanation
-                         : explanation.isEmpty() ? reason
-                                                 : reason + QStringLiteral("：") + explanation;
+    const QString text = note();
     if (withAdvances) return {type, cellOf(workload), cellOf(amount), cellOf(advance), text};
     return {type, cellOf(workload), cellOf(amount), text};
 }
@@ -193,58 +197,71 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
     return result;
 }
 
-QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last) {
-    QVector<DetailRow> rows;
-    const QVariantList binds = {workerId, dateText(first), dateText(last)};
+QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
+                                                   const QDate& first, const QDate& last) {
+    QHash<int, QVector<DetailRow>> details;
+    if (workerIds.isEmpty()) return details;
+    // The workers as one bound list: three statements whether one worker's detail is asked for or the
+    // slips of 500, each along the worker's index, where a statement per worker would cost a round trip
+    // each on a server. Rows come in date order and are dealt out per worker, so each keeps that order.
+    const QString ids = db.dialect().idList();
+    const QVariantList binds = {jsonIdList(workerIds), dateText(first), dateText(last)};
     {
-        Query q = db.query(QStringLiteral("SELECT day, unt, worknum, salary_day FROM salary"
-                                          " WHERE id = ? AND day >= ? AND day <= ? ORDER BY day, rowid"),
+        Query q = db.query(QStringLiteral("SELECT id, day, unt, worknum, salary_day FROM salary"
+                                          " WHERE id IN (%1) AND day >= ? AND day <= ? ORDER BY day, rowid")
+                               .arg(ids),
                            binds);
         while (q.next()) {
             DetailRow row;
-            row.storedDate = q.text(0);
-            row.type = q.text(1);
-            const QVariant worknum = q.value(2);
+            row.storedDate = q.text(1);
+            row.type = q.text(2);
+            const QVariant worknum = q.value(3);
             if (!worknum.isNull() && worknum.toDouble() > 0) row.workload = worknum.toDouble();
-            row.amount = sumOf(q.value(3));
-            rows.push_back(row);
+            row.amount = sumOf(q.value(4));
+            details[q.integer(0)].push_back(row);
         }
     }
     {
         // Records of one day keep the order in which they were entered.
-        Query q =
-            db.query(QStringLiteral("SELECT JK.jkdate, JK.money, JK.expn, reason.name FROM JK"
-                                    " LEFT JOIN jk_reason ON jk_reason.jkid = JK.jkid"
-                                    " LEFT JOIN reason ON reason.rid = jk_reason.rid"
-                                    " WHERE JK.id = ? AND JK.jkdate >= ? AND JK.jkdate <= ?"
-                                    " ORDER BY JK.jkdate, JK.rowid"),
-                     binds);
-        while (q.next()) {
-            DetailRow row;
-            row.storedDate = q.text(0);
-            const QVariant money = q.value(1);
-            const bool reward = !money.isNull() && money.toDouble() > 0;
-            row.type = reward ? QStringLiteral("奖励") : QStringLiteral("扣罚");
-            row.amount = sumOf(money);
-            row.explanation = q.text(2);
-            row.reason = q.text(3);
-            rows.push_back(row);
-        }
-    }
-    {
-        Query q = db.query(QStringLiteral("SELECT addate, money, expn FROM advance"
-                                          " WHERE id = ? AND addate >= ? AND addate <= ? ORDER BY addate, rowid"),
+        Query q = db.query(QStringLiteral("SELECT JK.id, JK.jkdate, JK.money, JK.expn, reason.name FROM JK"
+                                          " LEFT JOIN jk_reason ON jk_reason.jkid = JK.jkid"
+                                          " LEFT JOIN reason ON reason.rid = jk_reason.rid"
+                                          " WHERE JK.id IN (%1) AND JK.jkdate >= ? AND JK.jkdate <= ?"
+                                          " ORDER BY JK.jkdate, JK.rowid")
+                               .arg(ids),
                            binds);
         while (q.next()) {
             DetailRow row;
-            row.storedDate = q.text(0);
-            row.type = QStringLiteral("借支");
-            row.advance = sumOf(q.value(1));
-            row.explanation = q.text(2);
-            rows.push_back(row);
+            row.storedDate = q.text(1);
+            const QVariant money = q.value(2);
+            const bool reward = !money.isNull() && money.toDouble() > 0;
+            row.type = reward ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+            row.amount = sumOf(money);
+            row.explanation = q.text(3);
+            row.reason = q.text(4);
+            details[q.integer(0)].push_back(row);
         }
     }
-    return rows;
+    {
+        Query q = db.query(QStringLiteral("SELECT id, addate, money, expn FROM advance"
+                                          " WHERE id IN (%1) AND addate >= ? AND addate <= ?"
+                                          " ORDER BY addate, rowid")
+                               .arg(ids),
+                           binds);
+        while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(1);
+            row.type = QStringLiteral("借支");
+            row.advance = sumOf(q.value(2));
+            row.explanation = q.text(3);
+            details[q.integer(0)].push_back(row);
+        }
+    }
+    return details;
+}
+
+QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last) {
+    return loadPersonalDetails(db, {workerId}, first, last).value(workerId);
 }
 
 QVector<ReasonTotal> totalsByReason(Database& db, const QVector<int>& workerIds, const QDate& first,
@@ -313,11 +330,12 @@ QVector<CarriedOver> carryOver(Database& db, const QVector<int>& workerIds, cons
         // second click finds nothing owed.
         const Settlement now = loadSettlement(db, allWorkersNode(), first, last);
         for (const SettlementRow& r : now.rows)
-            if (workerIds.contains(r.workerId) && r.owes()) carried.push_back({r.workerId, r.name, -r.netPay});
+            if (workerIds.contains(r.workerId) && r.owes())
+                carried.push_back({r.workerId, r.name, -r.netPay});
         if (carried.isEmpty()) return;
         int key = db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) FROM advance")).toInt();
-        Statement insert =
-            db.prepare(QStringLiteral("INSERT INTO advance (adid, id, money, addate, expn) VALUES (?, ?, ?, ?, ?)"));
+        Statement insert = db.prepare(
+            QStringLiteral("INSERT INTO advance (adid, id, money, addate, expn) VALUES (?, ?, ?, ?, ?)"));
         const QDate next = last.addDays(1);
         QList<int> ids;
         for (const CarriedOver& c : std::as_const(carried)) {

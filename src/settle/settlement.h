@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -78,13 +79,22 @@ struct DetailRow {
     // type, workload, amount, explanation as the list shows them; with advances, the advance after
     // the amount.
     QStringList cells(bool withAdvances = false) const;
+    // The explanation as the list shows it: led by the record's reason when it has one.
+    QString note() const;
+    // A reward/penalty record, an advance; else a wage row.
+    bool isRecord() const { return type == QStringLiteral("奖励") || type == QStringLiteral("扣罚"); }
+    bool isAdvance() const { return type == QStringLiteral("借支"); }
 };
 
 // Whether any of a worker's lines is an advance: the detail shows the 借支 column then.
 bool anyAdvance(const QVector<DetailRow>& rows);
 
-// The worker's wage rows in day order, then the worker's reward/penalty records in date order.
+// The worker's wage rows in day order, then his reward/penalty records in date order, then his advances
+// in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
+// The same for each of the workers at once (the pay slips); a worker without lines is not in it.
+QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
+                                                   const QDate& first, const QDate& last);
 
 // All a pay sheet needs: the period and the rows of the settlement list.
 struct PaySheetRequest {

@@ -23,12 +23,11 @@ struct PaySlipRequest {
     QVector<QStringList> cells;  // one per worker, in the order of columns
 };
 
+// The request for a whole settlement as its list shows it: 借支 is hidden there in a period without
+// advances, and so left out here.
+PaySlipRequest paySlipRequestOf(const Settlement& settlement, const QDate& first, const QDate& last);
+
 // Every worker's job-type name; a worker without one, or whose job type is gone, is not in it.
 QHash<int, QString> loadJobTypeNames(Database& db);
-
-// For each of the workers, his wage rows in day order, then his reward/penalty records in date order,
-// as loadPersonalDetail gives them for one worker; two statements for all of them.
-QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
-                                                   const QDate& first, const QDate& last);
 
 }  // namespace settle

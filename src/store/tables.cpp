@@ -132,6 +132,20 @@ const std::vector<TableLayout>& layouts() {
     return layout;
 }
 
+const std::vector<Index>& indexes() {
+    static const std::vector<Index> declared = {
+        // The charts add up everyone's rows of a period by day, billing method and job type. With every
+        // column they read in the index, ten years are one pass along it instead of a row lookup each.
+        {"salary_by_day_work", "salary", {"day", "unt", "id", "worknum", "salary_day"}, 3},
+    };
+    return declared;
+}
+
+QString createIndex(const Index& index) {
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(index.name, index.table, index.columns.join(QStringLiteral(", ")));
+}
+
 QString fileCreate(const Table& table) {
     return create(table, fileType, {});
 }

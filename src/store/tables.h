@@ -46,6 +46,20 @@ const std::vector<Table>& all();
 // The same tables by name and columns alone.
 const std::vector<TableLayout>& layouts();
 
+// An index the statements read through, declared here once for both engines like the tables: each
+// engine makes it with its tables; a file of an earlier build gets it when it is opened for writing, a
+// server database when it is upgraded to serverVersion, the schema version that added it.
+struct Index {
+    QString name;
+    QString table;
+    QStringList columns;
+    int serverVersion = 1;
+};
+
+const std::vector<Index>& indexes();
+// CREATE INDEX, the same text for both engines (and as the file keeps it in its schema).
+QString createIndex(const Index& index);
+
 // CREATE TABLE as each engine is told it.
 QString fileCreate(const Table& table);
 QString serverCreate(const Table& table);

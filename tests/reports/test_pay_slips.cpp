@@ -5,10 +5,16 @@
 
 #include <QImageReader>
 
+#include "core/texts.h"
 #include "report_checks.h"
+#include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
 #include "reports/pay_slips.h"
+#include "reports/slip_commands.h"
 #include "reports/text_layout.h"
+#include "settle/settlement.h"
+#include "store/database.h"
+#include "support/temp_db.h"
 #include "support/test_support.h"
 
 using namespace report;
@@ -61,6 +67,21 @@ QList<QStringList> stripRows(const Page& page) {
     return rows.values();
 }
 
+// The texts of a page by line, top to bottom, each line's texts left to right; only lines of cols texts.
+QList<QStringList> linesOf(const Page& page, int cols) {
+    QMap<double, QMap<double, QString>> lines;
+    for (const TextItem& t : page.texts) lines[t.box.top()][t.box.left()] = textOf(t);
+    QList<QStringList> out;
+    for (const auto& line : lines)
+        if (line.size() == cols) out << line.values();
+    return out;
+}
+
+// A shown amount as a number: "+1,234.50" is 1234.5; empty is 0.
+double amountOf(QString text) {
+    return text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).toDouble();
+}
+
 }  // namespace
 
 class TestPaySlips : public QObject {
@@ -92,6 +113,13 @@ private slots:
             for (const LineItem& l : page.lines) cuts += l.dashed;
             QCOMPARE(cuts, std::max(0, int(rows.size()) - 1));
             QCOMPARE(checks::count(page, QStringLiteral("姓名")), int(rows.size()));
+            // Every line of a cell or an account fits inside its box's gaps, as the shaper measures it.
+            for (const TextItem& t : page.texts) {
+                if (!t.framed) continue;
+                const double room = t.box.width() - (t.columnSpan > 1 ? 8 : 6) + 0.5;
+                for (const QString& line : t.lines)
+                    QVERIFY2(textWidth(line, t.font) <= room, qPrintable(line));
+            }
             for (const QStringList& r : rows) {
                 QVERIFY(next < workers);
                 const SlipWorker& w = data.workers[next++];
@@ -151,6 +179,82 @@ private slots:
         QCOMPARE(workSummary(SlipWorker{}, QDate(2026, 11, 20), kLast), QStringLiteral("本期无出勤"));
         w.lines = {day(1, 7, 1)};
         QCOMPARE(workSummary(w, QDate(2026, 11, 20), kLast), QStringLiteral("出勤 1 天：12/1 7"));
+    }
+
+    // A worker's advance and a record's reason reach his slips from the file as his detail sheet shows
+    // them: the strip's 借支 is the settlement's and its account names the advance; the phone slip has
+    // the detail sheet's lines, the advance among them, and nobody else's.
+    void slipShowsTheDetailWithAdvances() {
+        TempDb t;
+        Database& db = t.db();
+        db.transaction([&db] {
+            db.exec(QStringLiteral("INSERT INTO worker_class VALUES (1, '车工')"));
+            db.exec(QStringLiteral("INSERT INTO worker VALUES (1, '张三', 1), (2, '李四', 1)"));
+            db.exec(
+                QStringLiteral("INSERT INTO salary VALUES (20261203, 1, '计件', 3, 10, 30, '2026-12-03'),"
+                               " (20261204, 1, '月固定工资', 0, 0, 1500, '2026-12-04'),"
+                               " (20261203, 2, '计件', 3, 5, 15, '2026-12-03')"));
+            db.exec(QStringLiteral("INSERT INTO reason VALUES (1, '全勤奖', 20)"));
+            db.exec(
+                QStringLiteral("INSERT INTO JK VALUES (1, 1, 20, '2026-12-20', '十二月'),"
+                               " (2, 2, -5, '2026-12-21', '迟到')"));
+            db.exec(QStringLiteral("INSERT INTO jk_reason VALUES (1, 1)"));
+            db.exec(
+                QStringLiteral("INSERT INTO advance VALUES (1, 1, 200, '2026-12-10', '家里急用'),"
+                               " (2, 1, -50, '2026-12-31', '还款'), (3, 2, 80, '2026-11-30', '上月')"));
+            db.note(RecordsChange{{1, 2}, {}, {}});
+        });
+        const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), kFirst, kLast);
+        settle::PaySlipRequest request{kFirst, kLast, settle::settlementColumns(), s.workerIds(), {}};
+        for (const settle::SettlementRow& r : s.rows) request.cells << r.cells();
+        const PaySlipData data = loadPaySlipData(db, request, kBuilt);
+        QCOMPARE(data.workers.size(), 2);
+        const SlipWorker& zhang = data.workers[0];
+        QCOMPARE(zhang.name, QStringLiteral("张三"));
+
+        // The strip: his 借支 and 实发 as the list shows them, the account naming the advances.
+        const Document strips = buildPaySlips(data);
+        const QList<QStringList> rows = stripRows(strips.pages[0]);
+        QCOMPARE(rows.value(0),
+                 (QStringList{"张三", "车工", "10", "1,530.00", "20.00", "", "150.00", "1,400.00"}));
+        QCOMPARE(rows.value(1), (QStringList{"李四", "车工", "5", "15.00", "", "-5.00", "", "10.00"}));
+        QCOMPARE(workSummary(zhang, kFirst, kLast),
+                 QStringLiteral("出勤 2 天：3日 10，4日 月固定工资；奖扣：20日 +20.00 全勤奖：十二月；"
+                                "借支：10日 200.00 家里急用，31日 -50.00 还款"));
+
+        // The phone slip's lines are the detail sheet's: date, type, workload, amount or advance, note.
+        const QVector<settle::DetailRow> detail = settle::loadPersonalDetail(db, 1, kFirst, kLast);
+        const Document sheet = buildDetailSheet({zhang.name, kFirst, kLast, kBuilt, detail});
+        // The sheet's columns that do not fit go to the next page, at the same heights.
+        QMap<double, QMap<int, QString>> byHeight;
+        for (const Page& page : sheet.pages)
+            for (const TextItem& item : page.texts)
+                if (item.framed) byHeight[item.box.top()][item.column] = textOf(item);
+        QList<QStringList> sheetLines;
+        for (const auto& line : byHeight)
+            if (line.size() == 6 && QDate::fromString(line.first(), QStringLiteral("yyyy/M/d")).isValid())
+                sheetLines << line.values();
+        const Document phone = buildPhoneSlip(data, 0);
+        const QList<QStringList> phoneLines = linesOf(phone.pages[0], 4).mid(1);
+        QCOMPARE(phoneLines.size(), 5);
+        QCOMPARE(sheetLines.size(), phoneLines.size());
+        QStringList notes;
+        for (int i = 0; i < sheetLines.size(); ++i) {
+            const QStringList& d = sheetLines[i];
+            const QStringList& p = phoneLines[i];
+            QCOMPARE(p[0], QStringLiteral("%1日").arg(texts::fromEdDate(detail[i].storedDate).day()));
+            QCOMPARE(d[0], detail[i].dateText());
+            QCOMPARE(p[1], d[1]);
+            QCOMPARE(p[2], d[2]);
+            QCOMPARE(amountOf(p[3]), amountOf(d[1] == QStringLiteral("借支") ? d[4] : d[3]));
+            if (!d[5].isEmpty()) notes << d[5];
+        }
+        QCOMPARE(phoneLines[3], (QStringList{"10日", "借支", "", "200.00"}));
+        QCOMPARE(notes, (QStringList{"全勤奖：十二月", "家里急用", "还款"}));
+        QStringList phoneTexts;
+        for (const TextItem& item : phone.pages[0].texts) phoneTexts << textOf(item);
+        for (const QString& note : notes) QVERIFY2(phoneTexts.contains(note), qPrintable(note));
+        QVERIFY(!phoneTexts.contains(QStringLiteral("上月")) && !phoneTexts.contains(QStringLiteral("迟到")));
     }
 
     // Names are safe in any folder and tell workers apart; the period names the file first.

@@ -31,6 +31,8 @@ private slots:
             << goodFileThen(
                    {QStringLiteral("CREATE INDEX salary_by_worker_ord ON salary (id, ord, unt, salary_unt)")})
             << QString();
+        QTest::newRow("before the charts' index")
+            << goodFileThen({QStringLiteral("DROP INDEX salary_by_day_work")}) << QString();
         QTest::newRow("engine statistics") << goodFileThen({QStringLiteral("ANALYZE")}) << QString();
         QTest::newRow("zero bytes") << Maker([](const QString& p) { fixture::writeBytes(p, {}); })
                                     << QStringLiteral("0 字节");
@@ -97,6 +99,10 @@ private slots:
             << goodFileThen({QStringLiteral("DROP INDEX salary_by_day"),
                              QStringLiteral("CREATE UNIQUE INDEX salary_by_day ON salary (day, id)")})
             << QStringLiteral("索引 salary_by_day 的定义");
+        QTest::newRow("the charts' index, other columns")
+            << goodFileThen({QStringLiteral("DROP INDEX salary_by_day_work"),
+                             QStringLiteral("CREATE INDEX salary_by_day_work ON salary (day, id)")})
+            << QStringLiteral("索引 salary_by_day_work 的定义");
         QTest::newRow("overwritten salary page") << Maker([](const QString& p) {
             fixture::makeGoodFile(p);
                         QFile f(p);

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool hasTable(const QString& path, const QString& table) {
+bool hasTable(const QString& path, const QString& table, const QString& type = QStringLiteral("table")) {
     bool found = false;
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
@@ -26,7 +26,8 @@ bool hasTable(const QString& path, const QString& table) {
         raw.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (raw.open()) {
             QSqlQuery q(raw);
-            q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+            q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = ? AND name = ?"));
+            q.addBindValue(type);
             q.addBindValue(table);
             found = q.exec() && q.next() && q.value(0).toInt() == 1;
         }
@@ -45,7 +46,8 @@ const QStringList kBeforeAdvances = {QStringLiteral("advance"), QStringLiteral("
 
 void makeOlderFile(const QString& path, const QStringList& lacking = kBeforeFormerWorkers) {
     fixture::makeGoodFile(path, 200);
-    QStringList drops;
+    // Every earlier build also lacked the index the charts read through.
+    QStringList drops{QStringLiteral("DROP INDEX salary_by_day_work")};
     for (const QString& table : lacking) drops << QStringLiteral("DROP TABLE %1").arg(table);
     fixture::runSql(path, drops);
 }
@@ -208,6 +210,7 @@ private slots:
         }
         QCOMPARE(fixture::digest(copy), older);
         for (const QString& table : kBeforeFormerWorkers) QVERIFY2(hasTable(path, table), qPrintable(table));
+        QVERIFY(hasTable(path, QStringLiteral("salary_by_day_work"), QStringLiteral("index")));
         QVERIFY(filecheck::problem(path).isEmpty());
         // A current file is opened as it is, with no second copy.
         Database again(path);

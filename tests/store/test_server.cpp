@@ -205,6 +205,7 @@ private slots:
         }
         TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE advance"), QStringLiteral("DROP TABLE reason"),
                                          QStringLiteral("DROP TABLE jk_reason"),
+                                         QStringLiteral("DROP INDEX salary_by_day_work"),
                                          QStringLiteral("UPDATE payroll_version SET version = 1"),
                                          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
                                                         "SCHEMA public TO %1").arg(clerk.name)});
@@ -217,6 +218,10 @@ private slots:
         db.open();
         QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), serverschema::kVersion);
         QCOMPARE(db.scalar(QStringLiteral("SELECT expn FROM JK")).toString(), QStringLiteral("全勤"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes"
+                                          " WHERE indexname = 'salary_by_day_work'"))
+                     .toInt(),
+                 1);
         db.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
     }

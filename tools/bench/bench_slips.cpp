@@ -12,6 +12,7 @@
 #include "reports/writers.h"
 #include "settle/charts_dialog.h"
 #include "settle/settlement.h"
+#include "settle/slip_data.h"
 #include "store/database.h"
 #include "core/texts.h"
 
@@ -27,16 +28,7 @@ std::pair<QDate, QDate> lastMonth(Database& db) {
 
 // The list on the screen as the page hands it to the slips.
 settle::PaySlipRequest requestOf(const settle::Settlement& s, const QDate& first, const QDate& last) {
-    settle::PaySlipRequest r{first,
-                             last,
-                             {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"),
-                              QStringLiteral("奖励"), QStringLiteral("扣罚"), QStringLiteral("实发工资")},
-                             {},
-                             {}};
-    for (const settle::SettlementRow& row : s.rows) {
-        r.workerIds << row.workerId;
-        r.cells << row.cells();
-    }
+    settle::PaySlipRequest r = settle::paySlipRequestOf(s, first, last);
     if (r.workerIds.size() < 400) qFatal("the benchmark database should have about 500 workers");
     return r;
 }

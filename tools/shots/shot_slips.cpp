@@ -11,26 +11,12 @@
 #include "reports/writers.h"
 #include "settle/charts_dialog.h"
 #include "settle/settlement.h"
+#include "settle/slip_data.h"
 #include "shot_support.h"
 #include "store/database.h"
 #include "core/texts.h"
 
 namespace {
-
-// What the settlement list shows for these rows, as the page hands it to the slips.
-settle::PaySlipRequest requestOf(const settle::Settlement& s, const QDate& first, const QDate& last) {
-    settle::PaySlipRequest r{first,
-                             last,
-                             {QStringLiteral("姓名"), QStringLiteral("工作量"), QStringLiteral("基本工资"),
-                              QStringLiteral("奖励"), QStringLiteral("扣罚"), QStringLiteral("实发工资")},
-                             {},
-                             {}};
-    for (const settle::SettlementRow& row : s.rows) {
-        r.workerIds << row.workerId;
-        r.cells << row.cells();
-    }
-    return r;
-}
 
 bool charts(Database& db, const QDate& first, const QDate& last, const QString& stem) {
     bool ok = true;
@@ -63,7 +49,7 @@ int main(int argc, char* argv[]) {
 
     const settle::Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
     const report::PaySlipData data =
-        report::loadPaySlipData(db, requestOf(s, first, last), QDate(2024, 5, 6));
+        report::loadPaySlipData(db, settle::paySlipRequestOf(s, first, last), QDate(2024, 5, 6));
     const report::Document slips = report::buildPaySlips(data);
     bool ok = report::renderPage(slips, 0, 120).save(out.filePath(QStringLiteral("slips-1.png")));
     ok = report::renderPage(slips, int(slips.pages.size()) - 1, 120)

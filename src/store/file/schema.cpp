@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -128,9 +129,11 @@ void standInForMissing(QSqlDatabase& db) {
 }
 
 void ensureIndexes(QSqlDatabase& db) {
-    for (const IndexDef& index : kIndexes)
-        run(db, QString::fromLatin1(index.sql).replace(QLatin1String("CREATE INDEX "),
-                                                       QLatin1String("CREATE INDEX IF NOT EXISTS ")));
+    QStringList made;
+    for (const IndexDef& index : kIndexes) made << QString::fromLatin1(index.sql);
+    for (const tables::Index& index : tables::indexes()) made << tables::createIndex(index);
+    for (QString& sql : made)
+        run(db, sql.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
     for (const IndexDef& index : kRetiredIndexes)
         run(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name)));
 }
@@ -175,13 +178,15 @@ QString difference(sqlite3* db) {
             if (!o.hasSql && o.name == QStringLiteral("sqlite_autoindex_%1_1").arg(o.table) &&
                 isOurTable(o.table))
                 continue;
-            const IndexDef* known = nullptr;
+            std::optional<QString> known;
             for (const IndexDef& index : kIndexes)
-                if (o.name == QLatin1String(index.name)) known = &index;
+                if (o.name == QLatin1String(index.name)) known = QString::fromLatin1(index.sql);
             for (const IndexDef& index : kRetiredIndexes)
-                if (o.name == QLatin1String(index.name)) known = &index;
+                if (o.name == QLatin1String(index.name)) known = QString::fromLatin1(index.sql);
+            for (const tables::Index& index : tables::indexes())
+                if (o.name == index.name) known = tables::createIndex(index);
             if (!known) return QStringLiteral("文件中有本程序不会建立的索引 %1").arg(o.name);
-            if (o.sql != QLatin1String(known->sql))
+            if (o.sql != *known)
                 return QStringLiteral("索引 %1 的定义与本程序建立的不同").arg(o.name);
         } else {
             return QStringLiteral("文件中有本程序不认识的对象 %1（%2）").arg(o.name, o.type);

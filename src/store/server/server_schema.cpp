@@ -45,6 +45,7 @@ QStringList createStatements() {
     QStringList out;
     for (const tables::Table& t : tables::all()) out << tables::serverCreate(t);
     for (const char* sql : kAfterTables) out << QString::fromLatin1(sql);
+    for (const tables::Index& index : tables::indexes()) out << tables::createIndex(index);
     out << QStringLiteral("INSERT INTO payroll_version VALUES (%1)").arg(kVersion);
     return out;
 }
@@ -56,6 +57,8 @@ QStringList upgradeStatements(int fromVersion) {
             if (addedInVersion2().contains(t.name)) out << tables::serverCreate(t);
         out << QString::fromLatin1(kAdvanceIndex);
     }
+    for (const tables::Index& index : tables::indexes())
+        if (index.serverVersion > fromVersion) out << tables::createIndex(index);
     out << QStringLiteral("UPDATE payroll_version SET version = %1").arg(kVersion);
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include "maint/maintenance.h"
 #include "maint/maintenance_internal.h"
+#include "store/change_log.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/file/file_check.h"
@@ -201,6 +202,15 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
             incoming.release();
             replaced = true;
             return true;
+        });
+        // The restored file says that it was restored, and what it replaced: its own log goes on from
+        // the backup's, and the entries made since the backup are in the file kept aside.
+        file_.db().transaction([&] {
+            changelog::write(file_.db(),
+                             {changelog::kind::restore, 0, {}, QStringLiteral("恢复备份"),
+                              QStringLiteral("原数据保存为 %1").arg(QDir::toNativeSeparators(keptCopy_)),
+                              QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath())});
+            file_.db().note(RecordsChange{});
         });
     } catch (const DbError& e) {
         // Once the file is in place, only opening it again can have failed: that message stands alone.

@@ -57,8 +57,10 @@ ChangeLogWindow::ChangeLogWindow(Shell& shell, QWidget* parent) : QDialog(parent
     workerBox_ = new QComboBox(this);
     workerBox_->setObjectName(QStringLiteral("cboLogWorker"));
     workerBox_->setMinimumWidth(110);
+    workerBox_->setAccessibleName(QStringLiteral("员工"));
     kindBox_ = new QComboBox(this);
     kindBox_->setObjectName(QStringLiteral("cboLogKind"));
+    kindBox_->setAccessibleName(QStringLiteral("类型"));
     kindBox_->addItem(QStringLiteral("全部类型"));
     kindBox_->addItems(changelog::kinds());
     findButton_ = namedButton(this, "btnLogFind", QStringLiteral("查询"));
@@ -79,6 +81,7 @@ ChangeLogWindow::ChangeLogWindow(Shell& shell, QWidget* parent) : QDialog(parent
     col->addLayout(bar);
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lvLog"));
+    list_->setAccessibleName(QStringLiteral("操作日志列表"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);

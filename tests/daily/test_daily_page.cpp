@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(t.list->rowCount(), 5);
         QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
         if (scroll) {
-            t.list->setColumnWidth(DayList::ColName, 400);
+            // Wider than the list, whatever width the window gives it.
+            t.list->setColumnWidth(DayList::ColName, t.list->viewport()->width() + 100);
             QApplication::processEvents();
             QVERIFY(t.list->horizontalScrollBar()->maximum() >= scroll);
             t.list->horizontalScrollBar()->setValue(scroll);

@@ -12,6 +12,7 @@
 #include "daily/daily_page.h"
 #include "maint/auto_backup.h"
 #include "maint/demo_data.h"
+#include "maint/change_log_window.h"
 #include "maint/maintenance_commands.h"
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
@@ -49,6 +50,8 @@ void MainWindow::createCommands() {
     connect(backupButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::backup);
     connect(restoreButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::restore);
     connect(compactButton_, &QToolButton::clicked, maintenance_, &MaintenanceCommands::compact);
+    changeLogWindow_ = new ChangeLogWindow(*this, this);
+    connect(logButton_, &QToolButton::clicked, changeLogWindow_, &ChangeLogWindow::openWindow);
     // The day was settled before the replacement, so the staff page shows without a second question.
     connect(maintenance_, &MaintenanceCommands::restored, this, &MainWindow::showStaffPage);
 

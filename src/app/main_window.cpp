@@ -163,6 +163,9 @@ QWidget* MainWindow::buildTopBar() {
     row->addWidget(compactButton_);
     row->addWidget(backupButton_);
     row->addWidget(restoreButton_);
+    logButton_ = topButton(bar, "btnLog", QStringLiteral("操作日志"), QStringLiteral("查看和导出操作日志"),
+                           QStringLiteral("log"));
+    row->addWidget(logButton_);
     connectButton_ = topButton(bar, "btnConnect", QStringLiteral("连接"),
                                QStringLiteral("连接设置：本机文件或服务器"), QStringLiteral("restore"));
     row->addWidget(connectButton_);

@@ -16,6 +16,7 @@ class Page;
 class StaffPage;
 class DailyPage;
 class MaintenanceCommands;
+class ChangeLogWindow;
 class PayrollFile;
 class SettlePage;
 class JobTypeDialog;
@@ -94,6 +95,8 @@ private:
     QToolButton* compactButton_ = nullptr;
     QToolButton* backupButton_ = nullptr;
     QToolButton* restoreButton_ = nullptr;
+    QToolButton* logButton_ = nullptr;
+    ChangeLogWindow* changeLogWindow_ = nullptr;
     QToolButton* connectButton_ = nullptr;
     // The page buttons, their ids the pages' places in the stack.
     QButtonGroup* pageButtons_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "store/change_log.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "store/dialect.h"
 #include "core/texts.h"
@@ -27,6 +29,30 @@ const Table& tableOf(bool advance) {
     static const Table jk{QStringLiteral("JK"), QStringLiteral("jkid"), QStringLiteral("jkdate")};
     static const Table advances{QStringLiteral("advance"), QStringLiteral("adid"), QStringLiteral("addate")};
     return advance ? advances : jk;
+}
+
+// What a record is called in a refusal and in the change log.
+QString kindName(bool advance, const std::optional<double>& money) {
+    if (advance) return QStringLiteral("借支");
+    return money && *money > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+}
+
+// A record's values as the change log keeps them.
+QString recordText(const std::optional<double>& money, const QString& explanation, const QString& reason) {
+    QString out = QStringLiteral("金额 %1；说明 %2").arg(changelog::valueText(money), explanation);
+    if (!reason.isEmpty()) out += QStringLiteral("；原因 %1").arg(reason);
+    return out;
+}
+
+QString reasonName(Database& db, int reasonId) {
+    if (reasonId <= 0) return {};
+    return db.scalar(QStringLiteral("SELECT name FROM reason WHERE rid = ?"), {reasonId}).toString();
+}
+
+// Refuses a change to a record dated in a closed period, naming the record.
+void refuseIfClosed(Database& db, const QString& date, const QString& what) {
+    closing::refuseIfClosed(db, date,
+                            QStringLiteral("改动 %1 的%2").arg(texts::shortDate(texts::fromEdDate(date)), what));
 }
 
 // Whose records the keys name and on which dates, read before they change.
@@ -140,6 +166,11 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
     // A failure half-way would leave some workers with the record and others without, and adding again
     // would give the first ones two.
     db.transaction([&] {
+        const QString what = kind == Kind::Advance ? QStringLiteral("借支")
+                             : kind == Kind::Reward ? QStringLiteral("奖励")
+                                                    : QStringLiteral("扣罚");
+        closing::refuseIfClosed(db, date,
+                                QStringLiteral("在 %1 添加%2").arg(texts::shortDate(texts::fromEdDate(date)), what));
         if (kind == Kind::Advance) {
             keys.clear();
             int key = db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) FROM advance")).toInt();
@@ -151,10 +182,15 @@ QVector<int> addRecords(Database& db, const QVector<int>& workerIds, Kind kind, 
         const Table& t = tableOf(kind == Kind::Advance);
         Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2, id, money, %3, expn) VALUES (?, ?, ?, ?, ?)")
                                           .arg(t.name, t.key, t.date));
+        QVector<changelog::Entry> logged;
+        const QString added = recordText(money, notNull(explanation), reasonName(db, reasonId));
         for (int i = 0; i < workerIds.size(); ++i) {
             insert.run({keys[i], workerIds[i], money, date, notNull(explanation)});
             if (reasonId > 0) setReason(db, keys[i], reasonId);
+            logged.push_back(
+                {changelog::kind::record, workerIds[i], texts::fromEdDate(date), what, {}, added});
         }
+        changelog::write(db, logged);
         db.note(RecordsChange::of(workerIds, date));
     });
     return keys;
@@ -190,6 +226,7 @@ void editRecord(Database& db, const Record& shown, double money, const QString& 
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, {shown}); !changed.isEmpty())
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
+        refuseIfClosed(db, shown.date, kindName(shown.advance, shown.money));
         const Table& t = tableOf(shown.advance);
         const RecordsChange change = recordsOf(db, {shown.jkid}, shown.advance);
         db.exec(QStringLiteral("UPDATE %1 SET money = ?, expn = ? WHERE %2 = ?").arg(t.name, t.key),
@@ -198,6 +235,11 @@ void editRecord(Database& db, const Record& shown, double money, const QString& 
             checkReason(db, *reasonId);
             setReason(db, shown.jkid, *reasonId);
         }
+        const QString newReason = reasonId ? reasonName(db, *reasonId) : shown.reasonName;
+        changelog::write(db, {changelog::kind::record, shown.workerId, texts::fromEdDate(shown.date),
+                              kindName(shown.advance, shown.money),
+                              recordText(shown.money, shown.explanation, shown.reasonName),
+                              recordText(money, notNull(explanation), newReason)});
         if (!change.workers.isEmpty()) db.note(change);
     });
 }
@@ -209,6 +251,13 @@ void deleteRecords(Database& db, const QVector<Record>& shown) {
     db.transaction([&] {
         if (const QStringList changed = changedSinceShown(db, shown); !changed.isEmpty())
             throw changedElsewhere(QStringLiteral("奖罚记录"), changed);
+        QVector<changelog::Entry> logged;
+        for (const Record& r : shown) {
+            refuseIfClosed(db, r.date, kindName(r.advance, r.money));
+            logged.push_back({changelog::kind::record, r.workerId, texts::fromEdDate(r.date),
+                              kindName(r.advance, r.money), recordText(r.money, r.explanation, r.reasonName), {}});
+        }
+        changelog::write(db, logged);
         std::optional<RecordsChange> change;
         for (bool advance : {false, true}) {
             const QVector<int>& keys = advance ? adids : jkids;
@@ -255,10 +304,19 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
             if (r.id > 0) kept.push_back(r.id);
         // Read whole before asking further: one connection runs one statement at a time.
         QVector<std::pair<int, QString>> storedReasons;
+        QHash<int, QString> storedText;  // as the change log shows a reason
+        auto reasonText = [](const QString& name, const std::optional<double>& money) {
+            return money ? QStringLiteral("%1（%2）").arg(name, changelog::valueText(money)) : name;
+        };
         {
-            Query q = db.query(QStringLiteral("SELECT rid, name FROM reason ORDER BY rowid"));
-            while (q.next()) storedReasons.push_back({q.integer(0), q.text(1)});
+            Query q = db.query(QStringLiteral("SELECT rid, name, money FROM reason ORDER BY rowid"));
+            while (q.next()) {
+                storedReasons.push_back({q.integer(0), q.text(1)});
+                storedText.insert(q.integer(0), reasonText(q.text(1), q.isNull(2) ? std::nullopt
+                                                                                  : std::optional(q.number(2))));
+            }
         }
+        QVector<changelog::Entry> logged;
         QVector<int> gone;
         for (const auto& [id, storedName] : storedReasons) {
             if (kept.contains(id)) continue;
@@ -269,6 +327,7 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
                                   .arg(storedName)
                                   .arg(used));
             gone.push_back(id);
+            logged.push_back({changelog::kind::reason, 0, {}, QStringLiteral("原因"), storedText.value(id), {}});
         }
         if (!gone.isEmpty())
             db.exec(QStringLiteral("DELETE FROM reason WHERE rid IN (%1)").arg(db.dialect().idList()),
@@ -276,6 +335,9 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
         int key = db.scalar(QStringLiteral("SELECT coalesce(max(rid), 0) FROM reason")).toInt();
         for (const Reason& r : reasons) {
             const QVariant money = r.money ? QVariant(*r.money) : QVariant();
+            const QString now = reasonText(r.name.trimmed(), r.money);
+            const QString before = r.id > 0 ? storedText.value(r.id) : QString();
+            if (now != before) logged.push_back({changelog::kind::reason, 0, {}, QStringLiteral("原因"), before, now});
             if (r.id > 0)
                 db.exec(QStringLiteral("UPDATE reason SET name = ?, money = ? WHERE rid = ?"),
                         {r.name.trimmed(), money, r.id});
@@ -283,6 +345,7 @@ void saveReasons(Database& db, const QVector<Reason>& reasons) {
                 db.exec(QStringLiteral("INSERT INTO reason (rid, name, money) VALUES (?, ?, ?)"),
                         {++key, r.name.trimmed(), money});
         }
+        changelog::write(db, logged);
         // Renamed reasons show in every list of records and in any period's totals.
         db.note(RecordsChange{});
     });

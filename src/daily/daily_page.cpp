@@ -21,6 +21,7 @@
 #include "bonus/reward_panel.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "core/entry_keys.h"
 #include "store/payroll_file.h"
@@ -134,6 +135,12 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     unsavedLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
     unsavedLabel_->hide();
     row->addWidget(unsavedLabel_);
+    closedLabel_ = new QLabel(QStringLiteral("已结账"), bar);
+    closedLabel_->setObjectName(QStringLiteral("lblClosed"));
+    closedLabel_->setStyleSheet(
+        QStringLiteral("color: white; background: #1f4e8c; padding: 2px 8px; font-weight: bold;"));
+    closedLabel_->hide();
+    row->addWidget(closedLabel_);
     row->addSpacing(12);
     row->addWidget(searchBox_);
     row->addWidget(searchButton_);
@@ -153,7 +160,7 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     connect(previousKey, &QShortcut::activated, this, [this] { stepDay(-1); });
     connect(nextKey, &QShortcut::activated, this, [this] { stepDay(+1); });
     connect(copyButton_, &QPushButton::clicked, this, &DailyPage::copyPreviousDay);
-    connect(saveButton_, &QPushButton::clicked, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(saveButton_, &QPushButton::clicked, this, &DailyPage::saveClicked);
     connect(clearButton_, &QPushButton::clicked, this, &DailyPage::clearRows);
     connect(multiplyButton_, &QPushButton::clicked, this, &DailyPage::multiplyRows);
     connect(searchButton_, &QPushButton::clicked, this, &DailyPage::searchNext);
@@ -227,17 +234,17 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     // changes no cell.
     connect(editor_, &RowEditor::fillRequested, this, &DailyPage::fillColumn);
     connect(dayList_, &DayList::pasteRequested, this, [this](int row, int col) {
-        if (shell_.db().isWritable()) pasteColumn(row, col);
+        if (dayEditable()) pasteColumn(row, col);
     });
     connect(dayList_, &DayList::fillRequested, this, [this](int col) {
-        if (shell_.db().isWritable()) fillColumn(col);
+        if (dayEditable()) fillColumn(col);
     });
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
     connect(dayList_, &DayList::editRequested, this, [this](int row, int col, const QString& typed) {
-        if (shell_.db().isWritable()) editor_->openAt(row, col, typed);
+        if (dayEditable()) editor_->openAt(row, col, typed);
     });
     connect(dayList_, &DayList::leftClicked, this, [this] {
-        if (shell_.db().isWritable()) editor_->clickPressedRow();
+        if (dayEditable()) editor_->clickPressedRow();
     });
     connect(editor_, &RowEditor::committed, this, [this] { runCommand(main(), [this] { showDayTotal(); }); });
     // A moved splitter takes the focus to the day list, which closes the row editor after a commit.
@@ -261,7 +268,7 @@ void DailyPage::buildMenu() {
     listMenu_->addSeparator();
     selectAllAction_ = namedAction(listMenu_, "N7", QStringLiteral("全选(&Z)"));
     connect(copyAction_, &QAction::triggered, this, &DailyPage::copyPreviousDay);
-    connect(saveAction_, &QAction::triggered, this, [this] { runCommand(main(), [this] { saveDay(); }); });
+    connect(saveAction_, &QAction::triggered, this, &DailyPage::saveClicked);
     connect(clearAction_, &QAction::triggered, this, &DailyPage::clearRows);
     connect(multiplyAction_, &QAction::triggered, this, &DailyPage::multiplyRows);
     connect(selectAllAction_, &QAction::triggered, this, &DailyPage::selectAllRows);
@@ -293,11 +300,17 @@ void DailyPage::loadDay() {
     document_.load(datePicker_->date());
     // The day left before was saved or dropped; a draft taken back at start-up comes in with its day.
     if (restoring_ && restoring_->day == datePicker_->date()) {
-        document_.restoreLines(restoring_->lines);
+        // A day closed since the draft was written can take none of it: the user is told, not asked.
+        if (document_.isClosed())
+            Prompts::notice(main(), closing::refusal(document_.closedThrough(),
+                                                     QStringLiteral("恢复上次未保存的录入")));
+        else
+            document_.restoreLines(restoring_->lines);
         restoring_.reset();
     } else {
         draft_.remove();
     }
+    showClosedState();
     shell_.setStatusText(dayStatus(datePicker_->date()));
 }
 
@@ -390,9 +403,47 @@ QVector<int> DailyPage::takeRows(const QString& question) {
     return rows;
 }
 
+void DailyPage::showClosedState() {
+    const bool closed = document_.isClosed();
+    closedLabel_->setVisible(closed);
+    closedLabel_->setToolTip(closed ? QStringLiteral("已经结账到 %1：这一天只能查看，不能修改。")
+                                          .arg(texts::shortDate(document_.closedThrough()))
+                                    : QString());
+    if (closed) editor_->closeEditor();
+}
+
+bool DailyPage::dayEditable() const {
+    return shell_.db().isWritable() && !document_.isClosed();
+}
+
+void DailyPage::refuseIfClosed(const QString& refused) {
+    // Asked of the file, not of what the load saw: another clerk may have closed the day since.
+    const bool wasClosed = document_.isClosed();
+    auto show = qScopeGuard([&] {
+        if (document_.isClosed() != wasClosed) showClosedState();
+    });
+    document_.refuseIfClosed(refused);
+}
+
+void DailyPage::saveClicked() {
+    runCommand(main(), [this] {
+        focusFor(saveButton_);
+        if (!document_.isModified())
+            refuseIfClosed(QStringLiteral("保存%1的工资").arg(texts::shortDate(document_.day())));
+        try {
+            saveDay();
+        } catch (const DbError&) {
+            // A save refused because another clerk closed the day shows the day closed from now on.
+            refuseIfClosed(QStringLiteral("保存%1的工资").arg(texts::shortDate(document_.day())));
+            throw;
+        }
+    });
+}
+
 void DailyPage::clearRows() {
     runCommand(main(), [this] {
         focusFor(clearButton_);
+        refuseIfClosed(QStringLiteral("清空%1的工资").arg(texts::shortDate(document_.day())));
         const QVector<int> rows =
             takeRows(QStringLiteral("未选择，是否清除\"%1\"的工资数据").arg(nodeCaption()));
         if (rows.isEmpty()) return;
@@ -403,6 +454,7 @@ void DailyPage::clearRows() {
 void DailyPage::multiplyRows() {
     runCommand(main(), [this] {
         focusFor(multiplyButton_);
+        refuseIfClosed(QStringLiteral("计算%1的今日工资（单价×工作量）").arg(texts::shortDate(document_.day())));
         const QVector<int> rows =
             rowsToCompute(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(nodeCaption()));
         if (rows.isEmpty()) return;
@@ -415,7 +467,8 @@ void DailyPage::closeRowEditor() {
 }
 
 bool DailyPage::dayModified() const {
-    return document_.isModified();
+    // A closed day is never offered for saving: its save could only be refused.
+    return document_.isModified() && !document_.isClosed();
 }
 
 void DailyPage::dropDay() {
@@ -472,6 +525,7 @@ void DailyPage::stepDay(int days) {
 void DailyPage::copyPreviousDay() {
     runCommand(main(), [this] {
         focusFor(copyButton_);
+        refuseIfClosed(QStringLiteral("把上一天的数据复制到%1").arg(texts::shortDate(document_.day())));
         const QDate from = document_.previousSavedDay();
         if (!from.isValid()) {
             Prompts::notice(

@@ -102,6 +102,14 @@ private:
     // the row under edit (after a Yes to `question` when none is selected at all).
     QVector<int> rowsToCompute(const QString& question);
     void writeDraft();
+    // Save from its button or menu: on a closed day refused, naming the closing date.
+    void saveClicked();
+    // Whether the day's rows may be typed into: the file is writable and the day is not closed.
+    bool dayEditable() const;
+    // Marks the loaded day closed (已结账) or not.
+    void showClosedState();
+    // Throws the refusal of `refused` when the file now says the loaded day is closed, and marks it so.
+    void refuseIfClosed(const QString& refused);
     // The sheet indexes of list rows.
     QVector<int> entriesOfRows(const QVector<int>& rows) const;
     QString nodeCaption() const;
@@ -131,6 +139,7 @@ private:
     QLabel* dayTotalLabel_ = nullptr;
     QLabel* missingLabel_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;  // shown while the day holds unsaved changes
+    QLabel* closedLabel_ = nullptr;   // 已结账: shown while the loaded day lies in a closed period
     QMenu* listMenu_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* clearAction_ = nullptr;

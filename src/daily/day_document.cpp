@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/change_log.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "store/dialect.h"
 #include "core/texts.h"
@@ -113,6 +115,35 @@ QHash<int, StoredRows> storedRows(Database& db, const QString& edDate) {
     return rows;
 }
 
+// What a save changed in one worker's day, for the change log: the fields that differ between the row
+// shown before (the first stored one) and the row stored now, with their values before and after.
+changelog::Entry dayChange(int workerId, const QDate& day, const StoredRows& before, const StoredRows& after) {
+    auto values = [](const StoredRows& rows) {
+        if (rows.isEmpty()) return QStringList(4, QString());
+        const StoredRow& r = rows.front();
+        return QStringList{r.unt.toString(), changelog::valueText(r.price), changelog::valueText(r.workload),
+                           changelog::valueText(r.wage)};
+    };
+    static const QStringList names{QStringLiteral("计件方式"), QStringLiteral("单价"), QStringLiteral("工作量"),
+                                   QStringLiteral("今日工资")};
+    const QStringList was = values(before), now = values(after);
+    QStringList fields, oldValues, newValues;
+    for (int i = 0; i < names.size(); ++i) {
+        if (was[i] == now[i] && !before.isEmpty() && !after.isEmpty()) continue;
+        if (was[i].isEmpty() && now[i].isEmpty()) continue;
+        fields << names[i];
+        oldValues << was[i];
+        newValues << now[i];
+    }
+    const QString joint = QStringLiteral(" / ");
+    changelog::Entry e{changelog::kind::day, workerId, day, fields.join(QStringLiteral("、")),
+                       before.isEmpty() ? QString() : oldValues.join(joint),
+                       after.isEmpty() ? QString() : newValues.join(joint)};
+    // A day kept in two rows was shown as its first and is stored as one now.
+    if (before.size() > 1) e.oldValue += QStringLiteral("（共 %1 行）").arg(before.size());
+    return e;
+}
+
 double median(QVector<double> values) {
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
@@ -188,6 +219,7 @@ void DayDocument::load(const QDate& date) {
         }
     }
 
+    closedThrough_ = closing::closedThrough(db_);
     day_ = date;
     edDate_ = edDate;
     sheet_.reset(std::move(entries), std::move(methods));
@@ -229,67 +261,86 @@ bool DayDocument::save() {
             if (!w.empty && !present.contains(sheet_.workerId(w.k))) gone << sheet_.workerName(w.k);
         return gone;
     };
-    db_.transaction([&] {
-        writes.clear();  // a transaction run again plans again
-        // Read inside the transaction, which holds the write lock: nobody can change the day between
-        // this check and the writes below.
-        const QHash<int, StoredRows> now = storedRows(db_, edDate_);
-        QStringList overwritten;
-        for (int k : changed) {
-            const DayEntry& e = sheet_.entry(k);
-            const StoredRows current = now.value(e.workerId);
-            if (!sameRows(current, e.stored)) {
-                overwritten << e.name;
-                continue;
+    try {
+        db_.transaction([&] {
+            writes.clear();  // a transaction run again plans again
+            // Asked under the write lock: a close by another clerk since this day was loaded stops the save
+            // before anything is written.
+            closing::refuseIfClosed(db_, day_, QStringLiteral("保存%1的工资").arg(texts::shortDate(day_)));
+            // Read inside the transaction, which holds the write lock: nobody can change the day between
+            // this check and the writes below.
+            const QHash<int, StoredRows> now = storedRows(db_, edDate_);
+            QStringList overwritten;
+            for (int k : changed) {
+                const DayEntry& e = sheet_.entry(k);
+                const StoredRows current = now.value(e.workerId);
+                if (!sameRows(current, e.stored)) {
+                    overwritten << e.name;
+                    continue;
+                }
+                const StoredRows next = toStore(e.day);
+                if (sameRows(next, current)) continue;
+                const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
+                                         next[0].ord == current[0].ord && !current[0].unt.isNull() &&
+                                         next[0].unt.toString() == current[0].unt.toString() &&
+                                         next[0].price == current[0].price;
+                writes.push_back(
+                    {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
             }
-            const StoredRows next = toStore(e.day);
-            if (sameRows(next, current)) continue;
-            const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
-                                     next[0].ord == current[0].ord && !current[0].unt.isNull() &&
-                                     next[0].unt.toString() == current[0].unt.toString() &&
-                                     next[0].price == current[0].price;
-            writes.push_back(
-                {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
-        }
-        if (!overwritten.isEmpty())
-            throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
-                              .arg(overwritten.join(QStringLiteral("、"))));
-        // A worker deleted by another writer since the load would keep rows that show on no sheet.
-        const QStringList gone = deletedWorkers(writes);
-        if (!gone.isEmpty())
-            throw DbError(
-                QStringLiteral("以下员工已被其他窗口删除：%1，没有保存任何记录，请重新载入当天后再录入")
-                    .arg(gone.join(QStringLiteral("、"))));
+            if (!overwritten.isEmpty())
+                throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
+                                  .arg(overwritten.join(QStringLiteral("、"))));
+            // A worker deleted by another writer since the load would keep rows that show on no sheet.
+            const QStringList gone = deletedWorkers(writes);
+            if (!gone.isEmpty())
+                throw DbError(
+                    QStringLiteral("以下员工已被其他窗口删除：%1，没有保存任何记录，请重新载入当天后再录入")
+                        .arg(gone.join(QStringLiteral("、"))));
 
-        // Every write touches the worker's page of the per-worker index: in its order, one page leads
-        // to the next.
-        std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
-            return sheet_.workerId(a.k) < sheet_.workerId(b.k);
+            // Every write touches the worker's page of the per-worker index: in its order, one page leads
+            // to the next.
+            std::sort(writes.begin(), writes.end(), [this](const Write& a, const Write& b) {
+                return sheet_.workerId(a.k) < sheet_.workerId(b.k);
+            });
+            DayWrites rows;
+            QVector<changelog::Entry> logged;
+            logged.reserve(writes.size());
+            for (const Write& w : writes) {
+                const DayEntry& e = sheet_.entry(w.k);
+                logged.push_back(dayChange(e.workerId, day_, now.value(e.workerId), toStore(e.day)));
+            }
+            for (const Write& w : writes) {
+                const DayEntry& e = sheet_.entry(w.k);
+                const DayValues& d = e.day;
+                // None, or a second row of the worker that day: the day keeps exactly one.
+                if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
+                if (w.empty) continue;
+                const StoredRow row{
+                    dayOrd, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0),
+                    w.rowid};
+                if (w.amountsOnly)
+                    rows.amountsChanged.push_back(row);
+                else if (w.storedRows == 1)
+                    rows.changed.push_back(row);
+                else
+                    rows.added.push_back({e.workerId, row});
+            }
+            rows.writeTo(db_, edDate_);
+            changelog::write(db_, logged);
+            // Announced by the store once the transaction commits: the pages showing these workers reload.
+            QList<int> touched;
+            for (const Write& w : writes) touched.push_back(sheet_.workerId(w.k));
+            std::sort(touched.begin(), touched.end());
+            if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
         });
-        DayWrites rows;
-        for (const Write& w : writes) {
-            const DayEntry& e = sheet_.entry(w.k);
-            const DayValues& d = e.day;
-            // None, or a second row of the worker that day: the day keeps exactly one.
-            if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
-            if (w.empty) continue;
-            const StoredRow row{
-                dayOrd, notNull(d.unt), d.price.value_or(0), d.workload.value_or(0), d.wage.value_or(0),
-                w.rowid};
-            if (w.amountsOnly)
-                rows.amountsChanged.push_back(row);
-            else if (w.storedRows == 1)
-                rows.changed.push_back(row);
-            else
-                rows.added.push_back({e.workerId, row});
+    } catch (const DbError&) {
+        // A save refused for a close by another clerk shows the day closed from now on.
+        try {
+            closedThrough_ = closing::closedThrough(db_);
+        } catch (const DbError&) {
         }
-        rows.writeTo(db_, edDate_);
-        // Announced by the store once the transaction commits: the pages showing these workers reload.
-        QList<int> touched;
-        for (const Write& w : writes) touched.push_back(sheet_.workerId(w.k));
-        std::sort(touched.begin(), touched.end());
-        if (!touched.isEmpty()) db_.note(RecordsChange::of(touched, edDate_));
-    });
+        throw;
+    }
     QVector<std::pair<int, StoredRows>> saved;
     for (int k : changed) saved.push_back({k, toStore(sheet_.entry(k).day)});
     sheet_.markSaved(saved);
@@ -301,7 +352,13 @@ QDate DayDocument::previousSavedDay() const {
         db_.scalar(QStringLiteral("SELECT MAX(day) FROM salary WHERE day < ?"), {edDate_}).toString());
 }
 
+void DayDocument::refuseIfClosed(const QString& refused) {
+    closedThrough_ = closing::closedThrough(db_);
+    if (isClosed()) throw DbError(closing::refusal(closedThrough_, refused));
+}
+
 int DayDocument::copyDay(const QDate& from, const QVector<int>& entries) {
+    refuseIfClosed(QStringLiteral("把%1的数据复制到%2").arg(texts::shortDate(from), texts::shortDate(day_)));
     QHash<int, DayValues> saved;
     {
         Query q = db_.query(

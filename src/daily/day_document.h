@@ -25,6 +25,13 @@ public:
     // The loaded day as yyyy-mm-dd: the date of every statement of the day and of new records.
     const QString& edDate() const { return edDate_; }
     bool isModified() const { return sheet_.isModified(); }
+    // Whether the loaded day lies in a closed period (结账), as the file said at the load or at the last
+    // refuseIfClosed(): it is shown and never changed. The save asks the file again under its lock.
+    bool isClosed() const { return closedThrough_.isValid() && day_.isValid() && day_ <= closedThrough_; }
+    const QDate& closedThrough() const { return closedThrough_; }
+    // Reads the closing date again and throws the refusal of `refused` (what the user tried, "清空当天记录")
+    // when the loaded day is closed. Throws DbError.
+    void refuseIfClosed(const QString& refused);
 
     // Loads the day: the roster with each worker's latest method and price, the day's rows, the methods
     // the file knows. Throws DbError.
@@ -58,4 +65,5 @@ private:
     DaySheet sheet_;
     QDate day_;
     QString edDate_;
+    QDate closedThrough_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "store/change_log.h"
 #include "store/database.h"
 #include "core/texts.h"
 
@@ -78,6 +79,11 @@ QString writeDemoData(Database& db, const DemoSize& size) {
 
         Statement salary = db.prepare(QStringLiteral("INSERT INTO salary VALUES (?, ?, ?, ?, ?, ?, ?)"));
         Statement record = db.prepare(QStringLiteral("INSERT INTO JK VALUES (?, ?, ?, ?, ?)"));
+        // Each day row and record as its save would have logged it, so a demo file's log grows as a
+        // real one does when every day is typed once.
+        Statement logged = db.prepare(QStringLiteral("INSERT INTO change_log VALUES (?, ?, ?, ?, ?, ?, '', ?)"));
+        const QString clerk = QStringLiteral("演示");
+        const QString dayFields = QStringLiteral("计件方式、单价、工作量、今日工资");
         int jkid = 1;
         long rows = 0;
         for (QDate d = start; d <= end; d = d.addDays(1)) {
@@ -102,13 +108,21 @@ QString writeDemoData(Database& db, const DemoSize& size) {
                     wage = std::round(price * work * 100) / 100;
                 }
                 salary.run({ord, w.id, unt, price, work, wage, day});
+                const QString at = day + QStringLiteral(" 17:30:00");
+                logged.run({at, clerk, changelog::kind::day, w.id, day, dayFields,
+                            QStringList{unt, texts::generalNumber(price), texts::generalNumber(work),
+                                        texts::generalNumber(wage)}
+                                .join(QStringLiteral(" / "))});
                 ++rows;
                 // Now and then a reward or a penalty.
                 if (rng.bounded(150) == 0) {
                     const bool reward = rng.bounded(2) == 0;
-                    record.run({jkid++, w.id,
-                                reward ? roundTo(between(50, 300), 10) : -roundTo(between(10, 100), 5), day,
-                                QString::fromUtf8(reward ? pick(kRewards) : pick(kPenalties))});
+                    const double money = reward ? roundTo(between(50, 300), 10) : -roundTo(between(10, 100), 5);
+                    const QString why = QString::fromUtf8(reward ? pick(kRewards) : pick(kPenalties));
+                    record.run({jkid++, w.id, money, day, why});
+                    logged.run({at, clerk, changelog::kind::record, w.id, day,
+                                reward ? QStringLiteral("奖励") : QStringLiteral("扣罚"),
+                                QStringLiteral("金额 %1；说明 %2").arg(texts::generalNumber(money), why)});
                 }
             }
         }

@@ -5,6 +5,10 @@
 
 #include "maint/maintenance.h"
 #include "maint/maintenance_internal.h"
+#include "core/clock.h"
+#include "store/change_log.h"
+#include "store/engine.h"
+#include "store/tables.h"
 #include "store/data_location.h"
 #include "store/database.h"
 #include "store/file/file_check.h"
@@ -73,6 +77,38 @@ QByteArray fileStamp(const QString& path) {
            QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
            '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
            QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
+// Adds the restore's entry to the change log of the file about to become db.mdb; a backup of a build
+// before the log gets the log's table here, as opening it would give it.
+void logRestore(const QString& path, const QString& source, const QString& actor) {
+    raw::Connection copy;
+    if (copy.open(path, SQLITE_OPEN_READWRITE) != SQLITE_OK) raw::fail(copy.handle());
+    raw::exec(copy.handle(), QStringLiteral("PRAGMA synchronous=FULL"));
+    raw::exec(copy.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        bool hasLog = false;
+        {
+            raw::Statement q(copy.handle(),
+                             QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'change_log'"));
+            hasLog = q.next();
+        }
+        if (!hasLog)
+            for (const tables::Table& t : tables::all())
+                if (t.name == QLatin1String("change_log")) raw::exec(copy.handle(), tables::fileCreate(t));
+        raw::Statement insert(copy.handle(), QStringLiteral("INSERT INTO change_log (at, who, kind, field, old_value,"
+                                                            " new_value) VALUES (?, ?, ?, ?, '', ?)"));
+        insert.bind(1, AppClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        insert.bind(2, actor);
+        insert.bind(3, changelog::kind::restore);
+        insert.bind(4, QStringLiteral("恢复备份"));
+        insert.bind(5, source);
+        insert.next();
+        raw::exec(copy.handle(), QStringLiteral("COMMIT"));
+    } catch (...) {
+        raw::exec(copy.handle(), QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 }  // namespace
@@ -183,6 +219,14 @@ bool Maintenance::restore(const QString& source, const std::function<bool()>& ma
                 refuse(filecheck::problem(incoming.path(), filecheck::Depth::Layout));
             });
         }
+
+        // The copy says that it was restored before it becomes db.mdb, so no restore is ever in place
+        // unlogged. Its log goes on from the backup's; the entries made since are in the file kept aside.
+        const QString actor = file_.db().engine().actor();
+        maintenance_internal::runAside([&] {
+            logRestore(incoming.path(), QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()), actor);
+            filesteps::syncFile(incoming.path());
+        });
 
         say(QStringLiteral("正在替换数据文件……"));
         file_.withFileClosed([&] {

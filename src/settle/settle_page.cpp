@@ -19,6 +19,7 @@
 #include "settle/charts_dialog.h"
 #include "settle/report_list.h"
 #include "settle/settle_icons.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "store/payroll_file.h"
 #include "core/texts.h"
@@ -153,6 +154,19 @@ QWidget* SettlePage::buildDateBar(QWidget* parent) {
     row->addWidget(slipsButton_);
     row->addWidget(slipFilesButton_);
     row->addWidget(chartsButton_);
+    row->addSpacing(24);
+    closeButton_ = namedButton(bar, "btnCloseBooks", QStringLiteral("结账"));
+    closeButton_->setToolTip(QStringLiteral("结账到结算的结束日期：这一天及以前的工资、奖罚和借支都不能再修改"));
+    connect(closeButton_, &QPushButton::clicked, this, &SettlePage::closePeriod);
+    reopenButton_ = namedButton(bar, "btnReopenBooks", QStringLiteral("反结账"));
+    reopenButton_->setToolTip(QStringLiteral("从结算的开始日期起重新打开已结账的日期，需要填写原因"));
+    connect(reopenButton_, &QPushButton::clicked, this, &SettlePage::reopenPeriod);
+    row->addWidget(closeButton_);
+    row->addWidget(reopenButton_);
+    closedLabel_ = label(QString(), bar);
+    closedLabel_->setObjectName(QStringLiteral("lblClosedThrough"));
+    closedLabel_->setStyleSheet(QStringLiteral("color: #1f4e8c;"));
+    row->addWidget(closedLabel_);
     row->addStretch(1);
     return bar;
 }
@@ -311,6 +325,7 @@ void SettlePage::reload() {
 void SettlePage::reloadSettlement() {
     pressed_ = QPersistentModelIndex();
     if (!hasNode_) return;
+    showClosedThrough();
     BusyCursor busy;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ProgressRun progress(shell_.progressBar());
@@ -435,6 +450,54 @@ void SettlePage::carryOver() {
             QMessageBox::Yes)
             return;
         settle::carryOver(shell_.db(), ids, firstDate(), lastDate());
+    });
+}
+
+void SettlePage::showClosedThrough() {
+    const QDate through = closing::closedThrough(shell_.db());
+    closedLabel_->setText(through.isValid() ? QStringLiteral("已结账到 %1").arg(texts::shortDate(through)) : QString());
+}
+
+void SettlePage::closePeriod() {
+    runCommand(shell_.mainWidget(), [this] {
+        const QDate through = lastDate();
+        const QString question =
+            QStringLiteral("结账到 %1（含当天）：这一天及以前的工资、奖罚和借支都不能再修改，"
+                           "以后的更正只能记在 %2 或以后的日期。\n是否结账到 %1？")
+                .arg(texts::shortDate(through), texts::shortDate(through.addDays(1)));
+        if (Prompts::question(shell_.mainWidget(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+            QMessageBox::Yes)
+            return;
+        closing::close(shell_.db(), through);
+        showClosedThrough();
+        shell_.setStatusText(QStringLiteral("已结账到 %1。").arg(texts::shortDate(through)));
+    });
+}
+
+void SettlePage::reopenPeriod() {
+    runCommand(shell_.mainWidget(), [this] {
+        const QDate from = firstDate();
+        const QDate through = closing::closedThrough(shell_.db());
+        if (!through.isValid() || from > through) {
+            Prompts::notice(shell_.mainWidget(),
+                            through.isValid()
+                                ? QStringLiteral("只结账到 %1，%2 及以后没有结账，不用反结账。")
+                                      .arg(texts::shortDate(through), texts::shortDate(from))
+                                : QStringLiteral("还没有结账，不用反结账。"));
+            return;
+        }
+        const QString reason = Prompts::typedText(
+            shell_.mainWidget(),
+            QStringLiteral("反结账：从 %1 起重新打开已结账的日期（现在结账到 %2）。\n请填写原因（记入操作日志）：")
+                .arg(texts::shortDate(from), texts::shortDate(through)));
+        if (reason.trimmed().isEmpty()) {
+            if (!reason.isNull())
+                Prompts::notice(shell_.mainWidget(), QStringLiteral("没有填写原因，没有反结账。"));
+            return;
+        }
+        closing::reopen(shell_.db(), from, reason);
+        showClosedThrough();
+        shell_.setStatusText(QStringLiteral("已从 %1 起反结账。").arg(texts::shortDate(from)));
     });
 }
 

@@ -62,6 +62,10 @@ public:
     // 按原因合计: the rewards and penalties of the period by reason, for the worker whose detail shows,
     // else for the workers of the list.
     void showReasonTotals();
+    // 结账: closes every day up to the period's last date, after a question that names it.
+    void closePeriod();
+    // 反结账: opens the closed days from the period's first date on again, after the user typed why.
+    void reopenPeriod();
 
     // The settlement row under the last mouse press, or -1.
     int pressedRow() const { return pressed_.isValid() ? pressed_.row() : -1; }
@@ -89,6 +93,7 @@ private:
     QWidget* buildTotals(QWidget* parent);
     QWidget* buildDetail(QWidget* parent);
     void reload();
+    void showClosedThrough();
 
     Shell& shell_;
     QWidget* toolbar_ = nullptr;
@@ -106,6 +111,9 @@ private:
     QPushButton* paySheetButton_ = nullptr;
     QPushButton* carryButton_ = nullptr;
     QPushButton* reasonTotalsButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* reopenButton_ = nullptr;
+    QLabel* closedLabel_ = nullptr;  // 已结账到 …
     QLabel* totalsLabel_ = nullptr;
     ReportList* settlementList_ = nullptr;
     QLabel* detailNameLabel_ = nullptr;

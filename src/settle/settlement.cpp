@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "store/change_log.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "store/dialect.h"
 #include "core/texts.h"
@@ -333,11 +335,13 @@ QVector<CarriedOver> carryOver(Database& db, const QVector<int>& workerIds, cons
             if (workerIds.contains(r.workerId) && r.owes())
                 carried.push_back({r.workerId, r.name, -r.netPay});
         if (carried.isEmpty()) return;
+        closing::refuseIfClosed(db, last, QStringLiteral("把未扣完的借支结转到已结账的 %1").arg(texts::shortDate(last)));
         int key = db.scalar(QStringLiteral("SELECT coalesce(max(adid), 0) FROM advance")).toInt();
         Statement insert = db.prepare(
             QStringLiteral("INSERT INTO advance (adid, id, money, addate, expn) VALUES (?, ?, ?, ?, ?)"));
         const QDate next = last.addDays(1);
         QList<int> ids;
+        QVector<changelog::Entry> logged;
         for (const CarriedOver& c : std::as_const(carried)) {
             insert.run({++key, c.workerId, -c.amount, dateText(last),
                         QStringLiteral("未扣完的借支结转下期（%1 借支）").arg(texts::shortDate(next))});
@@ -345,7 +349,11 @@ QVector<CarriedOver> carryOver(Database& db, const QVector<int>& workerIds, cons
                         QStringLiteral("上期结转（%1 至 %2 未扣完的借支）")
                             .arg(texts::shortDate(first), texts::shortDate(last))});
             ids.push_back(c.workerId);
+            logged.push_back({changelog::kind::carryOver, c.workerId, last, QStringLiteral("借支结转"), {},
+                              QStringLiteral("%1 扣回 %2，%3 借支 %2")
+                                  .arg(dateText(last), texts::generalNumber(c.amount), dateText(next))});
         }
+        changelog::write(db, logged);
         RecordsChange change = RecordsChange::of(ids, dateText(last));
         change.merge(RecordsChange::of(ids, dateText(next)));
         db.note(change);

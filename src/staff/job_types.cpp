@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "store/change_log.h"
 #include "store/database.h"
 
 QVector<JobTypeRow> loadJobTypes(Database& db) {
@@ -90,7 +91,13 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
         }
 
         RosterChange change{{}, true};
+        QVector<changelog::Entry> logged;
         for (int id : removed) {
+            logged.push_back({changelog::kind::jobType, 0, {}, QStringLiteral("删除工种"),
+                              db.scalar(QStringLiteral("SELECT class_name FROM worker_class WHERE class_id=%1")
+                                            .arg(id))
+                                  .toString(),
+                              {}});
             {
                 Query q = db.query(QStringLiteral("SELECT id FROM worker WHERE class_worker=%1").arg(id));
                 while (q.next()) change.workers.push_back(q.integer(0));
@@ -104,14 +111,21 @@ QVector<int> saveJobTypes(Database& db, const QVector<JobTypeRow>& rows, const Q
             if (r.id != 0) {
                 // A name left as shown is not written again, so it cannot undo another window's rename.
                 if (unchanged(r)) continue;
+                logged.push_back({changelog::kind::jobType, 0, {}, QStringLiteral("工种名称"),
+                                  db.scalar(QStringLiteral("SELECT class_name FROM worker_class WHERE class_id=%1")
+                                                .arg(r.id))
+                                      .toString(),
+                                  r.name});
                 db.exec(QStringLiteral("UPDATE worker_class SET class_name=? WHERE class_id=%1").arg(r.id),
                         {r.name});
             } else {
+                logged.push_back({changelog::kind::jobType, 0, {}, QStringLiteral("添加工种"), {}, r.name});
                 db.exec(QStringLiteral("INSERT INTO worker_class (class_id, class_name) VALUES (%1, ?)")
                             .arg(given[next++]),
                         {r.name});
             }
         }
+        changelog::write(db, logged);
         change.workers = ascendingIds(change.workers);
         db.note(change);
     });

@@ -1,6 +1,8 @@
 #include "staff/roster.h"
 
 #include "core/clock.h"
+#include "store/change_log.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "core/texts.h"
 
@@ -40,6 +42,21 @@ WorkerHoldings holdingsOf(Database& db, const QVector<int>& ids) {
     return h;
 }
 
+namespace {
+
+// Whether the worker has a wage, reward, penalty or advance row dated on or before the day.
+bool hasRowsThrough(Database& db, int id, const QDate& through) {
+    const QString last = texts::edDate(through);
+    // Through the per-worker indexes, each a lookup of his first row.
+    return !db.scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM salary WHERE id = ? AND day <= ?)"
+                                     " OR EXISTS (SELECT 1 FROM JK WHERE id = ? AND jkdate <= ?)"
+                                     " OR EXISTS (SELECT 1 FROM advance WHERE id = ? AND addate <= ?)"),
+                      {id, last, id, last, id, last})
+                .isNull();
+}
+
+}  // namespace
+
 QString deleteQuestion(int workerCount, const WorkerHoldings& holdings) {
     if (holdings.isEmpty()) return QStringLiteral("删除员工是不可复原的，是否继续？");
     const QString who =
@@ -63,15 +80,29 @@ void deleteWorkers(Database& db, const QVector<ShownWorker>& shown) {
         for (const ShownWorker& w : shown)
             if (!isAsShown(db, w)) changed << w.name;
         if (!changed.isEmpty()) throw changedElsewhere(QStringLiteral("员工"), changed);
+        // A worker with rows in a closed period stays: the paid sheets name him as they were paid.
+        if (const QDate through = closing::closedThrough(db); through.isValid()) {
+            QStringList paid;
+            for (const ShownWorker& w : shown)
+                if (hasRowsThrough(db, w.id, through)) paid << w.name;
+            if (!paid.isEmpty())
+                throw DbError(closing::refusal(
+                    through, QStringLiteral("删除在已结账期间有工资或奖罚记录的员工：%1").arg(paid.join(QStringLiteral("、")))));
+        }
+        QVector<changelog::Entry> logged;
         for (const ShownWorker& w : shown) {
             if (holdingsOf(db, {w.id}).isEmpty()) {
                 db.exec(QStringLiteral("DELETE FROM worker WHERE id = ?"), {w.id});
+                logged.push_back({changelog::kind::worker, w.id, {}, QStringLiteral("删除员工"), w.name, {}});
             } else {
+                logged.push_back(
+                    {changelog::kind::worker, w.id, {}, QStringLiteral("删除员工"), w.name, QStringLiteral("离职，记录保留")});
                 db.exec(QStringLiteral(
                             "INSERT INTO worker_left (id, left_day) VALUES (?, ?) ON CONFLICT DO NOTHING"),
                         {w.id, texts::edDate(AppClock::today())});
             }
         }
+        changelog::write(db, logged);
         QVector<int> ids;
         for (const ShownWorker& w : shown) ids.push_back(w.id);
         db.note(RosterChange{ascendingIds(ids)});

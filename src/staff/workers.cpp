@@ -1,5 +1,6 @@
 #include "staff/workers.h"
 
+#include "store/change_log.h"
 #include "store/database.h"
 
 int unusedWorkerId(Database& db) {
@@ -17,6 +18,17 @@ int unusedWorkerId(Database& db) {
         .toInt();
 }
 
+namespace {
+
+// A job type as the change log names it.
+QString jobTypeName(Database& db, int classId) {
+    const QVariant name =
+        db.scalar(QStringLiteral("SELECT class_name FROM worker_class WHERE class_id = ?"), {classId});
+    return name.isNull() ? QStringLiteral("未分类") : name.toString();
+}
+
+}  // namespace
+
 int addWorker(Database& db, const QString& name, int classId) {
     int id = 0;
     // The id is looked up and taken inside one transaction, so nothing can take it in between.
@@ -26,6 +38,8 @@ int addWorker(Database& db, const QString& name, int classId) {
                     .arg(id)
                     .arg(classId),
                 {name});
+        changelog::write(db, {changelog::kind::worker, id, {}, QStringLiteral("添加员工"), {},
+                              QStringLiteral("%1（工种 %2）").arg(name, jobTypeName(db, classId))});
         db.note(RosterChange{{id}});
     });
     return id;
@@ -51,6 +65,15 @@ void updateWorker(Database& db, const ShownWorker& shown, const QString& name, s
     const int id = shown.id;
     db.transaction([&] {
         if (!isAsShown(db, shown)) throw changedElsewhere(QStringLiteral("员工"), {shown.name});
+        QVector<changelog::Entry> logged;
+        if (name != shown.name)
+            logged.push_back({changelog::kind::worker, id, {}, QStringLiteral("姓名"), shown.name, name});
+        if (classId) {
+            const QString now = jobTypeName(db, *classId);
+            const QString before = shown.className.isEmpty() ? QStringLiteral("未分类") : shown.className;
+            if (now != before) logged.push_back({changelog::kind::worker, id, {}, QStringLiteral("工种"), before, now});
+        }
+        changelog::write(db, logged);
         db.exec(QStringLiteral("UPDATE worker SET name_worker=? WHERE id=%1").arg(id), {name});
         if (classId)
             db.exec(QStringLiteral("UPDATE worker SET class_worker=%1 WHERE id=%2").arg(*classId).arg(id));

@@ -21,6 +21,11 @@ bool checksNotes() {
     return checks;
 }
 
+QString Engine::actor() const {
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return user.isEmpty() ? QStringLiteral("本机用户") : user;
+}
+
 namespace {
 
 bool isLost(const DbError& e) {

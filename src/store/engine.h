@@ -108,4 +108,8 @@ public:
     virtual QString passwordQuestion() const { return {}; }
 
     virtual StartClaim claimAtStart() const { return {}; }
+
+    // Who the change log names for this connection's writes: the user logged in to this computer; on a
+    // server the role it connects as (the server stamps its own name over it).
+    virtual QString actor() const;
 };

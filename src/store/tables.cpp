@@ -115,6 +115,23 @@ const std::vector<Table>& all() {
          {{"jkid", Kind::Integer, key}, {"rid", Kind::Integer, QStringLiteral("NOT NULL")}},
          RowOrder::Unique,
          true},
+        // The day up to which the books are closed (结账): at most one row, none while nothing is closed.
+        // Every write of a dated row asks it inside its transaction, under the writers' lock.
+        {"closing", {{"closed_through", Kind::Date, QStringLiteral("NOT NULL")}}, RowOrder::Plain, true},
+        // Every committed change, written in the transaction that made it: when, who, what kind, and for
+        // day rows and records the worker, the date, the fields and their values before and after. Rows
+        // are only ever added; the server refuses a clerk's change or deletion of one.
+        {"change_log",
+         {{"at", Kind::Text, noText},
+          {"who", Kind::Text, noText},
+          {"kind", Kind::Text, noText},
+          {"id", Kind::Integer, {}},
+          {"day", Kind::Date, {}},
+          {"field", Kind::Text, noText},
+          {"old_value", Kind::Text, noText},
+          {"new_value", Kind::Text, noText}},
+         RowOrder::Unique,
+         true},
     };
     return described;
 }

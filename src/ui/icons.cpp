@@ -163,6 +163,10 @@ QIcon topBar(const QString& which) {
         p.drawArc(QRectF(6, 6, 12, 12), 30 * 16, 270 * 16);
         p.drawLine(QPointF(17, 6), QPointF(17, 11));
         p.drawLine(QPointF(17, 11), QPointF(12, 11));
+    } else if (which == QLatin1String("log")) {
+        // A page of lines: the change log.
+        disc(QColor(70, 90, 110));
+        for (double y : {8.0, 12.0, 16.0}) p.drawLine(QPointF(7.5, y), QPointF(16.5, y));
     } else {
         drawPerson(p, QRectF(2, 1, 20, 22), QColor(46, 125, 200));
     }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@ struct Script {
     bool on = false;
     QQueue<Prompts::Button> answers;
     QQueue<QString> fileNames;
+    QQueue<QString> texts;
     QStringList shown;
     QList<Prompts::Button> defaults;
     QStringList problems;
@@ -149,19 +151,39 @@ QString Prompts::folderName(QWidget* parent, const QString& caption) {
     return QFileDialog::getExistingDirectory(parent, caption);
 }
 
+QString Prompts::typedText(QWidget* parent, const QString& question) {
+    Script& s = script();
+    if (s.on) {
+        s.shown << QStringLiteral("text|") + question;
+        if (s.texts.isEmpty()) {
+            s.problems << QStringLiteral("unanswered text: %1").arg(question);
+            return {};
+        }
+        return s.texts.dequeue();
+    }
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(parent, QApplication::applicationName(), question, QLineEdit::Normal, {}, &ok);
+    return ok ? typed : QString();
+}
+
 void Prompts::setScripted(bool on) { script().on = on; }
 bool Prompts::scripted() { return script().on; }
 void Prompts::queue(Button answer) { script().answers.enqueue(answer); }
 void Prompts::queueFileName(const QString& path) { script().fileNames.enqueue(path); }
+void Prompts::queueText(const QString& text) { script().texts.enqueue(text); }
 QStringList Prompts::shown() { return script().shown; }
 QList<Prompts::Button> Prompts::shownDefaults() { return script().defaults; }
 QStringList Prompts::problems() { return script().problems; }
-int Prompts::pending() { return int(script().answers.size() + script().fileNames.size()); }
+int Prompts::pending() {
+    return int(script().answers.size() + script().fileNames.size() + script().texts.size());
+}
 
 void Prompts::reset() {
     Script& s = script();
     s.answers.clear();
     s.fileNames.clear();
+    s.texts.clear();
     s.shown.clear();
     s.defaults.clear();
     s.problems.clear();

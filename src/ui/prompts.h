@@ -37,11 +37,16 @@ public:
     // A folder to write into; scripted, it takes the next queued file name and is shown as "folder|caption".
     static QString folderName(QWidget* parent, const QString& caption);
 
+    // A line of text the user types (a reason); an empty text when he cancelled. Scripted, it is shown
+    // as "text|question" and answered from the queued texts.
+    static QString typedText(QWidget* parent, const QString& question);
+
     // --- scripted mode, for tests ---
     static void setScripted(bool on);
     static bool scripted();
     static void queue(Button answer);
     static void queueFileName(const QString& path);
+    static void queueText(const QString& text);
     // Each box shown, as "caption|text|icon|buttons", for tests that check what the user was asked; a file
     // dialog as "open|filter" or "save|filter", followed by "|name" when a name was suggested.
     static QStringList shown();

@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "daily/daily_page.h"
+#include "store/closing.h"
 #include "daily/day_fixture.h"
 #include "daily/day_guard.h"
 #include "daily/day_list.h"
@@ -167,6 +168,37 @@ private slots:
         QVERIFY(day.modified);
     }
 
+    void aClosedDayIsShownReadOnlyAndRefusesItsCommands_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("save") << QStringLiteral("btnSave") << QStringLiteral("不能保存2024/3/5的工资");
+        QTest::newRow("clear") << QStringLiteral("btnClear") << QStringLiteral("不能清空2024/3/5的工资");
+        QTest::newRow("price x workload") << QStringLiteral("btnAuto") << QStringLiteral("不能计算2024/3/5的今日工资");
+        QTest::newRow("copy the day before") << QStringLiteral("btnCopyPrev") << QStringLiteral("复制到2024/3/5");
+    }
+    void aClosedDayIsShownReadOnlyAndRefusesItsCommands() {
+        QFETCH(QString, button);
+        QFETCH(QString, refused);
+        ScriptedPrompts sp;
+        Window t;
+        closing::close(t.w->db(), QDate(2024, 3, 31));
+        t.page->loadDay();
+        QVERIFY(!child<QLabel>(t.w.get(), "lblClosed")->isHidden());
+        // No cell takes typing: the editor stays shut.
+        t.clickCell(2, DayList::ColWorkNum);
+        QVERIFY(!t.editor->isOpen());
+        const QStringList before = savedDay(t.w->db(), QStringLiteral("2024-03-05"));
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), qPrintable(button)), Qt::LeftButton);
+        QVERIFY2(wasShownContaining(QStringLiteral("已经结账到 2024/3/31")), qPrintable(Prompts::shown().join('\n')));
+        QVERIFY2(wasShownContaining(refused), qPrintable(Prompts::shown().join('\n')));
+        QCOMPARE(savedDay(t.w->db(), QStringLiteral("2024-03-05")), before);
+        QVERIFY(!t.page->dayModified());
+        // The day after the close takes typing again.
+        t.page->stepDay(+30);
+        QVERIFY(child<QLabel>(t.w.get(), "lblClosed")->isHidden());
+    }
+
     void clickOpensTheEditorOverTheRow_data() {
         QTest::addColumn<int>("scroll");
         QTest::newRow("list not scrolled") << 0;
@@ -179,7 +211,8 @@ private slots:
         QCOMPARE(t.list->rowCount(), 5);
         QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
         if (scroll) {
-            t.list->setColumnWidth(DayList::ColName, 400);
+            // Wider than the list, whatever width the window gives it.
+            t.list->setColumnWidth(DayList::ColName, t.list->viewport()->width() + 100);
             QApplication::processEvents();
             QVERIFY(t.list->horizontalScrollBar()->maximum() >= scroll);
             t.list->horizontalScrollBar()->setValue(scroll);

@@ -371,6 +371,11 @@ private slots:
         QCOMPARE(f.workers().first(), QStringLiteral("张三"));
         QCOMPARE(f.salaryRows(), 1800);
         QCOMPARE(replaced.count(), 1);
+        // The restore is the last entry of the restored file's log, naming the backup.
+        QCOMPARE(f.file->db()
+                     .scalar(QStringLiteral("SELECT kind || '|' || new_value FROM change_log ORDER BY rowid DESC"))
+                     .toString(),
+                 QStringLiteral("恢复|") + QDir::toNativeSeparators(source));
         QCOMPARE(bytesOf(m.keptCopyPath()), changed);
         QCOMPARE(f.strays({QStringLiteral("march.gzbk"), QFileInfo(m.keptCopyPath()).fileName()}),
                  QStringList());

@@ -107,6 +107,34 @@ class TestSettlePage : public QObject {
 private slots:
     void initTestCase() { setupTestApplication(); }
 
+    // 结账 asks with the period's last day and closes through it; 反结账 opens from the first day only
+    // with a reason typed, and a cancelled reason changes nothing.
+    void closingAsksWithTheDateAndReopeningWantsAReason() {
+        ScriptedPrompts sp;
+        SettleWindow t;
+        auto closedThrough = [&] {
+            return t.w->db().scalar(QStringLiteral("SELECT max(closed_through) FROM closing")).toString();
+        };
+        Prompts::queue(QMessageBox::No);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCloseBooks"), Qt::LeftButton);
+        QVERIFY(Prompts::shown().last().contains(QStringLiteral("是否结账到 2024/3/31？")));
+        QCOMPARE(closedThrough(), QString());
+        Prompts::queue(QMessageBox::Yes);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnCloseBooks"), Qt::LeftButton);
+        QCOMPARE(closedThrough(), QStringLiteral("2024-03-31"));
+        QCOMPARE(child<QLabel>(t.w.get(), "lblClosedThrough")->text(), QStringLiteral("已结账到 2024/3/31"));
+
+        Prompts::queueText(QString());  // cancelled
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnReopenBooks"), Qt::LeftButton);
+        QCOMPARE(closedThrough(), QStringLiteral("2024-03-31"));
+        Prompts::queueText(QStringLiteral("三月的计件单价录错"));
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnReopenBooks"), Qt::LeftButton);
+        QVERIFY(Prompts::shown().last().startsWith(QStringLiteral("text|反结账：从 2024/3/1 起")));
+        QCOMPARE(closedThrough(), QStringLiteral("2024-02-29"));
+        QCOMPARE(t.w->db().scalar(QStringLiteral("SELECT new_value FROM change_log ORDER BY rowid DESC")).toString(),
+                 QStringLiteral("三月的计件单价录错"));
+    }
+
     void enteringListsAllWorkers() {
         ScriptedPrompts sp;
         SettleWindow page;

@@ -8,6 +8,7 @@
 #include "bonus/reward_records.h"
 #include "settle/settlement.h"
 #include "staff/workers.h"
+#include "store/closing.h"
 #include "store/database.h"
 #include "store/file/schema.h"
 #include "store/server_address.h"
@@ -75,6 +76,11 @@ void makePayrollFile(const QString& path) {
             " (3, 9, 120.1, '2024-02-11', '上期结转')"));
         db.exec(QStringLiteral("INSERT INTO reason VALUES (2, '全勤奖', 50), (1, '迟到', NULL)"));
         db.exec(QStringLiteral("INSERT INTO jk_reason VALUES (7, 2), (3, 1)"));
+        // A closed January and the log of it, stamped by the clerk who wrote it on his own computer.
+        db.exec(QStringLiteral("INSERT INTO closing VALUES ('2024-01-31')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO change_log VALUES ('2024-02-01 09:15:00', '会计甲', '结账', NULL, '2024-01-31', '结账日期',"
+            " '', '2024-01-31'), ('2024-02-02 10:00:00', '会计甲', '当天录入', 5, '2024-02-02', '工作量', '3', '4')"));
     });
 }
 
@@ -206,6 +212,9 @@ private slots:
         TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE advance"), QStringLiteral("DROP TABLE reason"),
                                          QStringLiteral("DROP TABLE jk_reason"),
                                          QStringLiteral("DROP INDEX salary_by_day_work"),
+                                         QStringLiteral("DROP TABLE closing"), QStringLiteral("DROP TABLE change_log"),
+                                         QStringLiteral("DROP FUNCTION change_log_stamp()"),
+                                         QStringLiteral("DROP FUNCTION change_log_append_only()"),
                                          QStringLiteral("UPDATE payroll_version SET version = 1"),
                                          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
                                                         "SCHEMA public TO %1").arg(clerk.name)});
@@ -224,6 +233,8 @@ private slots:
                  1);
         db.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
+        // The log came with its guards.
+        QVERIFY(refusal([&] { db.exec(QStringLiteral("TRUNCATE change_log")); }).contains(QStringLiteral("权限")));
     }
 
     void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {
@@ -260,6 +271,43 @@ private slots:
                  qPrintable(message));
         // The clerk's own pay sheet still works: it is a table of his connection.
         db.exec(QStringLiteral("INSERT INTO temp_ffb (xh) VALUES (1)"));
+    }
+
+    void aClerkAddsToTheChangeLogButCannotChangeOrDeleteIt_data() {
+        QTest::addColumn<QString>("grant");
+        // The administrator's chapter: the rights on the log alone, or every right on every table.
+        QTest::newRow("as the guide says") << QStringLiteral(
+            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1;"
+            "REVOKE UPDATE, DELETE, TRUNCATE ON change_log FROM %1");
+        QTest::newRow("every right") << QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1");
+    }
+
+    void aClerkAddsToTheChangeLogButCannotChangeOrDeleteIt() {
+        QFETCH(QString, grant);
+        Role clerk(QStringLiteral("clerk"));
+        ServerDb server;
+        {
+            Database owner(server.address());
+            owner.open();
+        }
+        TempDb::runAsAdmin(server.name, grant.arg(clerk.name).split(QLatin1Char(';')));
+        Database db(server.address(clerk.name));
+        db.open();
+        const int id = addWorker(db, QStringLiteral("李萍"), 0);
+        // The server stamps the role the clerk connected as.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT who || '|' || field FROM change_log")).toString(),
+                 clerk.name + QStringLiteral("|添加员工"));
+        for (const QString& sql : {QStringLiteral("UPDATE change_log SET who = 'x'"), QStringLiteral("DELETE FROM change_log"),
+                                   QStringLiteral("TRUNCATE change_log")})
+            QVERIFY2(refusal([&] { db.exec(sql); }).contains(QStringLiteral("没有进行这项操作的权限")), qPrintable(sql));
+        // Nor may a clerk replace the log with a restore: it is refused whole.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("backup.mdb"));
+        makePayrollFile(file);
+        QVERIFY(refusal([&] { servertransfer::importFrom(db, file); }).contains(QStringLiteral("权限")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM change_log")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 1);
+        QCOMPARE(id, 1);
     }
 
     void aServerThatIsDownIsNamedWithAdvice() {
@@ -433,14 +481,20 @@ private slots:
         TempDb t;
         t.db().exec(QStringLiteral("INSERT INTO worker VALUES (77, '旧的', 0)"));
         servertransfer::importFrom(t.db(), original);
-        QCOMPARE(everyRow(t.db()), everyRow(file));
+        // The file's log arrives with its own stamps, and the restore itself is its last entry.
+        QStringList onServer = everyRow(t.db());
+        const QString restored = onServer.takeLast();
+        QVERIFY2(restored.startsWith(QStringLiteral("change_log|")) && restored.contains(QStringLiteral("|恢复|")),
+                 qPrintable(restored));
+        QCOMPARE(onServer, everyRow(file));
+        QCOMPARE(closing::closedThrough(t.db()), QDate(2024, 1, 31));
         QCOMPARE(settlementTexts(t.db()), settlementTexts(file));
 
         const QString back = dir.filePath(QStringLiteral("back.gzbk"));
         servertransfer::exportTo(t.db(), back);
         Database copy(back);
         copy.open();
-        QCOMPARE(everyRow(copy), everyRow(file));
+        QCOMPARE(everyRow(copy), everyRow(t.db()));
         QCOMPARE(settlementTexts(copy), settlementTexts(file));
         QVERIFY(everyRow(copy).size() > 120);
     }

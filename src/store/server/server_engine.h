@@ -37,6 +37,7 @@ public:
     bool keepsAutomaticBackups() const override { return false; }
     void setPassword(const QString& password) override { password_ = password; }
     QString passwordQuestion() const override;
+    QString actor() const override { return address_.user; }
 
 private:
     void setUp(QSqlDatabase& db);

@@ -19,6 +19,32 @@ const QStringList& addedInVersion2() {
     return names;
 }
 
+// The tables version 4 added: the closing date and the change log.
+const QStringList& addedInVersion4() {
+    static const QStringList names = {QStringLiteral("closing"), QStringLiteral("change_log")};
+    return names;
+}
+
+// Version 4: the change log takes rows and gives none back. Its stamp is the server's: who is the role
+// the clerk connected as and when is the server's clock, whatever the program sent. Changing or deleting
+// a row is refused to every role, the owner's included; only a restore by the owner, which replaces the
+// whole log with the backup's, turns these triggers off for its own transaction.
+const char* const kChangeLogGuards[] = {
+    "CREATE FUNCTION change_log_stamp() RETURNS trigger LANGUAGE plpgsql AS $$"
+    " BEGIN NEW.who := current_user; NEW.at := to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS');"
+    " RETURN NEW; END $$",
+    "CREATE TRIGGER change_log_stamp BEFORE INSERT ON change_log FOR EACH ROW"
+    " EXECUTE FUNCTION change_log_stamp()",
+    "CREATE FUNCTION change_log_append_only() RETURNS trigger LANGUAGE plpgsql AS $$"
+    " BEGIN RAISE EXCEPTION '操作日志只能添加，不能修改或删除' USING ERRCODE = '42501'; END $$",
+    "CREATE TRIGGER change_log_append_only BEFORE UPDATE OR DELETE ON change_log FOR EACH ROW"
+    " EXECUTE FUNCTION change_log_append_only()",
+    "CREATE TRIGGER change_log_no_truncate BEFORE TRUNCATE ON change_log FOR EACH STATEMENT"
+    " EXECUTE FUNCTION change_log_append_only()",
+    // A clerk given every right on every table still only adds to the log.
+    "REVOKE UPDATE, DELETE, TRUNCATE ON change_log FROM PUBLIC",
+};
+
 // What follows the tables: the indexes the pages read through, typeof() and the version.
 const char* const kAfterTables[] = {
     "CREATE INDEX salary_by_day ON salary (day, id)",
@@ -46,6 +72,7 @@ QStringList createStatements() {
     for (const tables::Table& t : tables::all()) out << tables::serverCreate(t);
     for (const char* sql : kAfterTables) out << QString::fromLatin1(sql);
     for (const tables::Index& index : tables::indexes()) out << tables::createIndex(index);
+    for (const char* sql : kChangeLogGuards) out << QString::fromUtf8(sql);
     out << QStringLiteral("INSERT INTO payroll_version VALUES (%1)").arg(kVersion);
     return out;
 }
@@ -59,6 +86,11 @@ QStringList upgradeStatements(int fromVersion) {
     }
     for (const tables::Index& index : tables::indexes())
         if (index.serverVersion > fromVersion) out << tables::createIndex(index);
+    if (fromVersion < 4) {
+        for (const tables::Table& t : tables::all())
+            if (addedInVersion4().contains(t.name)) out << tables::serverCreate(t);
+        for (const char* sql : kChangeLogGuards) out << QString::fromUtf8(sql);
+    }
     out << QStringLiteral("UPDATE payroll_version SET version = %1").arg(kVersion);
     return out;
 }
@@ -109,6 +141,8 @@ QString check(const std::function<QSqlQuery(const QString&)>& run) {
     QStringList lacking = missing;
     if (version < 2)
         for (const QString& name : addedInVersion2()) lacking.removeAll(name);
+    if (version < 4)
+        for (const QString& name : addedInVersion4()) lacking.removeAll(name);
     if (!lacking.isEmpty())
         return QStringLiteral("数据库中缺少表 %1").arg(lacking.join(QStringLiteral("、")));
     if (version < kVersion) return kOlder;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "store/change_log.h"
 #include "store/database.h"
 #include "store/tables.h"
 
@@ -119,8 +120,15 @@ void importFrom(Database& server, const QString& path) {
             while (q.next()) workers << q.integer(0);
         };
         listWorkers();
+        // The change log is replaced by the backup's with its own stamps: the guards that keep every
+        // other write from changing it or stamping it anew stand aside for this transaction alone. Only
+        // the table's owner may do so; a clerk's restore is refused here and changes nothing.
+        server.exec(QStringLiteral("ALTER TABLE change_log DISABLE TRIGGER USER"));
         for (const TableLayout& t : dataTables()) server.exec(QStringLiteral("DELETE FROM %1").arg(t.name));
         for (const TableLayout& t : dataTables()) copyRows(file, server, t);
+        server.exec(QStringLiteral("ALTER TABLE change_log ENABLE TRIGGER USER"));
+        changelog::write(server, {changelog::kind::restore, 0, {}, QStringLiteral("恢复备份"), {},
+                                  QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())});
         listWorkers();
         workers = ascendingIds(workers);
         server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}});

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "daily/day_sheet.h"
+#include "staff/price_list.h"
 
 class Database;
 
@@ -25,6 +26,11 @@ public:
     // The loaded day as yyyy-mm-dd: the date of every statement of the day and of new records.
     const QString& edDate() const { return edDate_; }
     bool isModified() const { return sheet_.isModified(); }
+    // The price list as loaded with the day, and an item's price on the loaded day.
+    const PriceList& priceList() const { return priceList_; }
+    Amount priceToday(int pid) const;
+    // Reads the price list again (it was changed in its dialog); the day's lines keep their prices.
+    void reloadPriceList();
 
     // Loads the day: the roster with each worker's latest method and price, the day's rows, the methods
     // the file knows. Throws DbError.
@@ -56,6 +62,7 @@ public:
 private:
     Database& db_;
     DaySheet sheet_;
+    PriceList priceList_;
     QDate day_;
     QString edDate_;
 };

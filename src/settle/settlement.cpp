@@ -99,7 +99,7 @@ bool anyAdvance(const QVector<DetailRow>& rows) {
 }
 
 QString DetailRow::dateText() const {
-    return shownDate(storedDate);
+    return workLine ? QString() : shownDate(storedDate);
 }
 
 QStringList DetailRow::cells(bool withAdvances) const {
@@ -208,6 +208,35 @@ QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& f
             if (!worknum.isNull() && worknum.toDouble() > 0) row.workload = worknum.toDouble();
             row.amount = sumOf(q.value(3));
             rows.push_back(row);
+        }
+    }
+    {
+        // Each day's lines go under the last wage row of that day.
+        QHash<QString, QVector<DetailRow>> lines;
+        Query q = db.query(QStringLiteral("SELECT work_line.day, price_item.code, price_item.name, quantity,"
+                                          " work_line.price, amount FROM work_line"
+                                          " LEFT JOIN price_item ON price_item.pid = work_line.pid"
+                                          " WHERE work_line.day >= ? AND work_line.day <= ? AND work_line.id = ?"
+                                          " ORDER BY work_line.day, seq"),
+                           {binds[1], binds[2], workerId});
+        while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(0);
+            row.type = QStringLiteral("明细");
+            row.workLine = true;
+            row.explanation = QStringLiteral("%1 %2 × %3，单价 %4 = %5")
+                                  .arg(q.text(1), q.text(2), texts::generalNumber(q.number(3)),
+                                       texts::generalNumber(q.number(4)), texts::money(q.number(5)));
+            lines[row.storedDate].push_back(row);
+        }
+        if (!lines.isEmpty()) {
+            QVector<DetailRow> withLines;
+            for (int i = 0; i < rows.size(); ++i) {
+                withLines.push_back(rows[i]);
+                const bool lastOfDay = i + 1 == rows.size() || rows[i + 1].storedDate != rows[i].storedDate;
+                if (lastOfDay) withLines += lines.take(rows[i].storedDate);
+            }
+            rows = std::move(withLines);
         }
     }
     {

@@ -72,6 +72,9 @@ struct DetailRow {
     QString explanation;
     std::optional<double> advance;
     QString reason;  // the reward/penalty record's named reason
+    // A work line of the wage row above it: type 明细, the line in the explanation, no date, no amount
+    // of its own (the wage row holds the sum), so every total stays as it was.
+    bool workLine = false;
 
     // The date as the list shows it, yyyy/m/d; a stored text that is no date is shown as stored.
     QString dateText() const;
@@ -83,7 +86,8 @@ struct DetailRow {
 // Whether any of a worker's lines is an advance: the detail shows the 借支 column then.
 bool anyAdvance(const QVector<DetailRow>& rows);
 
-// The worker's wage rows in day order, then the worker's reward/penalty records in date order.
+// The worker's wage rows in day order, each followed by its work lines, then the worker's reward/penalty
+// records in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
 
 // All a pay sheet needs: the period and the rows of the settlement list.

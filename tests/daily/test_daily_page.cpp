@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(t.list->rowCount(), 5);
         QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("4500"));
         if (scroll) {
-            t.list->setColumnWidth(DayList::ColName, 400);
+            // Wider than the list itself, however wide the toolbar makes the window.
+            t.list->setColumnWidth(DayList::ColName, std::max(400, t.list->viewport()->width()));
             QApplication::processEvents();
             QVERIFY(t.list->horizontalScrollBar()->maximum() >= scroll);
             t.list->horizontalScrollBar()->setValue(scroll);

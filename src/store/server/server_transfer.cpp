@@ -123,7 +123,7 @@ void importFrom(Database& server, const QString& path) {
         for (const TableLayout& t : dataTables()) copyRows(file, server, t);
         listWorkers();
         workers = ascendingIds(workers);
-        server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}});
+        server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}, true});
     });
     server.afterBulkWrite();
 }

@@ -476,6 +476,8 @@ void DailyPage::openLines(const QString& typed) {
         linesDialog_->showWorker(entriesOfRows(rows), row);
         selectEntry(linesDialog_->entry());
         linesDialog_->open();
+        linesDialog_->activateWindow();
+        linesDialog_->box()->setFocus(Qt::OtherFocusReason);
         if (!typed.isEmpty()) linesDialog_->box()->setText(typed);
     });
 }

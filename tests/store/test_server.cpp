@@ -75,6 +75,12 @@ void makePayrollFile(const QString& path) {
             " (3, 9, 120.1, '2024-02-11', '上期结转')"));
         db.exec(QStringLiteral("INSERT INTO reason VALUES (2, '全勤奖', 50), (1, '迟到', NULL)"));
         db.exec(QStringLiteral("INSERT INTO jk_reason VALUES (7, 2), (3, 1)"));
+        // A price list with a change of price, and a day of work lines.
+        db.exec(QStringLiteral("INSERT INTO price_item VALUES (2, '01', '领子', 3, 0), (1, '02', '袖子', 0, 1)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO price_rate VALUES (2, '2024-01-01', 0.35), (2, '2024-02-01', 0.4), (1, '2024-01-01', 0.5)"));
+        db.exec(QStringLiteral("INSERT INTO work_line VALUES ('2024-02-02', 5, 1, 2, 300, 0.4, 120),"
+                               " ('2024-02-02', 5, 2, 1, 0.1, 0.5, 0.05)"));
     });
 }
 
@@ -219,6 +225,26 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT expn FROM JK")).toString(), QStringLiteral("全勤"));
         db.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
+    }
+
+    // A database of the build before work lines gains their tables at the first connect and keeps
+    // every row.
+    void aSecondVersionDatabaseGainsTheWorkLineTables() {
+        ServerDb server;
+        {
+            Database first(server.address());
+            first.open();
+            first.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
+        }
+        TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE work_line"), QStringLiteral("DROP TABLE price_rate"),
+                                         QStringLiteral("DROP TABLE price_item"),
+                                         QStringLiteral("UPDATE payroll_version SET version = 2")});
+        Database db(server.address());
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), serverschema::kVersion);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM advance")).toInt(), 1);
+        db.exec(QStringLiteral("INSERT INTO work_line VALUES ('2024-02-03', 1, 1, 1, 2, 0.5, 1)"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM work_line WHERE day = '2024-02-03'")).toInt(), 1);
     }
 
     void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {

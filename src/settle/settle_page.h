@@ -69,6 +69,8 @@ public:
 signals:
     // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
     void paySheetRequested(const settle::PaySheetRequest& request);
+    // 工序产量 of the period for the workers listed.
+    void itemOutputRequested(const QDate& first, const QDate& last, const QVector<int>& workerIds);
     void detailSheetRequested(const settle::DetailSheetRequest& request);
     // 工资条 and 每人一张 (format: 0 PNG, 1 JPEG, 2 PDF) over the workers the list shows, or the ones
     // selected in it when there are several.
@@ -105,6 +107,7 @@ private:
     JobTypeTree* jobTypeTree_ = nullptr;
     QPushButton* paySheetButton_ = nullptr;
     QPushButton* carryButton_ = nullptr;
+    QPushButton* itemOutputButton_ = nullptr;
     QPushButton* reasonTotalsButton_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
     ReportList* settlementList_ = nullptr;

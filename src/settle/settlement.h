@@ -90,6 +90,20 @@ bool anyAdvance(const QVector<DetailRow>& rows);
 // records in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
 
+// 工序产量: the period's work lines summed by item, and by worker within an item.
+struct ItemOutputRow {
+    QString item;    // "编号 名称" on an item's total row and "总计" on the last; empty on a worker's row
+    QString worker;  // on a worker's row
+    double quantity = 0, amount = 0;
+    QStringList cells() const;
+};
+// Items in the order of their numbers, each total followed by its workers in the order of workerIds,
+// and last the total of all; only the lines of these workers. Nothing when they have no lines.
+QVector<ItemOutputRow> loadItemOutput(Database& db, const QVector<int>& workerIds, const QDate& first,
+                                      const QDate& last);
+// The sheet's column headers.
+QStringList itemOutputHeaders();
+
 // All a pay sheet needs: the period and the rows of the settlement list.
 struct PaySheetRequest {
     QDate first, last;

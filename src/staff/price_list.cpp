@@ -49,6 +49,14 @@ const PriceItem* PriceList::pick(const QString& typed) const {
     if (text.isEmpty()) return nullptr;
     for (const PriceItem& item : items_)
         if (!item.retired && item.code == text) return &item;
+    // "5" is item 05: the zeros in front are no part of the number typed.
+    bool typedNumber = false;
+    const qlonglong number = text.toLongLong(&typedNumber);
+    if (typedNumber)
+        for (const PriceItem& item : items_) {
+            bool isNumber = false;
+            if (!item.retired && item.code.toLongLong(&isNumber) == number && isNumber) return &item;
+        }
     for (const PriceItem& item : items_)
         if (!item.retired && item.code.startsWith(text, Qt::CaseInsensitive)) return &item;
     for (const PriceItem& item : items_)

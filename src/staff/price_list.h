@@ -37,8 +37,8 @@ public:
     const QVector<PriceItem>& items() const { return items_; }
     bool isEmpty() const { return items_.isEmpty(); }
     const PriceItem* find(int pid) const;
-    // What a typed text picks for entry: an item of that number, else the first whose number or name
-    // begins with it. Retired items are passed over. Null when nothing fits or nothing was typed.
+    // What a typed text picks for entry: an item of that number (zeros in front do not count), else the
+    // first whose number or name begins with it. Retired items are passed over. Null when nothing fits or nothing was typed.
     const PriceItem* pick(const QString& typed) const;
     // "编号 名称", or the number alone when the item is gone.
     QString caption(int pid) const;

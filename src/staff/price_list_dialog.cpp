@@ -68,6 +68,16 @@ PriceListDialog::PriceListDialog(Shell& shell, QWidget* parent) : QDialog(parent
     connect(deleteButton_, &QPushButton::clicked, this, &PriceListDialog::deleteRows);
     connect(okButton_, &QPushButton::clicked, this, &PriceListDialog::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    // A new price of a stored item starts on the day the dialog was opened for, not on the day its
+    // present price began: the days before keep the price they had.
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (changed->column() != ColPrice || !table_->item(changed->row(), ColCode)) return;
+        const PriceItem* item = shown_.find(table_->item(changed->row(), ColCode)->data(kPidRole).toInt());
+        QTableWidgetItem* from = table_->item(changed->row(), ColFrom);
+        if (!item || item->rates.isEmpty() || !from) return;
+        if (from->text() == texts::edDate(item->rates.last().from) && from_ > item->rates.last().from)
+            from->setText(texts::edDate(from_));
+    });
 }
 
 void PriceListDialog::openDialog(const QDate& from) {

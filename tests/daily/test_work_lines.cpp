@@ -95,6 +95,7 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("its number") << "02" << 2;
         QTest::newRow("blanks around") << " 02 " << 2;
+        QTest::newRow("without the zero in front") << "2" << 2;
         QTest::newRow("the start of a number") << "0" << 1;
         QTest::newRow("the start of a name") << "袖" << 2;
         QTest::newRow("a retired item") << "03" << 0;

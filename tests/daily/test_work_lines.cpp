@@ -4,6 +4,7 @@
 #include "daily/day_draft.h"
 #include "daily/day_fixture.h"
 #include "daily/day_sheet.h"
+#include "settle/settlement.h"
 #include "staff/price_list.h"
 #include "store/database.h"
 #include "core/texts.h"
@@ -265,6 +266,39 @@ private slots:
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件(明细)|0|420|165|text"));
         QVERIFY(f.sheet.isModified());
         TempDb::allowInserts(f.temp.db(), QStringLiteral("work_line"));
+    }
+
+    // The detail lists each day's lines under its wage row, with no amount of their own; 工序产量 sums the
+    // period by item and by worker in the order asked, only for the workers asked.
+    void reportsShowTheLines() {
+        Fixture f;
+        f.saveTwoLines();
+        f.doc.load(QDate(2024, 3, 8));
+        f.sheet.setLines(2, {line(1, 100, 0.4)});
+        f.sheet.setLines(0, {line(2, 10, 0.5), line(1, 5, 0.4)});
+        QVERIFY(f.doc.save());
+
+        QStringList detail;
+        for (const settle::DetailRow& r : settle::loadPersonalDetail(f.temp.db(), 3, QDate(2024, 3, 1), QDate(2024, 3, 31)))
+            detail << r.dateText() + QLatin1Char('|') + r.cells().join(QLatin1Char('|'));
+        QCOMPARE(detail, (QStringList{"2024/3/5|计件(明细)|420|165|", "|明细|||01 领子 × 300，单价 0.35 = 105.00",
+                                      "|明细|||02 袖子 × 120，单价 0.5 = 60.00", "2024/3/8|计件(明细)|100|40|",
+                                      "|明细|||01 领子 × 100，单价 0.4 = 40.00"}));
+
+        auto output = [&](const QVector<int>& workers, const QDate& first, const QDate& last) {
+            QStringList out;
+            for (const settle::ItemOutputRow& r : settle::loadItemOutput(f.temp.db(), workers, first, last))
+                out << r.cells().join(QLatin1Char('|'));
+            return out;
+        };
+        QCOMPARE(output({3, 1}, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                 (QStringList{"01 领子|合计|405|147.00", "|张伟|400|145.00", "|李萍|5|2.00", "02 袖子|合计|130|65.00",
+                              "|张伟|120|60.00", "|李萍|10|5.00", "总计||535|212.00"}));
+        QCOMPARE(output({1}, QDate(2024, 3, 6), QDate(2024, 3, 8)),
+                 (QStringList{"01 领子|合计|5|2.00", "|李萍|5|2.00", "02 袖子|合计|10|5.00", "|李萍|10|5.00",
+                              "总计||15|7.00"}));
+        QVERIFY(output({2, 4}, QDate(2024, 3, 1), QDate(2024, 3, 31)).isEmpty());
+        QVERIFY(output({3}, QDate(2024, 3, 9), QDate(2024, 3, 31)).isEmpty());
     }
 
     void faultsOfTheListStopTheWholeSave_data() {

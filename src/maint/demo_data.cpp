@@ -124,7 +124,7 @@ QString writeDemoData(Database& db, const DemoSize& size) {
                                : std::round(between(w.method.workLow, w.method.workHigh));
                     wage = std::round(price * work * 100) / 100;
                     // Every other worker by the piece types his day as two or three lines of the list.
-                    if (w.method.unt == kPiece[0].unt && w.id % 2 == 0) {
+                    if (size.workLines && w.method.unt == kPiece[0].unt && w.id % 2 == 0) {
                         WorkLines lines;
                         const int count = 2 + int(linesRng.bounded(2));
                         const int first = int(linesRng.bounded(int(std::size(kItems))));

@@ -24,6 +24,7 @@ WorkLinesDialog::WorkLinesDialog(DaySheet& sheet, const PriceList& prices,
     workerLabel_->setFont(bold);
     table_ = new QTableWidget(0, 4, this);
     table_->setObjectName(QStringLiteral("lvLines"));
+    table_->setAccessibleName(QStringLiteral("工序明细"));
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("工序"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,6 +35,7 @@ WorkLinesDialog::WorkLinesDialog(DaySheet& sheet, const PriceList& prices,
     for (int c : {ColQuantity, ColPrice, ColAmount}) table_->setColumnWidth(c, 80);
     box_ = new QLineEdit(table_->viewport());
     box_->setObjectName(QStringLiteral("edtLine"));
+    box_->setAccessibleName(QStringLiteral("工序明细输入"));
     box_->installEventFilter(this);
     hintLabel_ = new QLabel(this);
     hintLabel_->setObjectName(QStringLiteral("lblLinesHint"));

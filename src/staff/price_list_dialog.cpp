@@ -35,6 +35,7 @@ PriceListDialog::PriceListDialog(Shell& shell, QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("lvPrices"));
+    table_->setAccessibleName(QStringLiteral("工价表"));
     table_->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("工种"),
                                        QStringLiteral("单价"), QStringLiteral("起始日期"), QStringLiteral("停用")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

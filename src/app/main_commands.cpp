@@ -16,6 +16,7 @@
 #include "maint/maintenance_commands.h"
 #include "reports/detail_sheet.h"
 #include "reports/pay_sheet.h"
+#include "reports/sheet_layout.h"
 #include "reports/preview.h"
 #include "reports/slip_commands.h"
 #include "settle/settle_page.h"
@@ -33,6 +34,7 @@
 void MainWindow::createCommands() {
     connect(settlePage_, &SettlePage::paySheetRequested, this, &MainWindow::showPaySheet);
     connect(settlePage_, &SettlePage::detailSheetRequested, this, &MainWindow::showDetailSheet);
+    connect(settlePage_, &SettlePage::itemOutputRequested, this, &MainWindow::showItemOutputSheet);
     connect(settlePage_, &SettlePage::paySlipsRequested, this, [this](const settle::PaySlipRequest& request) {
         runCommand(this, [&] { report::showPaySlips(this, file_->db(), request, AppClock::today()); });
     });
@@ -127,6 +129,26 @@ void MainWindow::showPaySheet(const settle::PaySheetRequest& request) {
                 report::readPaySheetTable(file_->db(), request.first, request.last, AppClock::today());
             report::addAdvances(sheetData, request.rows);
             sheet = report::buildPaySheet(sheetData);
+        }
+        report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
+    });
+}
+
+void MainWindow::showItemOutputSheet(const QDate& first, const QDate& last, const QVector<int>& workerIds) {
+    runCommand(this, [&] {
+        report::Document sheet;
+        {
+            BusyCursor busy;
+            const QVector<settle::ItemOutputRow> rows = settle::loadItemOutput(file_->db(), workerIds, first, last);
+            if (rows.isEmpty()) {
+                Prompts::notice(this, QStringLiteral("所列员工在这个时期没有工序明细。"));
+                return;
+            }
+            std::vector<QStringList> texts;
+            for (const settle::ItemOutputRow& r : rows) texts.push_back(r.cells());
+            sheet = report::buildTableSheet({report::periodText(first, last) + QStringLiteral("工序产量"),
+                                             QStringLiteral("工序产量"), AppClock::today(),
+                                             settle::itemOutputHeaders(), std::move(texts), 2, 3});
         }
         report::PreviewDialog::run(this, std::move(sheet), report::sheetExports());
     });

@@ -1,5 +1,8 @@
 #include "app/main_window.h"
+#include "core/clock.h"
+#include "daily/daily_page.h"
 #include "staff/job_type_dialog.h"
+#include "staff/price_list_dialog.h"
 #include "staff/roster_import_dialog.h"
 #include "staff/staff_page.h"
 #include "staff/worker_dialog.h"
@@ -13,6 +16,10 @@ void MainWindow::createDialogs() {
     connect(staffPage_, &StaffPage::addWorkerRequested, workerDialog_, &WorkerDialog::openForAdding);
     connect(staffPage_, &StaffPage::editWorkerRequested, workerDialog_, &WorkerDialog::openForEditing);
     connect(staffPage_, &StaffPage::setClassRequested, jobTypeDialog_, &JobTypeDialog::openDialog);
+    auto* priceListDialog = new PriceListDialog(*this, this);
+    connect(staffPage_, &StaffPage::priceListRequested, priceListDialog,
+            [priceListDialog] { priceListDialog->openDialog(AppClock::today()); });
+    connect(dailyPage_, &DailyPage::priceListRequested, priceListDialog, &PriceListDialog::openDialog);
     connect(workerDialog_, &WorkerDialog::workerAdded, staffPage_, &StaffPage::selectWorker);
     connect(workerDialog_, &QDialog::finished, staffPage_, &StaffPage::focusList);
     auto* importDialog = new RosterImportDialog(*this, this);

@@ -62,6 +62,7 @@ private:
     // Wires the sheets of the settlement page and the top bar's file maintenance (main_commands.cpp).
     void createCommands();
     void showPaySheet(const settle::PaySheetRequest& request);
+    void showItemOutputSheet(const QDate& first, const QDate& last, const QVector<int>& workerIds);
     void showDetailSheet(const settle::DetailSheetRequest& request);
     QWidget* buildTopBar();
     QWidget* buildLeftBar();

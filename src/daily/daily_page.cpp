@@ -21,6 +21,7 @@
 #include "bonus/reward_panel.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
+#include "daily/work_lines_dialog.h"
 #include "store/closing.h"
 #include "store/database.h"
 #include "core/entry_keys.h"
@@ -63,8 +64,20 @@ DailyPage::DailyPage(Shell& shell, QWidget* parent)
     // shown and never edited: a day typed there could not be saved.
     connect(&shell_.file(), &PayrollFile::fileReplaced, this, [this] {
         const bool writable = shell_.db().isWritable();
-        for (QPushButton* b : {saveButton_, copyButton_, clearButton_, multiplyButton_}) b->setEnabled(writable);
+        for (QPushButton* b : {saveButton_, copyButton_, clearButton_, multiplyButton_, linesButton_, pricesButton_})
+            b->setEnabled(writable);
         for (QAction* a : {saveAction_, clearAction_, multiplyAction_, copyAction_}) a->setEnabled(writable);
+    });
+    // New items and prices are offered to the lines typed from now on; lines typed keep their prices.
+    connect(&shell_.file(), &PayrollFile::priceListChanged, this,
+            [this] { runCommand(main(), [this] { document_.reloadPriceList(); }); });
+    linesDialog_ = new WorkLinesDialog(
+        sheet_, document_.priceList(), [this](int pid) { return document_.priceToday(pid); }, main());
+    linesDialog_->setWindowModality(Qt::WindowModal);
+    connect(linesDialog_, &WorkLinesDialog::workerShown, this, &DailyPage::selectEntry);
+    connect(linesDialog_, &QDialog::finished, this, [this] {
+        selectEntry(linesDialog_->entry());
+        dayList_->setFocus(Qt::OtherFocusReason);
     });
     connect(&sheet_, &DaySheet::edited, this, [this] {
         writeDraft();
@@ -118,6 +131,10 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     saveButton_ = namedButton(bar, "btnSave", QStringLiteral("保存(&S)"));
     clearButton_ = namedButton(bar, "btnClear", QStringLiteral("清空(&C)"));
     multiplyButton_ = namedButton(bar, "btnAuto", QStringLiteral("单价×工作量(&Z)"));
+    linesButton_ = namedButton(bar, "btnLines", QStringLiteral("工序明细"));
+    linesButton_->setToolTip(QStringLiteral("所选员工当天的工序、数量和单价 (F4)"));
+    pricesButton_ = namedButton(bar, "btnPrices", QStringLiteral("工价设置"));
+    pricesButton_->setToolTip(QStringLiteral("工序或品名的编号和单价，单价可从某天起调整"));
     searchBox_ = searchBox(bar, "edtSearch2", 120);
     searchButton_ = namedButton(bar, "btnSearch2", QStringLiteral("搜  索 (Enter)"));
     row->addWidget(label);
@@ -129,6 +146,8 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     row->addWidget(clearButton_);
     row->addWidget(multiplyButton_);
     row->addWidget(copyButton_);
+    row->addWidget(linesButton_);
+    row->addWidget(pricesButton_);
     unsavedLabel_ = new QLabel(QStringLiteral("未保存"), bar);
     unsavedLabel_->setObjectName(QStringLiteral("lblUnsaved"));
     unsavedLabel_->setToolTip(QStringLiteral("当天有改动还没有保存"));
@@ -160,6 +179,15 @@ QWidget* DailyPage::buildToolbar(QWidget* parent) {
     connect(previousKey, &QShortcut::activated, this, [this] { stepDay(-1); });
     connect(nextKey, &QShortcut::activated, this, [this] { stepDay(+1); });
     connect(copyButton_, &QPushButton::clicked, this, &DailyPage::copyPreviousDay);
+    connect(linesButton_, &QPushButton::clicked, this, [this] { openLines(); });
+    auto* linesKey = new QShortcut(QKeySequence(Qt::Key_F4), bar);
+    connect(linesKey, &QShortcut::activated, this, [this] {
+        if (shell_.db().isWritable()) openLines();
+    });
+    connect(pricesButton_, &QPushButton::clicked, this, [this] {
+        editor_->closeEditor();
+        emit priceListRequested(document_.day());
+    });
     connect(saveButton_, &QPushButton::clicked, this, &DailyPage::saveClicked);
     connect(clearButton_, &QPushButton::clicked, this, &DailyPage::clearRows);
     connect(multiplyButton_, &QPushButton::clicked, this, &DailyPage::multiplyRows);
@@ -241,7 +269,15 @@ QWidget* DailyPage::buildBody(QWidget* parent) {
     });
     connect(dayList_, &DayList::mousePressed, editor_, &RowEditor::pressAt);
     connect(dayList_, &DayList::editRequested, this, [this](int row, int col, const QString& typed) {
-        if (dayEditable()) editor_->openAt(row, col, typed);
+        if (!dayEditable()) return;
+        // A day of lines is typed in its lines.
+        const int k = dayList_->sheetIndex(row);
+        if (k >= 0 && (sheet_.hasLines(k) || sheet_.isLinesDay(k))) {
+            selectEntry(k);
+            openLines(typed);
+            return;
+        }
+        editor_->openAt(row, col, typed);
     });
     connect(dayList_, &DayList::leftClicked, this, [this] {
         if (dayEditable()) editor_->clickPressedRow();
@@ -459,6 +495,43 @@ void DailyPage::multiplyRows() {
             rowsToCompute(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(nodeCaption()));
         if (rows.isEmpty()) return;
         sheet_.multiply(entriesOfRows(rows));
+    });
+}
+
+void DailyPage::selectEntry(int k) {
+    for (int row = 0; row < dayList_->rowCount(); ++row) {
+        if (dayList_->sheetIndex(row) != k) continue;
+        const QModelIndex found = dayList_->model()->index(row, DayList::ColNo);
+        dayList_->selectionModel()->select(found,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        dayList_->selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+        dayList_->scrollTo(found);
+        return;
+    }
+}
+
+void DailyPage::openLines(const QString& typed) {
+    runCommand(main(), [&] {
+        if (dayList_->rowCount() == 0) return;
+        refuseIfClosed(QStringLiteral("修改工序明细"));
+        int row = editor_->editRow();
+        if (row < 0) {
+            const QVector<int> selected = dayList_->selectedRowNumbers();
+            row = selected.isEmpty() ? 0 : selected.first();
+        }
+        editor_->closeEditor();
+        if (document_.priceList().isEmpty()) {
+            Prompts::notice(main(), QStringLiteral("还没有工价表：请先在“工价设置”中录入工序的编号、名称和单价。"));
+            return;
+        }
+        QVector<int> rows(dayList_->rowCount());
+        std::iota(rows.begin(), rows.end(), 0);
+        linesDialog_->showWorker(entriesOfRows(rows), row);
+        selectEntry(linesDialog_->entry());
+        linesDialog_->open();
+        linesDialog_->activateWindow();
+        linesDialog_->box()->setFocus(Qt::OtherFocusReason);
+        if (!typed.isEmpty()) linesDialog_->box()->setText(typed);
     });
 }
 

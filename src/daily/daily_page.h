@@ -27,6 +27,7 @@ class QWidget;
 class RewardPanel;
 class RowEditor;
 class Shell;
+class WorkLinesDialog;
 
 // The daily entry page: a toolbar (pnl2) over a body (pnl3). The job-type tree narrows the day list; the
 // row editor lies over the list; the reward/penalty list and its buttons sit under it.
@@ -67,6 +68,10 @@ public:
     void selectAllRows();
     void clearRows();
     void multiplyRows();
+    // 工序明细: the work lines of the row under edit (or the first selected), then of the rows below it
+    // as Enter goes on; `typed` starts the 工序 cell.
+    void openLines(const QString& typed = {});
+    WorkLinesDialog* linesDialog() const { return linesDialog_; }
 
     // The sheet indexes of the selected day-list rows, top to bottom.
     QVector<int> selectedEntries() const;
@@ -90,6 +95,8 @@ signals:
     // The selection of the day list changed; the reward/penalty list shows the records of the rows now
     // selected.
     void daySelectionChanged();
+    // 工价设置 was pressed: the price list, with new prices starting on the loaded day.
+    void priceListRequested(const QDate& from);
 
 private:
     QWidget* buildToolbar(QWidget* parent);
@@ -116,6 +123,8 @@ private:
     void setPickerSilently(const QDate& value);
     // Gives the focus to a command's own control, which commits and closes the row editor.
     void focusFor(QWidget* control);
+    // Selects the list row of a sheet entry and brings it into view.
+    void selectEntry(int k);
     QWidget* main() const;
 
     Shell& shell_;
@@ -128,6 +137,9 @@ private:
     QPushButton* saveButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* multiplyButton_ = nullptr;
+    QPushButton* linesButton_ = nullptr;
+    QPushButton* pricesButton_ = nullptr;
+    WorkLinesDialog* linesDialog_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     JobTypeTree* jobTypeTree_ = nullptr;

@@ -71,6 +71,8 @@ struct DayWrites {
     QVector<int> removed;                        // workers whose rows of the day go
     QVector<StoredRow> amountsChanged, changed;  // by rowid: workload and wage alone, or all
     QVector<std::pair<int, StoredRow>> added;    // worker, row
+    QVector<int> linesRemoved;                   // workers whose work lines of the day go
+    QVector<std::pair<int, WorkLines>> linesAdded;  // worker, his lines of the day
 
     // A worker's one row is changed where it lies, found by the rowid read under the write lock: no index
     // lookup. A statement leaves the indexes of the columns it does not set alone: a new workload on a
@@ -101,8 +103,35 @@ struct DayWrites {
                      {}};
         for (const auto& [id, r] : added) add.rows.append({r.ord, id, r.unt, *r.price, *r.workload, *r.wage, edDate});
         db.writeRows(add);
+        // A worker's lines are written whole: his old ones go and the new ones come in the order typed.
+        if (!linesRemoved.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM work_line WHERE day = ? AND id IN (%1)").arg(db.dialect().idList()),
+                    {edDate, jsonIdList(linesRemoved)});
+        RowWrite lines{QStringLiteral("work_line"),
+                       {QStringLiteral("day"), QStringLiteral("id"), QStringLiteral("seq"), QStringLiteral("pid"),
+                        QStringLiteral("quantity"), QStringLiteral("price"), QStringLiteral("amount")},
+                       {},
+                       {}};
+        for (const auto& [id, workLines] : linesAdded)
+            for (int seq = 0; seq < workLines.size(); ++seq) {
+                const WorkLine& l = workLines[seq];
+                lines.rows.append({edDate, id, seq + 1, l.pid, l.quantity.value_or(0), l.price.value_or(0),
+                                   l.amount.value_or(0)});
+            }
+        db.writeRows(lines);
     }
 };
+
+// The work lines of a day per worker id, in the order typed.
+QHash<int, WorkLines> linesOf(Query& q) {
+    QHash<int, WorkLines> lines;
+    while (q.next())
+        lines[q.integer(0)].push_back({q.integer(1), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+    return lines;
+}
+
+const QString kDayLines =
+    QStringLiteral("SELECT id, pid, quantity, price, amount FROM work_line WHERE day = ? ORDER BY id, seq");
 
 // The stored rows of a day per worker id.
 QHash<int, StoredRows> storedRows(Database& db, const QString& edDate) {
@@ -142,6 +171,19 @@ changelog::Entry dayChange(int workerId, const QDate& day, const StoredRows& bef
     // A day kept in two rows was shown as its first and is stored as one now.
     if (before.size() > 1) e.oldValue += QStringLiteral("（共 %1 行）").arg(before.size());
     return e;
+}
+
+// The change of a worker's lines of a day as the log keeps it: each line as 编号 名称 × 数量 @ 单价.
+changelog::Entry linesChange(int workerId, const QDate& day, const WorkLines& before, const WorkLines& after,
+                             const PriceList& prices) {
+    auto text = [&prices](const WorkLines& lines) {
+        QStringList out;
+        for (const WorkLine& l : lines)
+            out << QStringLiteral("%1 × %2 @ %3")
+                       .arg(prices.caption(l.pid), changelog::valueText(l.quantity), changelog::valueText(l.price));
+        return out.join(QStringLiteral("；"));
+    };
+    return {changelog::kind::day, workerId, day, QStringLiteral("工序明细"), text(before), text(after)};
 }
 
 double median(QVector<double> values) {
@@ -186,6 +228,16 @@ void DayDocument::load(const QDate& date) {
 
     const QString edDate = texts::edDate(date);
     {
+        Query q = db_.keptQuery(kDayLines, {edDate});
+        const QHash<int, WorkLines> lines = linesOf(q);
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            const auto k = entryOf.constFind(it.key());
+            if (k == entryOf.constEnd()) continue;
+            DayEntry& e = entries[*k];
+            e.lines = e.savedLines = e.storedLines = it.value();
+        }
+    }
+    {
         Query q = db_.keptQuery(
             QStringLiteral(
                 "SELECT id, ord, unt, salary_unt, worknum, salary_day, rowid FROM salary WHERE day = ?"),
@@ -209,7 +261,7 @@ void DayDocument::load(const QDate& date) {
         bool emptySeen = false;
         while (q.next()) {
             const QString unt = q.text(0);
-            if (unt == kFixedMonthly) continue;
+            if (unt == kFixedMonthly || unt == kLinesMethod) continue;
             // A null method and an empty one read the same; the box needs one empty choice at most.
             if (unt.isEmpty()) {
                 if (emptySeen) continue;
@@ -220,6 +272,7 @@ void DayDocument::load(const QDate& date) {
     }
 
     closedThrough_ = closing::closedThrough(db_);
+    priceList_ = PriceList::load(db_);
     day_ = date;
     edDate_ = edDate;
     sheet_.reset(std::move(entries), std::move(methods));
@@ -242,6 +295,8 @@ bool DayDocument::save() {
         qsizetype storedRows;
         qint64 rowid;      // of the one stored row, read under the write lock
         bool amountsOnly;  // the one stored row differs in workload and wage alone
+        bool rowsChanged;  // the salary rows differ from the day's values
+        bool linesChanged, hadLines;  // the work lines differ; the file held some
     };
     QVector<Write> writes;
     const QVector<int> changed = sheet_.changedEntries();
@@ -270,22 +325,28 @@ bool DayDocument::save() {
             // Read inside the transaction, which holds the write lock: nobody can change the day between
             // this check and the writes below.
             const QHash<int, StoredRows> now = storedRows(db_, edDate_);
+            const QHash<int, WorkLines> linesNow = [this] {
+                Query q = db_.keptQuery(kDayLines, {edDate_});
+                return linesOf(q);
+            }();
             QStringList overwritten;
             for (int k : changed) {
                 const DayEntry& e = sheet_.entry(k);
                 const StoredRows current = now.value(e.workerId);
-                if (!sameRows(current, e.stored)) {
+                const WorkLines currentLines = linesNow.value(e.workerId);
+                if (!sameRows(current, e.stored) || currentLines != e.storedLines) {
                     overwritten << e.name;
                     continue;
                 }
                 const StoredRows next = toStore(e.day);
-                if (sameRows(next, current)) continue;
+                const bool rowsChanged = !sameRows(next, current), linesChanged = e.lines != currentLines;
+                if (!rowsChanged && !linesChanged) continue;
                 const bool amountsOnly = next.size() == 1 && current.size() == 1 &&
                                          next[0].ord == current[0].ord && !current[0].unt.isNull() &&
                                          next[0].unt.toString() == current[0].unt.toString() &&
                                          next[0].price == current[0].price;
-                writes.push_back(
-                    {k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid, amountsOnly});
+                writes.push_back({k, e.day.isEmpty(), current.size(), current.isEmpty() ? 0 : current[0].rowid,
+                                  amountsOnly, rowsChanged, linesChanged, !currentLines.isEmpty()});
             }
             if (!overwritten.isEmpty())
                 throw DbError(QStringLiteral("以下员工的当天记录已被其他窗口修改：%1，请重新载入当天后再录入")
@@ -307,11 +368,18 @@ bool DayDocument::save() {
             logged.reserve(writes.size());
             for (const Write& w : writes) {
                 const DayEntry& e = sheet_.entry(w.k);
-                logged.push_back(dayChange(e.workerId, day_, now.value(e.workerId), toStore(e.day)));
+                if (w.rowsChanged) logged.push_back(dayChange(e.workerId, day_, now.value(e.workerId), toStore(e.day)));
+                if (w.linesChanged)
+                    logged.push_back(linesChange(e.workerId, day_, linesNow.value(e.workerId), e.lines, priceList_));
             }
             for (const Write& w : writes) {
                 const DayEntry& e = sheet_.entry(w.k);
                 const DayValues& d = e.day;
+                if (w.linesChanged) {
+                    if (w.hadLines) rows.linesRemoved.push_back(e.workerId);
+                    if (!e.lines.isEmpty()) rows.linesAdded.push_back({e.workerId, e.lines});
+                }
+                if (!w.rowsChanged) continue;
                 // None, or a second row of the worker that day: the day keeps exactly one.
                 if (w.empty || w.storedRows > 1) rows.removed.push_back(e.workerId);
                 if (w.empty) continue;
@@ -370,14 +438,30 @@ int DayDocument::copyDay(const QDate& from, const QVector<int>& entries) {
             saved.insert(id, {q.text(1), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
         }
     }
-    return sheet_.copyFrom(saved, entries);
+    // A worker whose day was one of lines takes the lines, priced as on the loaded day.
+    const QHash<int, WorkLines> lines = [&] {
+        Query q = db_.query(kDayLines, {texts::edDate(from)});
+        return linesOf(q);
+    }();
+    for (auto it = lines.begin(); it != lines.end(); ++it) saved.remove(it.key());
+    return sheet_.copyFrom(saved, entries) +
+           sheet_.copyLinesFrom(lines, entries, [this](int pid) { return priceToday(pid); });
+}
+
+Amount DayDocument::priceToday(int pid) const {
+    const PriceItem* item = priceList_.find(pid);
+    return item ? item->priceOn(day_) : Amount();
+}
+
+void DayDocument::reloadPriceList() {
+    priceList_ = PriceList::load(db_);
 }
 
 QVector<DaySheet::TypedLine> DayDocument::typedLines() const {
     QVector<DaySheet::TypedLine> out;
     for (int k : sheet_.changedEntries()) {
         const DayEntry& e = sheet_.entry(k);
-        out.push_back({e.workerId, e.day, e.stored});
+        out.push_back({e.workerId, e.day, e.stored, e.lines, e.storedLines});
     }
     return out;
 }

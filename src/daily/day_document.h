@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "daily/day_sheet.h"
+#include "staff/price_list.h"
 
 class Database;
 
@@ -32,6 +33,11 @@ public:
     // Reads the closing date again and throws the refusal of `refused` (what the user tried, "清空当天记录")
     // when the loaded day is closed. Throws DbError.
     void refuseIfClosed(const QString& refused);
+    // The price list as loaded with the day, and an item's price on the loaded day.
+    const PriceList& priceList() const { return priceList_; }
+    Amount priceToday(int pid) const;
+    // Reads the price list again (it was changed in its dialog); the day's lines keep their prices.
+    void reloadPriceList();
 
     // Loads the day: the roster with each worker's latest method and price, the day's rows, the methods
     // the file knows. Throws DbError.
@@ -63,6 +69,7 @@ public:
 private:
     Database& db_;
     DaySheet sheet_;
+    PriceList priceList_;
     QDate day_;
     QString edDate_;
     QDate closedThrough_;

@@ -23,6 +23,26 @@ Amount amountOf(const QJsonValue& v) {
     return v.isDouble() ? Amount(v.toDouble()) : Amount();
 }
 
+QJsonArray linesValue(const WorkLines& lines) {
+    QJsonArray out;
+    for (const WorkLine& l : lines)
+        out.append(QJsonObject{{QStringLiteral("pid"), l.pid},
+                               {QStringLiteral("quantity"), amountValue(l.quantity)},
+                               {QStringLiteral("price"), amountValue(l.price)},
+                               {QStringLiteral("amount"), amountValue(l.amount)}});
+    return out;
+}
+
+WorkLines linesOf(const QJsonValue& v) {
+    WorkLines out;
+    for (const QJsonValue& line : v.toArray()) {
+        const QJsonObject o = line.toObject();
+        out.push_back({o.value(QStringLiteral("pid")).toInt(), amountOf(o.value(QStringLiteral("quantity"))),
+                       amountOf(o.value(QStringLiteral("price"))), amountOf(o.value(QStringLiteral("amount")))});
+    }
+    return out;
+}
+
 }  // namespace
 
 DayDraft::DayDraft(const Database& db) : db_(db), path_(db.engine().draftPath()) {}
@@ -48,6 +68,10 @@ void DayDraft::write(const Content& content) const {
                     {QStringLiteral("wage"), amountValue(r.wage)}});
             o.insert(QStringLiteral("stored"), stored);
         }
+        // Written only for a worker with lines, so a draft of a day without them reads as before.
+        if (!line.lines.isEmpty()) o.insert(QStringLiteral("lines"), linesValue(line.lines));
+        if (line.linesTypedAgainst && !line.linesTypedAgainst->isEmpty())
+            o.insert(QStringLiteral("storedLines"), linesValue(*line.linesTypedAgainst));
         rows.append(o);
     }
     const QJsonObject root{{QStringLiteral("day"), texts::edDate(content.day)},
@@ -74,6 +98,8 @@ std::optional<DayDraft::Content> DayDraft::read() const {
             DayValues{o.value(QStringLiteral("unt")).toString(), amountOf(o.value(QStringLiteral("price"))),
                       amountOf(o.value(QStringLiteral("workload"))),
                       amountOf(o.value(QStringLiteral("wage")))},
+            std::nullopt,
+            linesOf(o.value(QStringLiteral("lines"))),
             std::nullopt};
         // A draft of an earlier version knows no rows it was typed against: the day as loaded stands in.
         if (o.contains(QStringLiteral("stored"))) {
@@ -88,6 +114,8 @@ std::optional<DayDraft::Content> DayDraft::read() const {
                                   amountOf(row.value(QStringLiteral("wage")))});
             }
             line.typedAgainst = stored;
+            // Lines the file held when they were typed; none written means none held.
+            line.linesTypedAgainst = linesOf(o.value(QStringLiteral("storedLines")));
         }
         c.lines.push_back(std::move(line));
     }

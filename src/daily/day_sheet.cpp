@@ -30,7 +30,16 @@ Amount product(const Amount& price, const Amount& workload) {
     return texts::generalNumber(*price * *workload).toDouble();
 }
 
+// The sum of amounts with the rounding of the texts the list shows.
+double roundedSum(double sum) {
+    return texts::generalNumber(sum).toDouble();
+}
+
 }  // namespace
+
+Amount lineAmount(const Amount& quantity, const Amount& price) {
+    return product(price, quantity);
+}
 
 DaySheet::DaySheet(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -155,7 +164,8 @@ QVector<int> DaySheet::entriesOf(const WorkerNode& node) const {
 }
 
 void DaySheet::addMethod(const QString& unt) {
-    if (!unt.isEmpty() && !methods_.contains(unt)) methods_ << unt;
+    // The mark of a day of lines is no method to choose: such a day is made in its lines.
+    if (!unt.isEmpty() && unt != kLinesMethod && !methods_.contains(unt)) methods_ << unt;
 }
 
 template <class F>
@@ -168,9 +178,14 @@ void DaySheet::batch(F&& change) {
 }
 
 void DaySheet::setDay(int k, DayValues values) {
+    setEntry(k, std::move(values), entries_[k].lines);
+}
+
+void DaySheet::setEntry(int k, DayValues values, WorkLines lines) {
     DayEntry& e = entries_[k];
     const bool was = e.isChanged();
     e.day = std::move(values);
+    e.lines = std::move(lines);
     const bool is = e.isChanged();
     if (was != is) {
         const bool before = isModified();
@@ -208,13 +223,14 @@ void DaySheet::markSaved(const QVector<std::pair<int, StoredRows>>& saved) {
         DayEntry& e = entries_[k];
         e.saved = e.day;
         e.stored = rows;
+        e.savedLines = e.storedLines = e.lines;
     }
     recount();
 }
 
 void DaySheet::revert() {
     batch([this] {
-        for (int k : changedEntries()) setDay(k, entries_[k].saved);
+        for (int k : changedEntries()) setEntry(k, entries_[k].saved, entries_[k].savedLines);
     });
 }
 
@@ -224,6 +240,10 @@ bool DaySheet::commit(int k, const WageTexts& typed) {
         addMethod(typed.unt);
         return false;
     }
+    // A day of lines is typed in its lines: its sums would be overwritten by the next change of a line.
+    if (hasLines(k) || (typed.unt == kLinesMethod && typed != cells))
+        throw AmountError(QStringLiteral("%1的工作量和今日工资由工序明细合计，请按 F4（工序明细）录入或修改。")
+                              .arg(entries_[k].name));
     DayValues v{typed.unt, parseAmount(typed.salaryUnt), parseAmount(typed.workNum),
                 parseAmount(typed.salaryDay)};
     const bool factorsChanged = typed.salaryUnt != cells.salaryUnt || typed.workNum != cells.workNum;
@@ -240,7 +260,7 @@ void DaySheet::clear(const QVector<int>& entries) {
             DayEntry& e = entries_[k];
             e.lastUnt.clear();
             e.lastPrice.reset();
-            setDay(k, {});
+            setEntry(k, {}, {});
         }
     });
 }
@@ -250,7 +270,7 @@ QVector<int> DaySheet::multiply(const QVector<int>& entries) {
     batch([&] {
         for (int k : entries) {
             DayValues d = entries_[k].day;
-            if (!priced(d.unt) || !d.price || !d.workload) continue;
+            if (!priced(d.unt) || d.unt == kLinesMethod || !d.price || !d.workload) continue;
             d.wage = product(d.price, d.workload);
             setDay(k, d);
             written.push_back(k);
@@ -275,6 +295,7 @@ void DaySheet::setColumn(int column, const QVector<int>& entries, const QVector<
 }
 
 bool DaySheet::takesColumn(int k, int column) const {
+    if (isNumberColumn(column) && (hasLines(k) || isLinesDay(k))) return false;
     return (column != ColSalaryUnt && column != ColWorkNum) || takesWorkload(k);
 }
 
@@ -351,10 +372,52 @@ void DaySheet::restoreLines(const QVector<TypedLine>& lines) {
             const auto k = entryOf.constFind(line.workerId);
             if (k == entryOf.constEnd()) continue;
             if (line.typedAgainst) entries_[*k].stored = *line.typedAgainst;
+            if (line.linesTypedAgainst) entries_[*k].storedLines = *line.linesTypedAgainst;
             addMethod(line.values.unt);
-            setDay(*k, line.values);
+            setEntry(*k, line.values, line.lines);
         }
     });
+}
+
+DayValues DaySheet::sumsOf(const WorkLines& lines) {
+    double quantity = 0, amount = 0;
+    for (const WorkLine& l : lines) {
+        quantity += l.quantity.value_or(0);
+        amount += l.amount.value_or(0);
+    }
+    return {kLinesMethod, 0.0, roundedSum(quantity), roundedSum(amount)};
+}
+
+void DaySheet::setLines(int k, WorkLines lines) {
+    lines.removeIf([](const WorkLine& l) { return l.pid == 0 || !l.quantity; });
+    DayValues values;
+    if (!lines.isEmpty())
+        values = sumsOf(lines);
+    else if (entries_[k].day.unt != kLinesMethod)
+        values = entries_[k].day;
+    // Lines that come back to what the file holds leave the day as the file holds it, whatever the
+    // sums' last binary digits.
+    if (lines == entries_[k].savedLines) values = entries_[k].saved;
+    setEntry(k, std::move(values), std::move(lines));
+}
+
+int DaySheet::copyLinesFrom(const QHash<int, WorkLines>& other, const QVector<int>& entries,
+                            const std::function<Amount(int pid)>& priceToday) {
+    int filled = 0;
+    batch([&] {
+        for (int k : entries) {
+            const auto found = other.constFind(entries_[k].workerId);
+            if (found == other.constEnd() || found->isEmpty()) continue;
+            WorkLines lines = *found;
+            for (WorkLine& l : lines) {
+                if (const Amount price = priceToday(l.pid)) l.price = price;
+                l.amount = lineAmount(l.quantity, l.price);
+            }
+            setLines(k, std::move(lines));
+            ++filled;
+        }
+    });
+    return filled;
 }
 
 double DaySheet::dayTotal() const {

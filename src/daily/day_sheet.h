@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -14,6 +15,20 @@
 
 // The billing method of a fixed monthly wage: such a row has no unit price and no workload.
 inline const QString kFixedMonthly = QStringLiteral("月固定工资");
+
+// The mark of a day made of work lines: its workload and wage are the lines' sums, never typed.
+inline const QString kLinesMethod = QStringLiteral("计件(明细)");
+
+// One work line of a worker's day: an item of the price list, how many, at what price, and the amount.
+struct WorkLine {
+    int pid = 0;
+    Amount quantity, price, amount;
+    bool operator==(const WorkLine& other) const = default;
+};
+using WorkLines = QVector<WorkLine>;
+
+// quantity x price with the rounding of the texts the list shows, or nothing without both.
+Amount lineAmount(const Amount& quantity, const Amount& price);
 
 // The four wage texts of a day-list row, in the order of its editable cells.
 struct WageTexts {
@@ -53,7 +68,10 @@ struct DayEntry {
     Amount lastPrice;
     DayValues saved;    // the day's values as the file held them at the load or the last save
     StoredRows stored;  // the file's rows of the worker that day, which the save checks are made against
-    bool isChanged() const { return !(day == saved); }
+    // The day's work lines; with any, day holds their sums under kLinesMethod. As for the values: as the
+    // file held them at the load or the last save, and the file's lines the save checks against.
+    WorkLines lines, savedLines, storedLines;
+    bool isChanged() const { return !(day == saved) || lines != savedLines; }
 };
 
 // The day sheet: one line per worker of the roster for the loaded day, with the day's values held typed,
@@ -106,8 +124,19 @@ public:
     const DayValues& day(int k) const;
     // Whether entry k takes a price and a workload: not a fixed monthly wage by what it shows.
     bool takesWorkload(int k) const;
-    // Whether entry k takes a value in this column: a fixed monthly wage has no price and no workload.
+    // Whether entry k takes a value in this column: a fixed monthly wage has no price and no workload;
+    // a day of work lines takes none of the three numbers.
     bool takesColumn(int k, int column) const;
+
+    const WorkLines& lines(int k) const { return entries_[k].lines; }
+    bool hasLines(int k) const { return !entries_[k].lines.isEmpty(); }
+    // Whether entry k's day is one of work lines, or shows their mark as its default.
+    bool isLinesDay(int k) const { return shownMethod(k) == kLinesMethod; }
+    // Sets the work lines of entry k; the day's values become their sums (none when no line is left of
+    // a day of lines). Lines without an item or a quantity are dropped.
+    void setLines(int k, WorkLines lines);
+    // The day's values of these lines: the mark, no price, the sums of quantities and of amounts.
+    static DayValues sumsOf(const WorkLines& lines);
 
     // The sheet entries a job-type tree node lists.
     QVector<int> entriesOf(const WorkerNode& node) const;
@@ -145,12 +174,18 @@ public:
     // wage stays empty. Entries without values that day are left as they are. Returns how many were
     // filled.
     int copyFrom(const QHash<int, DayValues>& other, const QVector<int>& entries);
+    // Fills these entries' work lines from another day's (by worker id), each at the price given for
+    // its item on the loaded day where there is one. Returns how many were filled.
+    int copyLinesFrom(const QHash<int, WorkLines>& other, const QVector<int>& entries,
+                      const std::function<Amount(int pid)>& priceToday);
     // Takes back typed values by worker id (a draft); a line whose file rows are given is checked
     // against those at the save, as it was when typed.
     struct TypedLine {
         int workerId = 0;
         DayValues values;
         std::optional<StoredRows> typedAgainst;
+        WorkLines lines;
+        std::optional<WorkLines> linesTypedAgainst;
     };
     void restoreLines(const QVector<TypedLine>& lines);
 
@@ -172,6 +207,8 @@ signals:
 private:
     QString shownMethod(int k) const;
     void setDay(int k, DayValues values);
+    // Sets the values and the work lines of entry k together.
+    void setEntry(int k, DayValues values, WorkLines lines);
     void addMethod(const QString& unt);
     // Counts the changed lines again after lines were replaced; announces a change of the sum.
     void recount();

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "store/change_log.h"
-#include "store/database.h"
 #include "core/texts.h"
+#include "daily/day_sheet.h"
+#include "store/database.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ const char* const kGiven[] = {"伟",   "芳",   "娜",   "秀英", "敏",   "静
                               "春梅", "志强", "晓东", "丹",   "萍",   "红梅", "建国", "国庆", "兰英"};
 const char* const kRewards[] = {"全勤奖", "质量奖", "加班补贴", "超产奖励", "高温补贴"};
 const char* const kPenalties[] = {"迟到", "返工", "损坏工具", "早退", "质量问题"};
+
+// The price list: number, name and price; the first item's price goes up half-way through the period.
+struct DemoItem {
+    const char* code;
+    const char* name;
+    double price;
+};
+const DemoItem kItems[] = {{"01", "领子", 0.35}, {"02", "袖子", 0.5},  {"03", "前片", 0.8}, {"04", "后片", 0.75},
+                           {"05", "口袋", 0.3},  {"06", "钉扣", 0.05}, {"07", "锁眼", 0.06}};
+constexpr double kRaisedPrice = 0.4;
 
 double roundTo(double v, double step) {
     return std::round(v / step) * step;
@@ -59,7 +70,19 @@ QString writeDemoData(Database& db, const DemoSize& size) {
         double monthlyWage;
     };
     std::vector<Worker> roster;
+    // The lines come from a generator of their own, so every other row is the one the seed always gave.
+    QRandomGenerator linesRng(size.seed + 1);
+    const QDate priceChange = start.addDays(start.daysTo(end) / 2);
+    long lineRows = 0;
     db.transaction([&] {
+        Statement item = db.prepare(QStringLiteral("INSERT INTO price_item VALUES (?, ?, ?, 0, 0)"));
+        Statement rate = db.prepare(QStringLiteral("INSERT INTO price_rate VALUES (?, ?, ?)"));
+        for (int i = 0; i < int(std::size(kItems)); ++i) {
+            item.run({i + 1, QString::fromUtf8(kItems[i].code), QString::fromUtf8(kItems[i].name)});
+            rate.run({i + 1, texts::edDate(start), kItems[i].price});
+        }
+        rate.run({1, texts::edDate(priceChange), kRaisedPrice});
+        Statement workLine = db.prepare(QStringLiteral("INSERT INTO work_line VALUES (?, ?, ?, ?, ?, ?, ?)"));
         Statement jobType = db.prepare(QStringLiteral("INSERT INTO worker_class VALUES (?, ?)"));
         for (int i = 0; i < jobTypes; ++i) jobType.run({i + 1, QString::fromUtf8(kJobTypes[i])});
         Statement worker = db.prepare(QStringLiteral("INSERT INTO worker VALUES (?, ?, ?)"));
@@ -106,6 +129,25 @@ QString writeDemoData(Database& db, const DemoSize& size) {
                                ? (rng.bounded(10) == 0 ? 0.5 : 1)
                                : std::round(between(w.method.workLow, w.method.workHigh));
                     wage = std::round(price * work * 100) / 100;
+                    // Every other worker by the piece types his day as two or three lines of the list.
+                    if (size.workLines && w.method.unt == kPiece[0].unt && w.id % 2 == 0) {
+                        WorkLines lines;
+                        const int count = 2 + int(linesRng.bounded(2));
+                        const int first = int(linesRng.bounded(int(std::size(kItems))));
+                        for (int n = 0; n < count; ++n) {
+                            const int i = (first + n * 2) % int(std::size(kItems));
+                            const double quantity = std::round(60 + 240 * linesRng.generateDouble());
+                            const double itemPrice = i == 0 && d >= priceChange ? kRaisedPrice : kItems[i].price;
+                            lines.push_back({i + 1, quantity, itemPrice, lineAmount(quantity, itemPrice)});
+                            workLine.run({day, w.id, n + 1, i + 1, quantity, itemPrice, *lines.last().amount});
+                            ++lineRows;
+                        }
+                        const DayValues sums = DaySheet::sumsOf(lines);
+                        unt = sums.unt;
+                        price = 0;
+                        work = *sums.workload;
+                        wage = *sums.wage;
+                    }
                 }
                 salary.run({ord, w.id, unt, price, work, wage, day});
                 const QString at = day + QStringLiteral(" 17:30:00");
@@ -126,12 +168,13 @@ QString writeDemoData(Database& db, const DemoSize& size) {
                 }
             }
         }
-        summary = QStringLiteral("%1 job types, %2 workers, %3 salary rows, %4 records, %5 to %6")
+        summary = QStringLiteral("%1 job types, %2 workers, %3 salary rows, %7 work lines, %4 records, %5 to %6")
                       .arg(jobTypes)
                       .arg(workers)
                       .arg(rows)
                       .arg(jkid - 1)
-                      .arg(texts::shortDate(start), texts::shortDate(end));
+                      .arg(texts::shortDate(start), texts::shortDate(end))
+                      .arg(lineRows);
     });
     db.exec(QStringLiteral("ANALYZE"));
     return summary;

@@ -12,6 +12,7 @@ struct DemoSize {
     int years = 0;    // 0: the last three months
     quint32 seed = 20111;
     QDate end;  // the last day; invalid: today
+    bool workLines = true;  // some workers' days as work lines of the price list
 };
 
 // Writes the demo into an open database that holds no worker yet, in one transaction, and returns a

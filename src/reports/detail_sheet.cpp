@@ -48,9 +48,20 @@ QStringList detailHeaders(bool withAdvances) {
 }
 
 Document buildDetailSheet(const DetailSheetData& data) {
+    const bool withAdvances = settle::anyAdvance(data.rows);
+    std::vector<QStringList> texts;
+    texts.reserve(size_t(data.rows.size()));
+    for (const settle::DetailRow& r : data.rows) texts.push_back(QStringList{r.dateText()} + r.cells(withAdvances));
+    // Workload, amount and advance stay numbers in a spreadsheet; the paper shows the text.
+    return buildTableSheet({detailSheetTitle(data.first, data.last, data.workerName), QStringLiteral("明细表"),
+                            data.built, detailHeaders(withAdvances), std::move(texts), 2,
+                            withAdvances ? 4 : 3});
+}
+
+Document buildTableSheet(TableSheetData data) {
     Document doc;
-    doc.title = detailSheetTitle(data.first, data.last, data.workerName);
-    doc.sheetName = QStringLiteral("明细表");
+    doc.title = data.title;
+    doc.sheetName = data.sheetName;
     doc.paperSize = QSizeF(mm(210), mm(297));
     doc.margins = QMarginsF(kMarginLeft, kMarginTop, kMarginLeft, kMarginTop);
     doc.grid.printAcross = true;
@@ -61,17 +72,12 @@ Document buildDetailSheet(const DetailSheetData& data) {
     const double pitch = linePitch(cellFont);
 
     // The texts of every row, literally as the list shows them.
-    const bool withAdvances = settle::anyAdvance(data.rows);
-    std::vector<QStringList> texts;
-    texts.reserve(size_t(data.rows.size()));
-    for (const settle::DetailRow& r : data.rows) {
-        texts.push_back(QStringList{r.dateText()} + r.cells(withAdvances));
-        for (QString& t : texts.back()) t = withoutControls(t);
-    }
-    const QStringList headers = detailHeaders(withAdvances);
+    std::vector<QStringList>& texts = data.rows;
+    for (QStringList& row : texts)
+        for (QString& t : row) t = withoutControls(t);
+    const QStringList& headers = data.headers;
     const int columnCount = int(headers.size());
-    // Workload, amount and advance stay numbers in a spreadsheet; the paper shows the text.
-    const int lastNumberColumn = withAdvances ? 4 : 3;
+    const int firstNumberColumn = data.firstNumberColumn, lastNumberColumn = data.lastNumberColumn;
 
     // Each column as wide as its widest line plus the gaps, at most kMaxColumnWidth. Every text is
     // measured once; the widths say which texts need breaking at all.
@@ -189,7 +195,7 @@ Document buildDetailSheet(const DetailSheetData& data) {
                         const QString& full = texts[size_t(placed.index)][c];
                         if (lines.size() == whole.cells[size_t(c)].lines.size()) {
                             t.text = full;
-                            if (c >= 2 && c <= lastNumberColumn) t.number = numberOf(full);
+                            if (c >= firstNumberColumn && c <= lastNumberColumn) t.number = numberOf(full);
                         }
                         t.row = bodyRows[k];
                         t.column = c;

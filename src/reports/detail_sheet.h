@@ -25,6 +25,18 @@ QString detailSheetTitle(const QDate& first, const QDate& last, const QString& w
 // width.
 QStringList detailHeaders(bool withAdvances = false);
 
+// A sheet of the detail's kind: a title, then a table of these headers and rows (texts as shown), whose
+// columns firstNumberColumn..lastNumberColumn stay numbers in a spreadsheet.
+struct TableSheetData {
+    QString title;
+    QString sheetName;
+    QDate built;
+    QStringList headers;
+    std::vector<QStringList> rows;
+    int firstNumberColumn = 0, lastNumberColumn = -1;
+};
+Document buildTableSheet(TableSheetData data);
+
 // Lays out the sheet on A4: the title on the first page, the table below it, continued on further pages
 // under the page header with the header row repeated; columns that do not fit the width go to further
 // pages, across first, then down.

@@ -129,6 +129,7 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
     QStringList days, records, advances;
     QSet<QString> worked;
     for (const settle::DetailRow& r : worker.lines) {
+        if (r.workLine) continue;  // the strip counts days; the lines are on the phone slip
         const QString day = dayName(r.storedDate, oneMonth);
         if (r.isRecord() || r.isAdvance()) {
             QString text = day + QLatin1Char(' ') +

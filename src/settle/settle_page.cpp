@@ -206,6 +206,13 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     connect(carryButton_, &QPushButton::clicked, this, &SettlePage::carryOver);
     row->addSpacing(6);
     row->addWidget(carryButton_);
+    itemOutputButton_ = namedButton(head, "btnItemOutput", QStringLiteral("工序产量"));
+    itemOutputButton_->setFixedHeight(28);
+    itemOutputButton_->setToolTip(QStringLiteral("所列员工本期的工序明细按工序（及每人）合计的数量和金额，可预览、打印和导出"));
+    connect(itemOutputButton_, &QPushButton::clicked, this,
+            [this] { emit itemOutputRequested(firstDate(), lastDate(), settlement_.workerIds()); });
+    row->addSpacing(6);
+    row->addWidget(itemOutputButton_);
     row->addSpacing(10);
     row->addWidget(totalsLabel_, 1);
     col->addWidget(head);

@@ -73,6 +73,8 @@ public:
 signals:
     // 导出 / 打印 over the settlement list, and over the detail of the selected worker.
     void paySheetRequested(const settle::PaySheetRequest& request);
+    // 工序产量 of the period for the workers listed.
+    void itemOutputRequested(const QDate& first, const QDate& last, const QVector<int>& workerIds);
     void detailSheetRequested(const settle::DetailSheetRequest& request);
     // 工资条 and 每人一张 (format: 0 PNG, 1 JPEG, 2 PDF) over the workers the list shows, or the ones
     // selected in it when there are several.
@@ -110,6 +112,7 @@ private:
     JobTypeTree* jobTypeTree_ = nullptr;
     QPushButton* paySheetButton_ = nullptr;
     QPushButton* carryButton_ = nullptr;
+    QPushButton* itemOutputButton_ = nullptr;
     QPushButton* reasonTotalsButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QPushButton* reopenButton_ = nullptr;

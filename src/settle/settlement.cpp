@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -101,7 +102,7 @@ bool anyAdvance(const QVector<DetailRow>& rows) {
 }
 
 QString DetailRow::dateText() const {
-    return shownDate(storedDate);
+    return workLine ? QString() : shownDate(storedDate);
 }
 
 QString DetailRow::note() const {
@@ -221,6 +222,37 @@ QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<i
             if (!worknum.isNull() && worknum.toDouble() > 0) row.workload = worknum.toDouble();
             row.amount = sumOf(q.value(4));
             details[q.integer(0)].push_back(row);
+        }
+    }
+    {
+        // Each day's lines go under the last wage row of that day.
+        QHash<int, QHash<QString, QVector<DetailRow>>> lines;
+        Query q = db.query(QStringLiteral("SELECT work_line.id, work_line.day, price_item.code, price_item.name,"
+                                          " quantity, work_line.price, amount FROM work_line"
+                                          " LEFT JOIN price_item ON price_item.pid = work_line.pid"
+                                          " WHERE work_line.id IN (%1) AND work_line.day >= ? AND work_line.day <= ?"
+                                          " ORDER BY work_line.day, seq")
+                               .arg(ids),
+                           binds);
+        while (q.next()) {
+            DetailRow row;
+            row.storedDate = q.text(1);
+            row.type = QStringLiteral("明细");
+            row.workLine = true;
+            row.explanation = QStringLiteral("%1 %2 × %3，单价 %4 = %5")
+                                  .arg(q.text(2), q.text(3), texts::generalNumber(q.number(4)),
+                                       texts::generalNumber(q.number(5)), texts::money(q.number(6)));
+            lines[q.integer(0)][row.storedDate].push_back(row);
+        }
+        for (auto worker = lines.begin(); worker != lines.end(); ++worker) {
+            QVector<DetailRow>& rows = details[worker.key()];
+            QVector<DetailRow> withLines;
+            for (int i = 0; i < rows.size(); ++i) {
+                withLines.push_back(rows[i]);
+                const bool lastOfDay = i + 1 == rows.size() || rows[i + 1].storedDate != rows[i].storedDate;
+                if (lastOfDay) withLines += worker->take(rows[i].storedDate);
+            }
+            rows = std::move(withLines);
         }
     }
     {
@@ -363,6 +395,74 @@ QVector<CarriedOver> carryOver(Database& db, const QVector<int>& workerIds, cons
 
 QString detailTitle(const QString& workerName, bool selected) {
     return selected ? workerName + QStringLiteral("明细表") : QStringLiteral("个人明细表");
+}
+
+QStringList ItemOutputRow::cells() const {
+    return {item, worker, texts::generalNumber(quantity), texts::money(amount)};
+}
+
+QStringList itemOutputHeaders() {
+    return {QStringLiteral("\u3000\u3000工\u3000序\u3000\u3000"), QStringLiteral("\u3000员\u3000工\u3000"),
+            QStringLiteral("\u3000数量\u3000"), QStringLiteral("\u3000金额\u3000")};
+}
+
+QVector<ItemOutputRow> loadItemOutput(Database& db, const QVector<int>& workerIds, const QDate& first,
+                                      const QDate& last) {
+    QHash<int, int> order;
+    for (int i = 0; i < workerIds.size(); ++i) order.insert(workerIds[i], i);
+    struct Sum {
+        int pid, worker;
+        double quantity, amount;
+    };
+    QVector<Sum> sums;
+    {
+        // Read through the index on day: a month of every worker's lines, summed by the engine.
+        Query q = db.query(QStringLiteral("SELECT pid, id, sum(quantity), sum(amount) FROM work_line"
+                                          " WHERE day >= ? AND day <= ? GROUP BY pid, id"),
+                           {dateText(first), dateText(last)});
+        while (q.next())
+            if (order.contains(q.integer(1))) sums.push_back({q.integer(0), q.integer(1), q.number(2), q.number(3)});
+    }
+    if (sums.isEmpty()) return {};
+    QHash<int, std::pair<QString, QString>> items;  // pid: number, name
+    {
+        Query q = db.query(QStringLiteral("SELECT pid, code, name FROM price_item"));
+        while (q.next()) items.insert(q.integer(0), {q.text(1), q.text(2)});
+    }
+    QHash<int, QString> names;
+    {
+        Query q = db.query(QStringLiteral("SELECT id, name_worker FROM worker"));
+        while (q.next()) names.insert(q.integer(0), q.text(1));
+    }
+    auto numberOf = [&](int pid) { return items.value(pid, {QString::number(pid), QString()}).first; };
+    std::sort(sums.begin(), sums.end(), [&](const Sum& a, const Sum& b) {
+        if (a.pid != b.pid) {
+            const QString x = numberOf(a.pid), y = numberOf(b.pid);
+            // Numbers of digits alone compare as numbers: 2 before 10.
+            if (x.size() != y.size() && !x.isEmpty() && !y.isEmpty() && x.at(0).isDigit() && y.at(0).isDigit())
+                return x.size() < y.size();
+            return x != y ? x < y : a.pid < b.pid;
+        }
+        return order.value(a.worker) < order.value(b.worker);
+    });
+    QVector<ItemOutputRow> rows;
+    ItemOutputRow all{QStringLiteral("总计"), {}, 0, 0};
+    int itemRow = -1;
+    for (int i = 0; i < sums.size(); ++i) {
+        const Sum& s = sums[i];
+        if (i == 0 || sums[i - 1].pid != s.pid) {
+            const auto item = items.value(s.pid, {QString::number(s.pid), QString()});
+            rows.push_back({(item.first + QLatin1Char(' ') + item.second).trimmed(), QStringLiteral("合计"), 0, 0});
+            itemRow = int(rows.size()) - 1;
+        }
+        rows.push_back({{}, names.value(s.worker), s.quantity, s.amount});
+        rows[itemRow].quantity += s.quantity;
+        rows[itemRow].amount += s.amount;
+        all.quantity += s.quantity;
+        all.amount += s.amount;
+    }
+    rows.push_back(all);
+    return rows;
 }
 
 }  // namespace settle

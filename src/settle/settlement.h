@@ -73,6 +73,9 @@ struct DetailRow {
     QString explanation;
     std::optional<double> advance;
     QString reason;  // the reward/penalty record's named reason
+    // A work line of the wage row above it: type 明细, the line in the explanation, no date, no amount
+    // of its own (the wage row holds the sum), so every total stays as it was.
+    bool workLine = false;
 
     // The date as the list shows it, yyyy/m/d; a stored text that is no date is shown as stored.
     QString dateText() const;
@@ -89,12 +92,26 @@ struct DetailRow {
 // Whether any of a worker's lines is an advance: the detail shows the 借支 column then.
 bool anyAdvance(const QVector<DetailRow>& rows);
 
-// The worker's wage rows in day order, then his reward/penalty records in date order, then his advances
-// in date order.
+// The worker's wage rows in day order, each followed by its work lines, then his reward/penalty records in
+// date order, then his advances in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
 // The same for each of the workers at once (the pay slips); a worker without lines is not in it.
 QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
                                                    const QDate& first, const QDate& last);
+
+// 工序产量: the period's work lines summed by item, and by worker within an item.
+struct ItemOutputRow {
+    QString item;    // "编号 名称" on an item's total row and "总计" on the last; empty on a worker's row
+    QString worker;  // on a worker's row
+    double quantity = 0, amount = 0;
+    QStringList cells() const;
+};
+// Items in the order of their numbers, each total followed by its workers in the order of workerIds,
+// and last the total of all; only the lines of these workers. Nothing when they have no lines.
+QVector<ItemOutputRow> loadItemOutput(Database& db, const QVector<int>& workerIds, const QDate& first,
+                                      const QDate& last);
+// The sheet's column headers.
+QStringList itemOutputHeaders();
 
 // All a pay sheet needs: the period and the rows of the settlement list.
 struct PaySheetRequest {

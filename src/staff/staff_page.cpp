@@ -32,12 +32,14 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     deleteWorkerButton_ = namedButton(toolbar_, "btnDelWorker", QStringLiteral("删除员工(&D)"));
     editWorkerButton_ = namedButton(toolbar_, "btnEdtWorker", QStringLiteral("修改信息(&E)"));
     jobTypesButton_ = namedButton(toolbar_, "BtnSetClass", QStringLiteral("工种设置(&G)"));
+    pricesButton_ = namedButton(toolbar_, "btnPrices", QStringLiteral("工价设置"));
     importButton_ = namedButton(toolbar_, "btnImportWorkers", QStringLiteral("导入员工"));
     exportButton_ = namedButton(toolbar_, "btnExportWorkers", QStringLiteral("导出员工"));
     searchBox_ = searchBox(toolbar_, "edtSearch", 140);
     searchButton_ = namedButton(toolbar_, "btnSearch", QStringLiteral("搜  索 (Enter)"));
     for (QWidget* w : {static_cast<QWidget*>(addWorkerButton_), static_cast<QWidget*>(deleteWorkerButton_),
                        static_cast<QWidget*>(editWorkerButton_), static_cast<QWidget*>(jobTypesButton_),
+                       static_cast<QWidget*>(pricesButton_),
                        static_cast<QWidget*>(importButton_), static_cast<QWidget*>(exportButton_)})
         bar->addWidget(w);
     bar->addSpacing(12);
@@ -76,6 +78,7 @@ StaffPage::StaffPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     connect(editWorkerAction_, &QAction::triggered, this, &StaffPage::editWorker);
     connect(staffList_, &StaffList::doubleClicked, this, &StaffPage::editWorker);
     connect(jobTypesButton_, &QPushButton::clicked, this, &StaffPage::setClassRequested);
+    connect(pricesButton_, &QPushButton::clicked, this, &StaffPage::priceListRequested);
     connect(importButton_, &QPushButton::clicked, this, &StaffPage::importRequested);
     connect(exportButton_, &QPushButton::clicked, this, &StaffPage::exportRoster);
     connect(searchButton_, &QPushButton::clicked, this, &StaffPage::searchNext);

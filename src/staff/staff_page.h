@@ -49,6 +49,8 @@ signals:
     void addWorkerRequested();
     void editWorkerRequested(int id, const QString& name, const QString& className);
     void setClassRequested();
+    // 工价设置 was pressed.
+    void priceListRequested();
     // 导入员工: open the import dialog.
     void importRequested();
 
@@ -63,6 +65,7 @@ private:
     QPushButton* deleteWorkerButton_ = nullptr;
     QPushButton* editWorkerButton_ = nullptr;
     QPushButton* jobTypesButton_ = nullptr;
+    QPushButton* pricesButton_ = nullptr;
     QPushButton* importButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QLineEdit* searchBox_ = nullptr;

@@ -54,4 +54,5 @@ bool RecordsChange::touches(const QDate& from, const QDate& to) const {
 void Changes::merge(const Changes& other) {
     mergeOptional(roster, other.roster);
     mergeOptional(records, other.records);
+    priceList = priceList || other.priceList;
 }

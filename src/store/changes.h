@@ -38,7 +38,8 @@ struct RecordsChange {
 struct Changes {
     std::optional<RosterChange> roster;
     std::optional<RecordsChange> records;
+    bool priceList = false;  // the price list's items or prices
 
     void merge(const Changes& other);
-    bool isEmpty() const { return !roster && !records; }
+    bool isEmpty() const { return !roster && !records && !priceList; }
 };

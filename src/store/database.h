@@ -156,8 +156,8 @@ public:
     // once, after COMMIT; a rollback drops them. Outside a transaction the statement has committed
     // already, so its note goes at once. The engine behind the connection plays no part in this.
     void note(const Changes& change);
-    void note(const RosterChange& change) { note(Changes{change, std::nullopt}); }
-    void note(const RecordsChange& change) { note(Changes{std::nullopt, change}); }
+    void note(const RosterChange& change) { note(Changes{change, std::nullopt, false}); }
+    void note(const RecordsChange& change) { note(Changes{std::nullopt, change, false}); }
     // Who hears the committed changes: the payroll file, which passes them on to the pages.
     void setChangeListener(std::function<void(const Changes&)> listener) { listener_ = std::move(listener); }
 

@@ -9,6 +9,7 @@ PayrollFile::PayrollFile(const Location& location, QObject* parent)
     db_->setChangeListener([this](const Changes& change) {
         if (change.roster) emit rosterChanged(*change.roster);
         if (change.records) emit recordsChanged(*change.records);
+        if (change.priceList) emit priceListChanged();
     });
 }
 

@@ -51,6 +51,8 @@ signals:
     void rosterChanged(const RosterChange& change);
     // Reward/penalty records or saved days changed.
     void recordsChanged(const RecordsChange& change);
+    // Items or prices of the price list were added or changed.
+    void priceListChanged();
     // Everything may have changed: the file was opened at start-up, restored or compacted.
     void fileReplaced();
     // The background check found the open file damaged: what is wrong and what to do (restore a backup).

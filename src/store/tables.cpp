@@ -132,6 +132,36 @@ const std::vector<Table>& all() {
           {"new_value", Kind::Text, noText}},
          RowOrder::Unique,
          true},
+        // The price list: what the bookkeeper types by its number on a worker's lines, with the job type
+        // it belongs to (0: any). A retired item is offered no more but keeps the lines that name it.
+        {"price_item",
+         {{"pid", Kind::Integer, key},
+          {"code", Kind::Text, noText},
+          {"name", Kind::Text, noText},
+          {"class_id", Kind::Integer, QStringLiteral("NOT NULL DEFAULT 0")},
+          {"retired", Kind::Integer, QStringLiteral("NOT NULL DEFAULT 0")}},
+         RowOrder::Unique,
+         true},
+        // An item's price from a day on; a day takes the latest price from on or before it, so a change
+        // leaves every earlier day's price as it was.
+        {"price_rate",
+         {{"pid", Kind::Integer, QStringLiteral("NOT NULL")},
+          {"from_day", Kind::Date, QStringLiteral("NOT NULL")},
+          {"price", Kind::Real, QStringLiteral("NOT NULL")}},
+         RowOrder::Unique,
+         true},
+        // A worker's lines of a day (item, quantity, price, amount), in the order typed. The day's salary
+        // row holds their sums, so everything that reads salary stays as it was.
+        {"work_line",
+         {{"day", Kind::Date, QStringLiteral("NOT NULL")},
+          {"id", Kind::Integer, QStringLiteral("NOT NULL")},
+          {"seq", Kind::Integer, QStringLiteral("NOT NULL")},
+          {"pid", Kind::Integer, QStringLiteral("NOT NULL")},
+          {"quantity", Kind::Real, {}},
+          {"price", Kind::Real, {}},
+          {"amount", Kind::Real, {}}},
+         RowOrder::Key,
+         true},
     };
     return described;
 }

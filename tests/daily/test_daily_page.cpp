@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -20,6 +21,7 @@
 #include "daily/day_guard.h"
 #include "daily/day_list.h"
 #include "daily/row_editor.h"
+#include "daily/work_lines_dialog.h"
 #include "support/test_support.h"
 #include "core/texts.h"
 #include "ui/colors.h"
@@ -848,6 +850,62 @@ private slots:
 
     // From the date box into the list with Tab, then Enter, F2 or a digit opens the row editor on the
     // current cell; a digit is the first key of the value.
+    // Two workers' lines typed as numbers and Enter alone: F4 opens the lines of the row, Enter on an
+    // empty line goes on to the next worker, Esc returns to the list on the worker shown. The rows show
+    // the sums, and the save writes the lines.
+    void linesAreTypedAsNumbersAndEnter() {
+        ScriptedPrompts sp;
+        Window t;
+        t.w->db().transaction([&] {
+            t.w->db().exec(QStringLiteral("INSERT INTO price_item VALUES (1, '1', '领子', 0, 0), (2, '2', '袖子', 0, 0)"));
+            t.w->db().exec(QStringLiteral("INSERT INTO price_rate VALUES (1, '2024-01-01', 0.35), (2, '2024-01-01', 0.5)"));
+            t.w->db().note(Changes{std::nullopt, std::nullopt, true});
+        });
+        t.list->setFocus();
+        t.list->setCurrentIndex(t.list->model()->index(0, DayList::ColWorkNum));
+        auto press = [&](Qt::Key k) { QTest::keyClick(t.focus(), k); };
+        press(Qt::Key_F4);
+        WorkLinesDialog* lines = t.page->linesDialog();
+        QTRY_VERIFY(lines->isVisible());
+        QTRY_COMPARE(t.focus(), lines->box());
+        for (const char* typed : {"1", "300", "2", "120", "", "袖", "10", ""}) {
+            t.type(QString::fromUtf8(typed));
+            press(Qt::Key_Return);
+        }
+        // The last Enter moved on to 张伟; Esc goes back to the list on him.
+        QCOMPARE(lines->entry(), 2);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!lines->isVisible());
+        QCOMPARE(t.list->selectionModel()->selectedRows().value(0).row(), 2);
+
+        QCOMPARE(t.text(0, DayList::ColUnt), QStringLiteral("计件(明细)"));
+        QCOMPARE(t.text(0, DayList::ColWorkNum), QStringLiteral("420"));
+        QCOMPARE(t.text(0, DayList::ColSalaryDay), QStringLiteral("165"));
+        QCOMPARE(t.text(1, DayList::ColSalaryDay), QStringLiteral("5"));
+        QCOMPARE(t.sheet().lines(1).size(), 1);
+        QVERIFY(!t.sheet().hasLines(2));
+
+        // Back on 李萍, a wrong number is named and changes nothing; Ctrl+Delete takes a line away.
+        t.list->setCurrentIndex(t.list->model()->index(0, DayList::ColWorkNum));
+        QTest::keyClick(t.list, Qt::Key_Return);  // a row of lines opens its lines
+        QTRY_VERIFY(lines->isVisible());
+        QCOMPARE(lines->entry(), 0);
+        QCOMPARE(lines->table()->rowCount(), 3);
+        typeInto(lines->box(), QStringLiteral("9"));
+        QTest::keyClick(lines->box(), Qt::Key_Return);
+        QVERIFY(child<QLabel>(lines, "lblLinesHint")->text().contains(QStringLiteral("没有编号")));
+        QTest::keyClick(lines->box(), Qt::Key_Escape);
+        QTRY_VERIFY(!lines->isVisible());
+        QCOMPARE(t.sheet().lines(0).size(), 2);
+
+        Prompts::queue(QMessageBox::Ok);
+        QTest::mouseClick(child<QPushButton>(t.w.get(), "btnSave"), Qt::LeftButton);
+        QCOMPARE(t.w->db().scalar(QStringLiteral("SELECT count(*) || '/' || sum(amount) FROM work_line"
+                                                 " WHERE day = '2024-03-05'")).toString(),
+                 QStringLiteral("3/170.0"));
+        QVERIFY(savedDay(t.w->db(), "2024-03-05").contains("20240305|1|计件(明细)|0|420|165|text"));
+    }
+
     void theKeyboardAloneRunsADay() {
         ScriptedPrompts sp;
         Window t;

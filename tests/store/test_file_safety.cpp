@@ -39,10 +39,11 @@ bool hasTable(const QString& path, const QString& table, const QString& type = Q
 
 // A file of the build before former workers were kept: no worker_left.
 // The tables each earlier build lacked, the earliest first.
-const QStringList kBeforeFormerWorkers = {QStringLiteral("worker_left"), QStringLiteral("advance"),
-                                          QStringLiteral("reason"), QStringLiteral("jk_reason")};
-const QStringList kBeforeAdvances = {QStringLiteral("advance"), QStringLiteral("reason"),
-                                     QStringLiteral("jk_reason")};
+const QStringList kBeforeWorkLines = {QStringLiteral("price_item"), QStringLiteral("price_rate"),
+                                      QStringLiteral("work_line")};
+const QStringList kBeforeAdvances =
+    QStringList{QStringLiteral("advance"), QStringLiteral("reason"), QStringLiteral("jk_reason")} + kBeforeWorkLines;
+const QStringList kBeforeFormerWorkers = QStringList{QStringLiteral("worker_left")} + kBeforeAdvances;
 
 void makeOlderFile(const QString& path, const QStringList& lacking = kBeforeFormerWorkers) {
     fixture::makeGoodFile(path, 200);
@@ -194,6 +195,7 @@ private slots:
         QTest::addColumn<QStringList>("lacking");
         QTest::newRow("before former workers") << kBeforeFormerWorkers;
         QTest::newRow("before advances and reasons") << kBeforeAdvances;
+        QTest::newRow("before work lines") << kBeforeWorkLines;
     }
     void olderFileIsUpgradedOnceAfterACopy() {
         QFETCH(QStringList, lacking);

@@ -81,6 +81,12 @@ void makePayrollFile(const QString& path) {
         db.exec(QStringLiteral(
             "INSERT INTO change_log VALUES ('2024-02-01 09:15:00', '会计甲', '结账', NULL, '2024-01-31', '结账日期',"
             " '', '2024-01-31'), ('2024-02-02 10:00:00', '会计甲', '当天录入', 5, '2024-02-02', '工作量', '3', '4')"));
+        // A price list with a change of price, and a day of work lines.
+        db.exec(QStringLiteral("INSERT INTO price_item VALUES (2, '01', '领子', 3, 0), (1, '02', '袖子', 0, 1)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO price_rate VALUES (2, '2024-01-01', 0.35), (2, '2024-02-01', 0.4), (1, '2024-01-01', 0.5)"));
+        db.exec(QStringLiteral("INSERT INTO work_line VALUES ('2024-02-02', 5, 1, 2, 300, 0.4, 120),"
+                               " ('2024-02-02', 5, 2, 1, 0.1, 0.5, 0.05)"));
     });
 }
 
@@ -215,6 +221,8 @@ private slots:
                                          QStringLiteral("DROP TABLE closing"), QStringLiteral("DROP TABLE change_log"),
                                          QStringLiteral("DROP FUNCTION change_log_stamp()"),
                                          QStringLiteral("DROP FUNCTION change_log_append_only()"),
+                                         QStringLiteral("DROP TABLE work_line"), QStringLiteral("DROP TABLE price_rate"),
+                                         QStringLiteral("DROP TABLE price_item"),
                                          QStringLiteral("UPDATE payroll_version SET version = 1"),
                                          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
                                                         "SCHEMA public TO %1").arg(clerk.name)});
@@ -235,6 +243,26 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
         // The log came with its guards.
         QVERIFY(refusal([&] { db.exec(QStringLiteral("TRUNCATE change_log")); }).contains(QStringLiteral("权限")));
+    }
+
+    // A database of the build before work lines (version 4) gains their tables at the first connect and
+    // keeps every row.
+    void aDatabaseWithoutWorkLinesGainsTheirTables() {
+        ServerDb server;
+        {
+            Database first(server.address());
+            first.open();
+            first.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
+        }
+        TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE work_line"), QStringLiteral("DROP TABLE price_rate"),
+                                         QStringLiteral("DROP TABLE price_item"),
+                                         QStringLiteral("UPDATE payroll_version SET version = 4")});
+        Database db(server.address());
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), serverschema::kVersion);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM advance")).toInt(), 1);
+        db.exec(QStringLiteral("INSERT INTO work_line VALUES ('2024-02-03', 1, 1, 1, 2, 0.5, 1)"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM work_line WHERE day = '2024-02-03'")).toInt(), 1);
     }
 
     void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {

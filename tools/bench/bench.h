@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "store/location.h"
+
 class Database;
 
 // One timed action of the benchmark. The function prepares what it needs, times only the action itself
@@ -18,6 +20,9 @@ using BenchCase = std::function<double(const QString& dbPath)>;
 struct BenchRegistrar {
     BenchRegistrar(const char* name, BenchCase fn, bool onServer = false);
 };
+
+// The place a window opens: the server of a postgresql:// address, else the file, put on disk first.
+Location benchLocation(const QString& location);
 
 // The database at a file path or a server address, open.
 std::unique_ptr<Database> openBenchDatabase(const QString& location);

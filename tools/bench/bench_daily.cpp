@@ -19,7 +19,8 @@ const QDateTime kDay(QDate(2026, 12, 10), QTime(10, 0));
 // The main window on the staff page, the daily page's picker on kDay.
 struct Ready {
     MainWindow w;
-    explicit Ready(const QString& db) : w(onDisk(db)) {
+    // A server's address opens the server, as the cases marked for it expect.
+    explicit Ready(const QString& db) : w(benchLocation(db)) {
         w.findChild<DailyPage*>()->setInitialDate(kDay);
         w.show();
         QApplication::processEvents();

@@ -54,6 +54,11 @@ std::unique_ptr<Database> openBenchDatabase(const QString& location) {
     return db;
 }
 
+Location benchLocation(const QString& location) {
+    if (const auto server = ServerAddress::fromUrl(location)) return *server;
+    return onDisk(location);
+}
+
 QString onDisk(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd >= 0) {

@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     QString path;
     int workers = 0, years = 0;
     quint32 seed = 20111;
+    bool workLines = true;
     QDate end = QDate::currentDate();
     bool unknown = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
             years = args[++i].toInt();
         else if (a == QLatin1String("--seed") && hasValue)
             seed = args[++i].toUInt();
+        else if (a == QLatin1String("--no-lines"))
+            workLines = false;
         else if (a == QLatin1String("--end") && hasValue)
             end = QDate::fromString(args[++i], Qt::ISODate);
         else if (a.startsWith(QLatin1Char('-')))
@@ -39,7 +42,7 @@ int main(int argc, char* argv[]) {
     if (unknown || path.isEmpty() || !end.isValid()) {
         std::fprintf(stderr,
                      "usage: payroll-demo PATH|postgresql://user@host:port/db [--workers N] [--years Y] "
-                     "[--seed S] [--end YYYY-MM-DD]\n");
+                     "[--seed S] [--end YYYY-MM-DD] [--no-lines]\n");
         return 2;
     }
     // A server's database must be new or empty, as a file must be new.
@@ -58,7 +61,7 @@ int main(int argc, char* argv[]) {
     Database db = server ? Database(*server) : Database(info.absoluteFilePath());
     try {
         db.open();
-        const QString summary = writeDemoData(db, {workers, years, seed, end});
+        const QString summary = writeDemoData(db, {workers, years, seed, end, workLines});
         // The path goes in whole: an address's %2F must not be taken for a place to fill.
         QTextStream(stdout) << path << QStringLiteral(": ") << summary << QLatin1Char('\n');
         // A server just filled plans its reads well only once its statistics are made.

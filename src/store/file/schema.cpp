@@ -42,6 +42,8 @@ const IndexDef kIndexes[] = {
     {"salary_by_unt", "CREATE INDEX salary_by_unt ON salary (unt)"},
     {"jk_by_worker_date", "CREATE INDEX jk_by_worker_date ON JK (id, jkdate, money)"},
     {"advance_by_worker_date", "CREATE INDEX advance_by_worker_date ON advance (id, addate, money)"},
+    {"work_line_by_day", "CREATE INDEX work_line_by_day ON work_line (day, id, seq)"},
+    {"price_rate_by_item", "CREATE INDEX price_rate_by_item ON price_rate (pid, from_day)"},
 };
 
 // Made by earlier builds and dropped on open; every save paid for it.

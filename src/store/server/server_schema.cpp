@@ -10,19 +10,29 @@ namespace serverschema {
 
 namespace {
 
-// Added in version 2: the index of the advances (the tables come from the one description).
-const char* const kAdvanceIndex = "CREATE INDEX advance_by_worker_date ON advance (id, addate, money)";
-// The tables version 2 added; a version 1 database lacks exactly these.
-const QStringList& addedInVersion2() {
-    static const QStringList names = {QStringLiteral("advance"), QStringLiteral("reason"),
-                                      QStringLiteral("jk_reason")};
-    return names;
-}
+// What each version added to the one before: its tables (made from the one description) and indexes.
+struct VersionStep {
+    int version;
+    QStringList tables;
+    QStringList indexes;
+};
 
-// The tables version 4 added: the closing date and the change log.
-const QStringList& addedInVersion4() {
-    static const QStringList names = {QStringLiteral("closing"), QStringLiteral("change_log")};
-    return names;
+const char* const kAdvanceIndex = "CREATE INDEX advance_by_worker_date ON advance (id, addate, money)";
+const char* const kWorkLineIndex = "CREATE INDEX work_line_by_day ON work_line (day, id, seq)";
+const char* const kPriceRateIndex = "CREATE INDEX price_rate_by_item ON price_rate (pid, from_day)";
+
+const std::vector<VersionStep>& versionSteps() {
+    static const std::vector<VersionStep> steps = {
+        {2,
+         {QStringLiteral("advance"), QStringLiteral("reason"), QStringLiteral("jk_reason")},
+         {QString::fromLatin1(kAdvanceIndex)}},
+        // Version 3 added the charts' index alone (tables::indexes()).
+        {4, {QStringLiteral("closing"), QStringLiteral("change_log")}, {}},
+        {5,
+         {QStringLiteral("price_item"), QStringLiteral("price_rate"), QStringLiteral("work_line")},
+         {QString::fromLatin1(kWorkLineIndex), QString::fromLatin1(kPriceRateIndex)}},
+    };
+    return steps;
 }
 
 // Version 4: the change log takes rows and gives none back. Its stamp is the server's: who is the role
@@ -54,6 +64,8 @@ const char* const kAfterTables[] = {
     "CREATE INDEX salary_by_unt ON salary (unt)",
     "CREATE INDEX jk_by_worker_date ON JK (id, jkdate, money)",
     kAdvanceIndex,
+    kWorkLineIndex,
+    kPriceRateIndex,
     // typeof() as the embedded engine answers it for the columns the program asks about, so the
     // statements that check a stored value's kind are one text on both.
     "CREATE FUNCTION typeof(v anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $$"
@@ -79,18 +91,21 @@ QStringList createStatements() {
 
 QStringList upgradeStatements(int fromVersion) {
     QStringList out;
-    if (fromVersion < 2) {
+    // IF NOT EXISTS: a database an earlier build left with some of a later version's tables made by
+    // hand still comes up whole, and the transaction keeps it of one version or the other.
+    for (const VersionStep& step : versionSteps()) {
+        if (fromVersion >= step.version) continue;
         for (const tables::Table& t : tables::all())
-            if (addedInVersion2().contains(t.name)) out << tables::serverCreate(t);
-        out << QString::fromLatin1(kAdvanceIndex);
+            if (step.tables.contains(t.name))
+                out << tables::serverCreate(t).replace(QLatin1String("CREATE TABLE "),
+                                                       QLatin1String("CREATE TABLE IF NOT EXISTS "));
+        for (const QString& index : step.indexes)
+            out << QString(index).replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS "));
     }
     for (const tables::Index& index : tables::indexes())
         if (index.serverVersion > fromVersion) out << tables::createIndex(index);
-    if (fromVersion < 4) {
-        for (const tables::Table& t : tables::all())
-            if (addedInVersion4().contains(t.name)) out << tables::serverCreate(t);
+    if (fromVersion < 4)
         for (const char* sql : kChangeLogGuards) out << QString::fromUtf8(sql);
-    }
     out << QStringLiteral("UPDATE payroll_version SET version = %1").arg(kVersion);
     return out;
 }
@@ -137,12 +152,12 @@ QString check(const std::function<QSqlQuery(const QString&)>& run) {
         return QStringLiteral("这个数据库由更新版本的程序建立（版本 %1），请先把程序升级到最新版本。")
             .arg(version);
     if (version < 1) return QStringLiteral("数据库的版本记录无法读取。");
-    // A version 1 database lacks exactly the tables version 2 added; anything else missing is damage.
+    // A database of an earlier version lacks exactly the tables the later versions added; anything else
+    // missing is damage.
     QStringList lacking = missing;
-    if (version < 2)
-        for (const QString& name : addedInVersion2()) lacking.removeAll(name);
-    if (version < 4)
-        for (const QString& name : addedInVersion4()) lacking.removeAll(name);
+    for (const VersionStep& step : versionSteps())
+        if (version < step.version)
+            for (const QString& name : step.tables) lacking.removeAll(name);
     if (!lacking.isEmpty())
         return QStringLiteral("数据库中缺少表 %1").arg(lacking.join(QStringLiteral("、")));
     if (version < kVersion) return kOlder;

@@ -131,7 +131,7 @@ void importFrom(Database& server, const QString& path) {
                                   QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())});
         listWorkers();
         workers = ascendingIds(workers);
-        server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}});
+        server.note(Changes{RosterChange{workers, true}, RecordsChange{workers, {}, {}}, true});
     });
     server.afterBulkWrite();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/texts.h"
+#include "store/change_log.h"
 #include "store/database.h"
 
 Amount PriceItem::priceOn(const QDate& day) const {
@@ -127,6 +128,13 @@ void savePriceList(Database& db, const QVector<PriceListRow>& rows, const QVecto
         for (int pid : removed) check(pid);
         if (!changed.isEmpty()) throw changedElsewhere(QStringLiteral("工价"), changed);
 
+        QVector<changelog::Entry> logged;
+        auto log = [&logged](const QString& field, const QString& was, const QString& is) {
+            logged.push_back({changelog::kind::priceList, 0, QDate(), field, was, is});
+        };
+        auto itemText = [](const QString& code, const QString& name, bool retired) {
+            return code + QLatin1Char(' ') + name + (retired ? QStringLiteral("（停用）") : QString());
+        };
         QStringList inUse;
         for (int pid : removed) {
             if (db.scalar(QStringLiteral("SELECT count(*) FROM work_line WHERE pid = ?"), {pid}).toInt() > 0) {
@@ -135,6 +143,8 @@ void savePriceList(Database& db, const QVector<PriceListRow>& rows, const QVecto
             }
             db.exec(QStringLiteral("DELETE FROM price_rate WHERE pid = ?"), {pid});
             db.exec(QStringLiteral("DELETE FROM price_item WHERE pid = ?"), {pid});
+            const PriceItem* was = shown.find(pid);
+            log(QStringLiteral("删除工序"), itemText(was->code, was->name, was->retired), QString());
         }
         if (!inUse.isEmpty())
             throw DbError(QStringLiteral("%1 已用在员工的工序明细中，不能删除；可以把它设为停用。")
@@ -149,13 +159,17 @@ void savePriceList(Database& db, const QVector<PriceListRow>& rows, const QVecto
                 db.exec(QStringLiteral(
                             "INSERT INTO price_item (pid, code, name, class_id, retired) VALUES (?, ?, ?, ?, ?)"),
                         {pid, item.code.trimmed(), item.name.trimmed(), item.classId, int(item.retired)});
+                log(QStringLiteral("新增工序"), QString(), itemText(item.code.trimmed(), item.name.trimmed(), item.retired));
             } else {
                 const PriceItem* was = shown.find(pid);
                 if (was->code != item.code.trimmed() || was->name != item.name.trimmed() ||
-                    was->classId != item.classId || was->retired != item.retired)
+                    was->classId != item.classId || was->retired != item.retired) {
                     db.exec(QStringLiteral(
                                 "UPDATE price_item SET code = ?, name = ?, class_id = ?, retired = ? WHERE pid = ?"),
                             {item.code.trimmed(), item.name.trimmed(), item.classId, int(item.retired), pid});
+                    log(QStringLiteral("工序"), itemText(was->code, was->name, was->retired),
+                        itemText(item.code.trimmed(), item.name.trimmed(), item.retired));
+                }
             }
             const Amount price = parseAmount(r.priceText.trimmed());
             if (!price) continue;
@@ -164,7 +178,11 @@ void savePriceList(Database& db, const QVector<PriceListRow>& rows, const QVecto
             db.exec(QStringLiteral("DELETE FROM price_rate WHERE pid = ? AND from_day = ?"), {pid, from});
             db.exec(QStringLiteral("INSERT INTO price_rate (pid, from_day, price) VALUES (?, ?, ?)"),
                     {pid, from, *price});
+            log(QStringLiteral("%1 单价（%2起）").arg(item.name.trimmed(), texts::shortDate(r.from)),
+                item.pid != 0 ? changelog::valueText(item.priceOn(r.from)) : QString(),
+                changelog::valueText(price));
         }
+        changelog::write(db, logged);
         db.note(Changes{std::nullopt, std::nullopt, true});
     });
 }

@@ -8,7 +8,7 @@
 namespace changelog {
 
 QStringList kinds() {
-    return {kind::day,       kind::record, kind::worker, kind::jobType, kind::reason,
+    return {kind::day,       kind::record, kind::worker, kind::jobType, kind::reason, kind::priceList,
             kind::carryOver, kind::close,  kind::reopen, kind::restore};
 }
 

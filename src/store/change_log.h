@@ -22,6 +22,7 @@ inline const QString record = QStringLiteral("奖罚借支");
 inline const QString worker = QStringLiteral("员工");
 inline const QString jobType = QStringLiteral("工种");
 inline const QString reason = QStringLiteral("原因");
+inline const QString priceList = QStringLiteral("工价");
 inline const QString carryOver = QStringLiteral("借支结转");
 inline const QString close = QStringLiteral("结账");
 inline const QString reopen = QStringLiteral("反结账");

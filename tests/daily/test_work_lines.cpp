@@ -49,6 +49,13 @@ QVector<PriceListRow> rowsOf(const PriceList& list) {
     return rows;
 }
 
+// The last logged change of this field as "old -> new".
+QString logged(Database& db, const QString& field) {
+    Query q = db.query(QStringLiteral("SELECT old_value, new_value FROM change_log WHERE field = ? ORDER BY rowid DESC"),
+                       {field});
+    return q.next() ? q.text(0) + QStringLiteral(" -> ") + q.text(1) : QString();
+}
+
 }  // namespace
 
 class TestWorkLines : public QObject {
@@ -139,6 +146,9 @@ private slots:
         // One line fewer: the row and the lines follow; no line left: the worker keeps no row at all.
         again.sheet().setLines(2, {line(2, 120, 0.5)});
         QVERIFY(again.save());
+        // The log has the lines before and after beside the day row's change.
+        QCOMPARE(logged(f.temp.db(), QStringLiteral("工序明细")),
+                 QStringLiteral("01 领子 × 300 @ 0.35；02 袖子 × 120 @ 0.5 -> 02 袖子 × 120 @ 0.5"));
         QVERIFY(savedDay(f.temp.db(), "2024-03-05").contains("20240305|3|计件(明细)|0|120|60|text"));
         QCOMPARE(savedLines(f.temp.db(), kDay), QStringList{"3|1|2|120|0.5|60"});
         again.sheet().setLines(2, {});
@@ -353,6 +363,8 @@ private slots:
         rows.push_back({PriceItem{0, QStringLiteral("04"), QStringLiteral("帽子"), 0, false, {}},
                         QStringLiteral("2"), QDate(2024, 3, 1)});
         savePriceList(f.temp.db(), rows, {}, shown);
+        QCOMPARE(logged(f.temp.db(), QStringLiteral("袖子 单价（2024/4/1起）")), QStringLiteral("0.5 -> 0.55"));
+        QCOMPARE(logged(f.temp.db(), QStringLiteral("新增工序")), QStringLiteral(" -> 04 帽子"));
         shown = PriceList::load(f.temp.db());
         QCOMPARE(shown.find(2)->rates, (QVector<PriceRate>{{QDate(2024, 1, 1), 0.5}, {QDate(2024, 4, 1), 0.55}}));
         QCOMPARE(shown.find(1)->rates, (QVector<PriceRate>{{QDate(2024, 3, 1), 0.35}, {QDate(2024, 3, 8), 0.42}}));

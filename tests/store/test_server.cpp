@@ -511,7 +511,11 @@ private slots:
         servertransfer::importFrom(t.db(), original);
         // The file's log arrives with its own stamps, and the restore itself is its last entry.
         QStringList onServer = everyRow(t.db());
-        const QString restored = onServer.takeLast();
+        qsizetype lastLogged = -1;
+        for (qsizetype i = 0; i < onServer.size(); ++i)
+            if (onServer[i].startsWith(QStringLiteral("change_log|"))) lastLogged = i;
+        QVERIFY(lastLogged >= 0);
+        const QString restored = onServer.takeAt(lastLogged);
         QVERIFY2(restored.startsWith(QStringLiteral("change_log|")) && restored.contains(QStringLiteral("|恢复|")),
                  qPrintable(restored));
         QCOMPARE(onServer, everyRow(file));

@@ -65,10 +65,11 @@ MainWindow::MainWindow(const Location& location, QWidget* parent, bool openElsew
     if (openElsewhere) file_->db().setReadOnlyBecauseOpenElsewhere();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Varelt工资管理 ") + QString::fromLatin1(kAppVersion));
-    // Wide enough for the settlement page's three panes with every column of both lists, 说明 included,
-    // and never beyond the screen it opens on (room kept for the window's frame).
+    // Wide enough for the settlement page's three panes with every column of both lists, 说明 included, and
+    // its button rows with the totals beside them; never beyond the screen it opens on (room kept for the
+    // window's frame).
     const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
-    resize(QSize(1100, 720).boundedTo(room));
+    resize(QSize(1280, 760).boundedTo(room));
 
     staffPage_ = new StaffPage(*this, this);
     dailyPage_ = new DailyPage(*this, this);

@@ -194,7 +194,8 @@ QWidget* SettlePage::buildTotals(QWidget* parent) {
     totalsLabel_ = label(QStringLiteral("合计:"), head);
     totalsLabel_->setObjectName(QStringLiteral("lblHe1"));
     totalsLabel_->setFont(bold);
-    totalsLabel_->setMinimumWidth(40);
+    // Room for a workshop's month, so that the buttons beside it never squeeze the total out of sight.
+    totalsLabel_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("实发合计：123,456.78")));
     row->addWidget(caption);
     row->addWidget(paySheetButton_);
     connect(paySheetButton_, &QPushButton::clicked, this, [this] {

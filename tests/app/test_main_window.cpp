@@ -209,6 +209,10 @@ private slots:
         QVERIFY2(detail->sectionSize(5) >=
                      detail->fontMetrics().horizontalAdvance(QStringLiteral("全勤奖励，三月份加班十二次")),
                  qPrintable(QString::number(detail->sectionSize(5))));
+        // The period's total beside the buttons above the list is shown whole.
+        const QLabel* totals = child<QLabel>(&w, "lblHe1");
+        QVERIFY2(totals->width() >= totals->fontMetrics().horizontalAdvance(QStringLiteral("实发合计：123,456.78")),
+                 qPrintable(QString::number(totals->width())));
     }
 
     void progressBarLiesOverTheStatusBar() {

@@ -112,13 +112,7 @@ QString paySlipTitle(const QDate& first, const QDate& last) {
 QString slipPeriodName(const QDate& first, const QDate& last) {
     if (sameMonth(first, last) && first.day() == 1 && last.day() == last.daysInMonth())
         return QStringLiteral("%1年%2月").arg(first.year()).arg(first.month());
-    return QStringLiteral("%1.%2.%3-%4.%5.%6")
-        .arg(first.year())
-        .arg(first.month())
-        .arg(first.day())
-        .arg(last.year())
-        .arg(last.month())
-        .arg(last.day());
+    return periodText(first, last, QStringLiteral("-"));
 }
 
 namespace {

@@ -15,14 +15,9 @@ std::optional<double> numberOf(const QString& text) {
     return v;
 }
 
-QString periodText(const QDate& first, const QDate& last) {
-    return QStringLiteral("%1.%2.%3——%4.%5.%6")
-        .arg(first.year())
-        .arg(first.month())
-        .arg(first.day())
-        .arg(last.year())
-        .arg(last.month())
-        .arg(last.day());
+QString periodText(const QDate& first, const QDate& last, const QString& separator) {
+    auto date = [](const QDate& d) { return QStringLiteral("%1.%2.%3").arg(d.year()).arg(d.month()).arg(d.day()); };
+    return date(first) + separator + date(last);
 }
 
 double blockHeight(const RowBlock& row) {

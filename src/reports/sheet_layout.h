@@ -13,8 +13,8 @@
 // line boundaries when a single row is taller than a whole page, page breaks, frames and the grid.
 namespace report {
 
-// "Y.M.D——Y.M.D": numbers without leading zeros, two em dashes between the dates.
-QString periodText(const QDate& first, const QDate& last);
+// "Y.M.D——Y.M.D": numbers without leading zeros, two em dashes (or the given separator) between the dates.
+QString periodText(const QDate& first, const QDate& last, const QString& separator = QStringLiteral("——"));
 
 // A text of the lists read as a number: plain decimal notation only (what the lists write); anything
 // else, and an empty text, is none.

@@ -191,10 +191,11 @@ int handleChildMode(int argc, char** argv) {
         waitForParent();
         return 0;
     }
-    if (mode == "--open-limited" && argc > 3) {
-        // A disk that fills up after the given number of bytes: a write past it fails like ENOSPC.
+    if ((mode == "--open-limited" || mode == "--open-killed-past") && argc > 3) {
+        // A disk that fills up after the given number of bytes: a write past it fails like ENOSPC. Or,
+        // killed past: the process dies in that write, as at a power cut, whatever it was half-way through.
         QCoreApplication app(argc, argv);
-        std::signal(SIGXFSZ, SIG_IGN);
+        if (mode == "--open-limited") std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(std::atoll(argv[3])), rlim_t(std::atoll(argv[3]))};
         setrlimit(RLIMIT_FSIZE, &limit);
         Database db(QString::fromLocal8Bit(path));

@@ -14,6 +14,8 @@
 #include "store/file/file_check.h"
 #include "store/file/instance_lock.h"
 #include "store/file/leftovers.h"
+#include "store/engine.h"
+#include "store/location.h"
 #include "store_fixture.h"
 
 namespace {
@@ -242,6 +244,62 @@ private slots:
         }
         QCOMPARE(fixture::digest(path), older);
         QCOMPARE(fixture::folderListing(dir.path()).size(), 1);
+    }
+
+    // A start killed while it upgrades an older file: in the copy it keeps first, or while the upgrade's
+    // commit writes the file in place. What any reader finds after the kill is the older file to the
+    // byte (the engine's journal puts back what the commit had written), and the next start upgrades it.
+    void olderFileKilledHalfWayThroughItsUpgradeIsOldOrNew_data() {
+        QTest::addColumn<double>("limitOfSize");  // where the kill comes, as a share of the older file's size
+        QTest::newRow("in the kept copy") << 0.5;
+        QTest::newRow("in the commit") << 1.02;
+    }
+    void olderFileKilledHalfWayThroughItsUpgradeIsOldOrNew() {
+        QFETCH(double, limitOfSize);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path, 20000);
+        QStringList older{QStringLiteral("DROP INDEX salary_by_day_work")};
+        for (const QString& table : kBeforeFormerWorkers) older << QStringLiteral("DROP TABLE %1").arg(table);
+        // As an older build left it: no free pages that the new tables could take without growing the file.
+        older << QStringLiteral("VACUUM");
+        fixture::runSql(path, older);
+        const QByteArray olderDigest = fixture::digest(path);
+        const qint64 size = QFileInfo(path).size();
+
+        QProcess child;
+        QVERIFY(fixture::startChild(child, {QStringLiteral("--open-killed-past"), path,
+                                            QString::number(qint64(double(size) * limitOfSize))}));
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        if (limitOfSize > 1)
+            QVERIFY2(QFileInfo::exists(path + QStringLiteral("-journal")), "killed before the commit wrote");
+
+        // Any reader of the file (here a plain connection, which finishes what the journal says) finds
+        // the older file, never some of its new tables.
+        fixture::runSql(path, {QStringLiteral("SELECT count(*) FROM worker")});
+        QCOMPARE(fixture::digest(path), olderDigest);
+
+        {
+            // The next start, as the program makes it.
+            const StartClaim claim = Location(path).engine()->claimAtStart();
+            Database db(path);
+            db.open();
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM worker")).toInt(), 10);
+        }
+        for (const QString& table : kBeforeFormerWorkers) QVERIFY2(hasTable(path, table), qPrintable(table));
+        QVERIFY(hasTable(path, QStringLiteral("salary_by_day_work"), QStringLiteral("index")));
+        QVERIFY(filecheck::problem(path).isEmpty());
+        // Nothing the killed start was making is left; each copy kept before an upgrade is the older file
+        // (a start killed after its copy was made leaves that one beside the next start's).
+        QDir folder(dir.path());
+        const QStringList kept = folder.entryList({QStringLiteral("db-before-upgrade*.gzbk")}, QDir::Files);
+        QCOMPARE(kept.size(), limitOfSize > 1 ? 2 : 1);
+        for (const QString& copy : kept) QCOMPARE(fixture::digest(folder.filePath(copy)), olderDigest);
+        QStringList all = folder.entryList(QDir::Files | QDir::Hidden);
+        all.removeAll(QFileInfo(InstanceLock::lockPathFor(path)).fileName());  // the next start's lock
+        QCOMPARE(all.size(), kept.size() + 1);
     }
 
     void newFileOnAFullDiskIsAllOrNothing_data() {

@@ -41,7 +41,7 @@ bool typesCharacter(const QKeyEvent* e) {
 }  // namespace
 
 RewardDialog::RewardDialog(Shell& shell, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : OverMainDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       shell_(shell) {
     setObjectName(QStringLiteral("FormJK"));
     setModal(false);
@@ -179,17 +179,10 @@ void RewardDialog::keepReasons() {
 }
 
 void RewardDialog::showCentred() {
-    // Disabling the main window disables this child window too; it is enabled again on its own so only
-    // the main window stays out of reach.
-    QWidget* main = parentWidget();
-    if (main) main->setEnabled(false);
-    setEnabled(true);
-    if (main)
+    if (const QWidget* main = parentWidget())
         move(main->frameGeometry().center() -
              QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-    show();
-    raise();
-    activateWindow();
+    showOverMain();
     amountEdit_->setFocus(Qt::OtherFocusReason);
     // Typing replaces the amount shown, as in any box entered anew.
     amountEdit_->selectAll();
@@ -230,10 +223,4 @@ bool RewardDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void RewardDialog::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    // The parent is the main window; asked directly, as this also runs while that window is destroyed.
-    if (QWidget* main = parentWidget()) main->setEnabled(true);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/over_main_dialog.h"
 #include <QVector>
 
 #include "bonus/reward_records.h"
@@ -15,7 +15,7 @@ class Shell;
 // list, or changes the amount, reason and explanation of one record. It is created once and only shown and hidden; while
 // it shows, the main window takes no input. Storing writes through the records model; the payroll file
 // signals the committed change, which is what makes the lists reload.
-class RewardDialog : public QDialog {
+class RewardDialog : public OverMainDialog {
     Q_OBJECT
 public:
     enum class Mode { AddReward, AddPenalty, AddAdvance, Edit };
@@ -40,7 +40,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void showCentred();

@@ -33,7 +33,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 }  // namespace
 
 JobTypeDialog::JobTypeDialog(Shell& shell, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : OverMainDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       shell_(shell) {
     setObjectName(QStringLiteral("FmSetClass"));
     setWindowTitle(QStringLiteral("工种"));
@@ -117,13 +117,7 @@ void JobTypeDialog::openDialog() {
     renameBox_->hide();
     jobTypeTable_->setRowCount(0);
     runCommand(shell_.mainWidget(), [this] { loadList(); });
-    // Disabling the main window disables its child windows too, this one included; it is enabled
-    // again on its own so only the main window stays out of reach.
-    if (QWidget* main = parentWidget()) main->setEnabled(false);
-    setEnabled(true);
-    show();
-    raise();
-    activateWindow();
+    showOverMain();
     jobTypeTable_->setFocus();
 }
 
@@ -277,8 +271,6 @@ bool JobTypeDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void JobTypeDialog::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
+    OverMainDialog::hideEvent(event);
     renameBox_->hide();
-    // The parent is the main window; asked directly, as this also runs while that window is destroyed.
-    if (QWidget* main = parentWidget()) main->setEnabled(true);
 }

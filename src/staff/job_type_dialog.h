@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/over_main_dialog.h"
 #include <QPersistentModelIndex>
 #include <QVector>
 
@@ -15,7 +15,7 @@ class Shell;
 
 // The job-type dialog: add, delete and rename job types in its list; OK writes the whole list at
 // once, Cancel forgets it. The main window is disabled while it shows.
-class JobTypeDialog : public QDialog {
+class JobTypeDialog : public OverMainDialog {
     Q_OBJECT
 public:
     enum Role { ClassIdRole = Qt::UserRole };  // on the "序号" cell: class_id as text, none for a new row

@@ -28,7 +28,7 @@ QString ratesText(const PriceItem& item) {
 
 }  // namespace
 
-PriceListDialog::PriceListDialog(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+PriceListDialog::PriceListDialog(Shell& shell, QWidget* parent) : OverMainDialog(parent), shell_(shell) {
     setObjectName(QStringLiteral("frmPrices"));
     setWindowTitle(QStringLiteral("工价设置"));
     setWindowFlag(Qt::Window);
@@ -86,11 +86,7 @@ void PriceListDialog::openDialog(const QDate& from) {
     removed_.clear();
     table_->setRowCount(0);
     runCommand(shell_.mainWidget(), [this] { loadList(); });
-    if (QWidget* main = parentWidget()) main->setEnabled(false);
-    setEnabled(true);
-    show();
-    raise();
-    activateWindow();
+    showOverMain();
     table_->setFocus();
 }
 
@@ -179,9 +175,4 @@ void PriceListDialog::save() {
     }
     if (!runCommand(this, [&] { savePriceList(shell_.db(), list, removed_, shown_); })) return;
     accept();
-}
-
-void PriceListDialog::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (QWidget* main = parentWidget()) main->setEnabled(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
+#include "ui/over_main_dialog.h"
 #include <QVector>
 
 #include "staff/price_list.h"
@@ -13,7 +13,7 @@ class Shell;
 // 工价设置: the price list's items with the price each has from a day on. A price typed with another
 // start day begins then and leaves the earlier days their price; an item in use is retired (停用),
 // never deleted with its lines. OK writes the whole list at once, Cancel forgets it.
-class PriceListDialog : public QDialog {
+class PriceListDialog : public OverMainDialog {
     Q_OBJECT
 public:
     enum Column { ColCode, ColName, ColClass, ColPrice, ColFrom, ColRetired, ColumnCount };
@@ -30,9 +30,6 @@ public:
     QTableWidget* table() const { return table_; }
     // The list as it stands.
     QVector<PriceListRow> rows() const;
-
-protected:
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void loadList();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QUuid>
 
 #include "app/connection_dialog.h"
@@ -76,7 +77,24 @@ void MainWindow::keepAutomaticBackup(bool atExit) {
     BusyCursor busy;
     const QString said = autobackup::run(maintenance_->model(), file_->path(),
                                          atExit ? autobackup::Occasion::Exit : autobackup::Occasion::Start);
-    if (!said.isEmpty()) setStatusText(said);
+    // The window that could say why an exit's copy failed is closing: the next start on the same file
+    // says it instead.
+    QSettings settings;
+    const QString key = QStringLiteral("autobackup/failedAtExit");
+    if (atExit) {
+        if (said.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, QStringList{file_->path(), said});
+        if (!said.isEmpty()) setStatusText(said);
+        return;
+    }
+    const QStringList earlier = settings.value(key).toStringList();
+    settings.remove(key);
+    QStringList shown;
+    if (earlier.size() == 2 && earlier[0] == file_->path()) shown << QStringLiteral("上次退出时") + earlier[1];
+    if (!said.isEmpty()) shown << said;
+    if (!shown.isEmpty()) setStatusText(shown.join(QLatin1Char(' ')));
 }
 
 void MainWindow::chooseConnection() {

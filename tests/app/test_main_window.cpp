@@ -343,21 +343,32 @@ private slots:
         QVERIFY2(sp.problems().isEmpty(), qPrintable(sp.problems()));
     }
 
-    // The automatic backup at exit meets a full disk: the window closes all the same, and the status bar
-    // says why no copy was made.
+    // The automatic backup at exit meets a full disk: the window closes all the same, and the next start
+    // says why no copy was made (the closing window's status bar is gone with it).
     void anExitOnAFullDiskClosesAndSaysWhy() {
         ScriptedPrompts sp;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
-        MainWindow w(path);
-        QVERIFY(showOnDayFixture(w));
         {
-            maintfixture::FileSizeLimit full(rlim_t(QFileInfo(path).size() / 2));
-            QVERIFY(w.close());
+            MainWindow w(path);
+            QVERIFY(showOnDayFixture(w));
+            {
+                maintfixture::FileSizeLimit full(rlim_t(QFileInfo(path).size() / 2));
+                QVERIFY(w.close());
+            }
+            QVERIFY(!w.isVisible());
+            QVERIFY2(w.statusText().startsWith(QStringLiteral("自动备份没有完成")), qPrintable(w.statusText()));
         }
-        QVERIFY(!w.isVisible());
-        QVERIFY2(w.statusText().startsWith(QStringLiteral("自动备份没有完成")), qPrintable(w.statusText()));
-        QVERIFY2(w.statusText().contains(QStringLiteral("下次退出程序时会再试")), qPrintable(w.statusText()));
+        {
+            MainWindow next(path);
+            QVERIFY2(next.statusText().startsWith(QStringLiteral("上次退出时自动备份没有完成")),
+                     qPrintable(next.statusText()));
+            QVERIFY2(next.statusText().contains(QStringLiteral("下次退出程序时会再试")), qPrintable(next.statusText()));
+            QVERIFY(next.close());
+        }
+        // Said once: the exit above made its copy.
+        MainWindow third(path);
+        QVERIFY2(!third.statusText().contains(QStringLiteral("自动备份")), qPrintable(third.statusText()));
     }
 
     // A second window on the same file answered 是 to opening read-only: it offers no write and leaves the

@@ -11,6 +11,8 @@
 #include "bench.h"
 #include "daily/daily_page.h"
 #include "daily/day_document.h"
+#include "store/change_log.h"
+#include "store/database.h"
 
 namespace {
 
@@ -75,21 +77,47 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
 // Every worker of the roster gets a new row: the most a save can write. The server keeps what the last
 // run there saved, so each run types workloads other than that place's last run: the file and the server
 // take turns, so the count is kept per place.
+double saveFullDay(const QString& db, QHash<QString, int>& runs) {
+    const int run = ++runs[db];
+    Ready r(db);
+    r.w.showDailyPage();
+    QApplication::processEvents();
+    DayDocument day(r.w.db());
+    day.load(kDay.date());
+    DaySheet& sheet = day.sheet();
+    for (int k = 0; k < sheet.workerNum(); ++k)
+        sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"),
+                         QString::number(k % 40 + 1 + run % 2 * 50), QString()});
+    return timeIt([&] { day.save(); });
+}
+
 BenchRegistrar save(
     "daily: save a full day (every worker)",
     [](const QString& db) {
         static QHash<QString, int> runs;
-        const int run = ++runs[db];
-        Ready r(db);
-        r.w.showDailyPage();
-        QApplication::processEvents();
-        DayDocument day(r.w.db());
-        day.load(kDay.date());
-        DaySheet& sheet = day.sheet();
-        for (int k = 0; k < sheet.workerNum(); ++k)
-            sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"),
-                             QString::number(k % 40 + 1 + run % 2 * 50), QString()});
-        return timeIt([&] { day.save(); });
+        return saveFullDay(db, runs);
+    },
+    true);
+
+// The same save with the change log's write left out: what the log costs the save.
+BenchRegistrar saveUnlogged(
+    "daily: save a full day, change log left out",
+    [](const QString& db) {
+        static QHash<QString, int> runs;
+        changelog::skipWritesForBenchmark(true);
+        const double seconds = saveFullDay(db, runs);
+        changelog::skipWritesForBenchmark(false);
+        return seconds;
+    },
+    true);
+
+// 操作日志 filtered by one worker, as the window lists it (its first thousand rows).
+BenchRegistrar logByWorker(
+    "log: filter by worker",
+    [](const QString& db) {
+        const auto opened = openBenchDatabase(db);
+        const int worker = opened->scalar(QStringLiteral("SELECT max(id) FROM worker")).toInt();
+        return timeIt([&] { changelog::read(*opened, {{}, {}, worker, {}}, 1001); });
     },
     true);
 

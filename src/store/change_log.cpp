@@ -16,8 +16,16 @@ QString valueText(const std::optional<double>& value) {
     return value ? texts::generalNumber(*value) : QString();
 }
 
+namespace {
+bool skipped = false;
+}  // namespace
+
+void skipWritesForBenchmark(bool skip) {
+    skipped = skip;
+}
+
 void write(Database& db, const QVector<Entry>& entries) {
-    if (entries.isEmpty()) return;
+    if (entries.isEmpty() || skipped) return;
     const QString at = AppClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString who = db.engine().actor();
     // Bound text must never be a null QString: it would be stored as NULL in a NOT NULL column.

@@ -49,6 +49,9 @@ struct Entry {
 void write(Database& db, const QVector<Entry>& entries);
 inline void write(Database& db, const Entry& entry) { write(db, QVector<Entry>{entry}); }
 
+// For the benchmark alone, which times a save with and without its log: write() then adds nothing.
+void skipWritesForBenchmark(bool skip);
+
 // A value as the log keeps it: a number in its shortest text, an absent one empty.
 QString valueText(const std::optional<double>& value);
 

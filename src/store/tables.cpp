@@ -184,6 +184,9 @@ const std::vector<Index>& indexes() {
         // The charts add up everyone's rows of a period by day, billing method and job type. With every
         // column they read in the index, ten years are one pass along it instead of a row lookup each.
         {"salary_by_day_work", "salary", {"day", "unt", "id", "worknum", "salary_day"}, 3},
+        // 操作日志 filtered by worker reads his entries newest first along this, instead of the whole
+        // log (1.4 million rows over ten years of 500 workers).
+        {"change_log_by_worker", "change_log", {"id"}, 6, true},
     };
     return declared;
 }
@@ -191,6 +194,13 @@ const std::vector<Index>& indexes() {
 QString createIndex(const Index& index) {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
         .arg(index.name, index.table, index.columns.join(QStringLiteral(", ")));
+}
+
+QString serverCreateIndex(const Index& index) {
+    if (!index.serverEndsWithRowid) return createIndex(index);
+    Index named = index;
+    named.columns << QStringLiteral("rowid");
+    return createIndex(named);
 }
 
 QString fileCreate(const Table& table) {

@@ -54,11 +54,15 @@ struct Index {
     QString table;
     QStringList columns;
     int serverVersion = 1;
+    // The file ends every index entry with the row's id, so equal keys come in the order the rows were
+    // added; on the server the rowid column is named last to keep that order.
+    bool serverEndsWithRowid = false;
 };
 
 const std::vector<Index>& indexes();
-// CREATE INDEX, the same text for both engines (and as the file keeps it in its schema).
+// CREATE INDEX as the file keeps it in its schema, and as the server is told it.
 QString createIndex(const Index& index);
+QString serverCreateIndex(const Index& index);
 
 // CREATE TABLE as each engine is told it.
 QString fileCreate(const Table& table);

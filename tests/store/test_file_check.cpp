@@ -33,6 +33,8 @@ private slots:
             << QString();
         QTest::newRow("before the charts' index")
             << goodFileThen({QStringLiteral("DROP INDEX salary_by_day_work")}) << QString();
+        QTest::newRow("before the log's index by worker")
+            << goodFileThen({QStringLiteral("DROP INDEX change_log_by_worker")}) << QString();
         QTest::newRow("engine statistics") << goodFileThen({QStringLiteral("ANALYZE")}) << QString();
         QTest::newRow("zero bytes") << Maker([](const QString& p) { fixture::writeBytes(p, {}); })
                                     << QStringLiteral("0 字节");

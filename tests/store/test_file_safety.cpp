@@ -49,8 +49,8 @@ const QStringList kBeforeFormerWorkers = QStringList{QStringLiteral("worker_left
 
 void makeOlderFile(const QString& path, const QStringList& lacking = kBeforeFormerWorkers) {
     fixture::makeGoodFile(path, 200);
-    // Every earlier build also lacked the index the charts read through.
-    QStringList drops{QStringLiteral("DROP INDEX salary_by_day_work")};
+    // Every earlier build also lacked the index the charts read through and the log's by worker.
+    QStringList drops{QStringLiteral("DROP INDEX salary_by_day_work"), QStringLiteral("DROP INDEX change_log_by_worker")};
     for (const QString& table : lacking) drops << QStringLiteral("DROP TABLE %1").arg(table);
     fixture::runSql(path, drops);
 }
@@ -215,6 +215,7 @@ private slots:
         QCOMPARE(fixture::digest(copy), older);
         for (const QString& table : kBeforeFormerWorkers) QVERIFY2(hasTable(path, table), qPrintable(table));
         QVERIFY(hasTable(path, QStringLiteral("salary_by_day_work"), QStringLiteral("index")));
+        QVERIFY(hasTable(path, QStringLiteral("change_log_by_worker"), QStringLiteral("index")));
         QVERIFY(filecheck::problem(path).isEmpty());
         // A current file is opened as it is, with no second copy.
         Database again(path);

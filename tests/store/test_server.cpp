@@ -236,17 +236,17 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT version FROM payroll_version")).toInt(), serverschema::kVersion);
         QCOMPARE(db.scalar(QStringLiteral("SELECT expn FROM JK")).toString(), QStringLiteral("全勤"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes"
-                                          " WHERE indexname = 'salary_by_day_work'"))
+                                          " WHERE indexname IN ('salary_by_day_work', 'change_log_by_worker')"))
                      .toInt(),
-                 1);
+                 2);
         db.exec(QStringLiteral("INSERT INTO advance VALUES (1, 1, 500, '2024-02-03', '')"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM payroll_version")).toInt(), 1);
         // The log came with its guards.
         QVERIFY(refusal([&] { db.exec(QStringLiteral("TRUNCATE change_log")); }).contains(QStringLiteral("权限")));
     }
 
-    // A database of the build before work lines (version 4) gains their tables at the first connect and
-    // keeps every row.
+    // A database of the build before work lines (version 4) gains their tables and the log's index by
+    // worker at the first connect and keeps every row.
     void aDatabaseWithoutWorkLinesGainsTheirTables() {
         ServerDb server;
         {
@@ -256,6 +256,7 @@ private slots:
         }
         TempDb::runAsAdmin(server.name, {QStringLiteral("DROP TABLE work_line"), QStringLiteral("DROP TABLE price_rate"),
                                          QStringLiteral("DROP TABLE price_item"),
+                                         QStringLiteral("DROP INDEX change_log_by_worker"),
                                          QStringLiteral("UPDATE payroll_version SET version = 4")});
         Database db(server.address());
         db.open();
@@ -263,6 +264,10 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM advance")).toInt(), 1);
         db.exec(QStringLiteral("INSERT INTO work_line VALUES ('2024-02-03', 1, 1, 1, 2, 0.5, 1)"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM work_line WHERE day = '2024-02-03'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'change_log_by_worker'"))
+                     .toString()
+                     .section(QLatin1Char('('), 1),
+                 QStringLiteral("id, rowid)"));
     }
 
     void anEmptyDatabaseNeedsAUserAllowedToSetItUp() {
@@ -432,6 +437,80 @@ private slots:
                                    " AND column_name <> 'rowid' ORDER BY table_name, ordinal_position"));
         QCOMPARE(onServer, onFile);
         QCOMPARE(onFile.size(), int(schema::tables().size()));
+    }
+
+    // A day save and the log write their rows in one go: on the server as one array per column. Texts
+    // that mean something inside such an array, an empty text beside a null, and doubles that differ in
+    // the last binary digit arrive on both engines exactly as they were given, in their order.
+    void rowsWrittenTogetherArriveExactlyOnBothEngines() {
+        QTemporaryDir dir;
+        Database file(dir.filePath(QStringLiteral("db.mdb")));
+        file.open();
+        TempDb t;
+        const QStringList texts{QStringLiteral("a\"b"), QStringLiteral("C:\\新建\\"), QStringLiteral("{1,2}"),
+                                QStringLiteral("NULL"), QString(QLatin1String("")), QStringLiteral(" 前后 "),
+                                QStringLiteral("两行\n'单引号'")};
+        RowWrite log{QStringLiteral("change_log"),
+                     {QStringLiteral("kind"), QStringLiteral("id"), QStringLiteral("day"), QStringLiteral("field"),
+                      QStringLiteral("old_value"), QStringLiteral("new_value")},
+                     {},
+                     {}};
+        for (int i = 0; i < texts.size(); ++i)
+            log.rows.append({QStringLiteral("测试"), i % 2 ? QVariant(i) : QVariant(),
+                             i % 3 ? QVariant(QStringLiteral("2026-12-0%1").arg(i + 1)) : QVariant(), texts[i],
+                             texts[(i + 1) % texts.size()], QString(QLatin1String(""))});
+        const QList<double> amounts{0.1 + 0.2, 1e-7, 123456789.125, -0.5, 2.675};
+        RowWrite salary{QStringLiteral("salary"),
+                        {QStringLiteral("ord"), QStringLiteral("id"), QStringLiteral("unt"),
+                         QStringLiteral("salary_unt"), QStringLiteral("worknum"), QStringLiteral("salary_day"),
+                         QStringLiteral("day")},
+                        {},
+                        {}};
+        for (int i = 0; i < amounts.size(); ++i)
+            salary.rows.append({20261201, i + 1, texts[i], amounts[i], amounts[(i + 1) % amounts.size()], 0.0,
+                                QStringLiteral("2026-12-01")});
+        RowWrite update{QStringLiteral("salary"),
+                        {QStringLiteral("unt"), QStringLiteral("salary_day"), QStringLiteral("rowid")},
+                        QStringLiteral("rowid"),
+                        {}};
+        auto read = [](Database& db, const QString& sql) {
+            QStringList out;
+            Query q = db.query(sql);
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < 6; ++c) {
+                    const QVariant v = q.value(c);
+                    row << (v.isNull() ? QStringLiteral("<null>")
+                            : v.typeId() == QMetaType::Double
+                                ? QString::number(v.toDouble(), 'g', 17)
+                                : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+                }
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QList<QStringList> results;
+        for (Database* db : {&file, &t.db()}) {
+            db->transaction([&] {
+                db->writeRows(log);
+                db->writeRows(salary);
+                update.rows.clear();
+                Query q = db->query(QStringLiteral("SELECT rowid FROM salary ORDER BY rowid"));
+                for (int i = 0; q.next(); ++i)
+                    update.rows.append({texts[texts.size() - 1 - i], amounts[i] * 3, q.value(0)});
+                db->writeRows(update);
+                db->note(RecordsChange::of({1}, QStringLiteral("2026-12-01")));
+            });
+            results << read(*db, QStringLiteral("SELECT kind, id, day, field, old_value, new_value FROM change_log"
+                                                 " WHERE kind = '测试' ORDER BY rowid")) +
+                           read(*db, QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day, day FROM salary"
+                                                    " ORDER BY rowid"));
+        }
+        QCOMPARE(results[1], results[0]);
+        QCOMPARE(results[0].size(), int(texts.size() + amounts.size()));
+        const QString first = QStringLiteral("1|") + texts[6] +
+                              QStringLiteral("|0.30000000000000004|9.9999999999999995e-08|0.90000000000000013|2026-12-01");
+        QVERIFY2(results[0].contains(first), qPrintable(results[0].join(QLatin1Char('\n'))));
     }
 
     void aConflictIsRetriedAFewTimesThenReported() {

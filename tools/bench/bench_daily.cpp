@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
-#include <QHash>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include "bench.h"
 #include "daily/daily_page.h"
 #include "daily/day_document.h"
+#include "store/change_log.h"
+#include "store/database.h"
 
 namespace {
 
@@ -72,24 +73,79 @@ BenchRegistrar saveOne("daily: save a day with one row changed", [](const QStrin
     return timeIt([&] { day.save(); });
 });
 
-// Every worker of the roster gets a new row: the most a save can write. The server keeps what the last
-// run there saved, so each run types workloads other than that place's last run: the file and the server
-// take turns, so the count is kept per place.
+// Every worker of the roster gets a new row of `day`: the most a save can write. The server keeps what
+// the last run there saved, by this program or an earlier one, so the workloads typed are the other of
+// two sets than the one the day holds.
+void typeFullDay(DayDocument& doc, const QDate& day) {
+    doc.load(day);
+    DaySheet& sheet = doc.sheet();
+    const int offset = sheet.day(0).workload == Amount(51) ? 0 : 50;
+    for (int k = 0; k < sheet.workerNum(); ++k)
+        sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"), QString::number(k % 40 + 1 + offset),
+                         QString()});
+}
+
+// The full-day save, timed.
+// `warmed`: the session saved a full day before, untimed, as the bookkeeper's program has by its second
+// save: a server's new session first fills its caches of the tables, statements and the log's stamp,
+// which is paid once per start, not per day.
+double saveFullDay(const QString& db, bool warmed) {
+    Ready r(db);
+    r.w.showDailyPage();
+    QApplication::processEvents();
+    if (warmed) {
+        DayDocument before(r.w.db());
+        typeFullDay(before, kDay.date().addDays(-2));
+        before.save();
+    }
+    DayDocument day(r.w.db());
+    typeFullDay(day, kDay.date());
+    return timeIt([&] { day.save(); });
+}
+
+// The same save with the change log's write left out: what the log costs the save.
+double saveFullDayUnlogged(const QString& db, bool warmed) {
+    changelog::skipWritesForBenchmark(true);
+    const double seconds = saveFullDay(db, warmed);
+    changelog::skipWritesForBenchmark(false);
+    return seconds;
+}
+
 BenchRegistrar save(
     "daily: save a full day (every worker)",
     [](const QString& db) {
-        static QHash<QString, int> runs;
-        const int run = ++runs[db];
-        Ready r(db);
-        r.w.showDailyPage();
-        QApplication::processEvents();
-        DayDocument day(r.w.db());
-        day.load(kDay.date());
-        DaySheet& sheet = day.sheet();
-        for (int k = 0; k < sheet.workerNum(); ++k)
-            sheet.commit(k, {QStringLiteral("计件"), QStringLiteral("1.5"),
-                             QString::number(k % 40 + 1 + run % 2 * 50), QString()});
-        return timeIt([&] { day.save(); });
+        return saveFullDay(db, false);
+    },
+    true);
+
+BenchRegistrar saveUnlogged(
+    "daily: save a full day, change log left out",
+    [](const QString& db) {
+        return saveFullDayUnlogged(db, false);
+    },
+    true);
+
+BenchRegistrar saveWarmed(
+    "daily: save a full day, second of the session",
+    [](const QString& db) {
+        return saveFullDay(db, true);
+    },
+    true);
+
+BenchRegistrar saveWarmedUnlogged(
+    "daily: save a full day, second of the session, change log left out",
+    [](const QString& db) {
+        return saveFullDayUnlogged(db, true);
+    },
+    true);
+
+// 操作日志 filtered by one worker, as the window lists it (its first thousand rows).
+BenchRegistrar logByWorker(
+    "log: filter by worker",
+    [](const QString& db) {
+        const auto opened = openBenchDatabase(db);
+        const int worker = opened->scalar(QStringLiteral("SELECT max(id) FROM worker")).toInt();
+        return timeIt([&] { changelog::read(*opened, {{}, {}, worker, {}}, 1001); });
     },
     true);
 

@@ -68,16 +68,35 @@ BenchRegistrar enterLines("lines: enter the page, 3 lines for every worker", [](
 });
 
 // Every worker's three lines written anew, as the full-day save writes every worker's one row.
+// `warmed`: the session saved a day of lines before, untimed, as in the full-day save of that name.
+double saveLinesDay(const QString& location, QHash<QString, int>& runs, bool warmed) {
+    const int run = ++runs[location];
+    const auto db = openBenchDatabase(location);
+    if (warmed) {
+        DayDocument before(*db);
+        before.load(kDay.addDays(-2));
+        typeLines(before, run * 31);
+        before.save();
+    }
+    DayDocument day(*db);
+    day.load(kDay);
+    typeLines(day, run * 31);
+    return timeIt([&] { day.save(); });
+}
+
 BenchRegistrar saveLines(
     "lines: save a full day, 3 lines for every worker",
     [](const QString& location) {
         static QHash<QString, int> runs;
-        const int run = ++runs[location];
-        const auto db = openBenchDatabase(location);
-        DayDocument day(*db);
-        day.load(kDay);
-        typeLines(day, run * 31);
-        return timeIt([&] { day.save(); });
+        return saveLinesDay(location, runs, false);
+    },
+    true);
+
+BenchRegistrar saveLinesWarmed(
+    "lines: save a full day, 3 lines for every worker, second of the session",
+    [](const QString& location) {
+        static QHash<QString, int> runs;
+        return saveLinesDay(location, runs, true);
     },
     true);
 

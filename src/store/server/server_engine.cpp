@@ -4,9 +4,6 @@
 #include "store/server/server_engine.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -195,33 +192,72 @@ void ServerEngine::waitBeforeAttempt(int attempt) const {
     QThread::msleep(20 * (attempt - 1) + QRandomGenerator::global()->bounded(20));
 }
 
+namespace {
+
+// One column of the rows as an array literal the server reads in one piece: numbers as the shortest text
+// that reads back to the same double, which the server parses exactly; NULL bare; everything else quoted
+// with its quotes and backslashes escaped, so an empty text stays apart from NULL.
+QString arrayText(const QVector<QVariantList>& rows, int column) {
+    QString out;
+    out.reserve(rows.size() * 12 + 2);
+    out += QLatin1Char('{');
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r) out += QLatin1Char(',');
+        const QVariant v = rows[r].value(column);
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr: out += QLatin1String("NULL"); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: out += QString::number(v.toLongLong()); break;
+        case QMetaType::Bool: out += v.toBool() ? QLatin1String("1") : QLatin1String("0"); break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (v.isNull())
+                out += QLatin1String("NULL");
+            else
+                out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        default: {
+            out += QLatin1Char('"');
+            const QString text = v.toString();
+            for (const QChar c : text) {
+                if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+                out += c;
+            }
+            out += QLatin1Char('"');
+        }
+        }
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
+}  // namespace
+
 void ServerEngine::writeRows(Database& db, const RowWrite& write) const {
     if (write.rows.isEmpty()) return;
-    // A statement per row would cost a round trip each: the rows go as one JSON text that the server
-    // reads as a table r. It reads the numbers with its own exact parser, so a double arrives as the
-    // shortest text that reads back to it.
-    QJsonArray rows;
-    for (const QVariantList& row : write.rows) {
-        QJsonObject o;
-        for (int c = 0; c < write.columns.size(); ++c)
-            o.insert(write.columns[c], QJsonValue::fromVariant(row.value(c)));
-        o.insert(QStringLiteral("n"), int(rows.size()));
-        rows.append(o);
+    // A statement per row would cost a round trip each, and a JSON text of objects parses every row's
+    // column names again on both sides: each column goes as one array, and the server reads them side by
+    // side as a table r, in the rows' order.
+    QStringList arrays, names, fromR;
+    QVariantList binds;
+    for (int c = 0; c < write.columns.size(); ++c) {
+        const QString& name = write.columns[c];
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(tables::serverType(write.table, name));
+        names << name;
+        fromR << QStringLiteral("r.") + name;
+        binds << arrayText(write.rows, c);
     }
-    QStringList typed{QStringLiteral("n integer")}, names;
-    for (const QString& c : write.columns) {
-        typed << c + QLatin1Char(' ') + tables::serverType(write.table, c);
-        names << c;
-    }
-    const QString from =
-        QStringLiteral("json_to_recordset(CAST(? AS json)) AS r(%1)").arg(typed.join(QStringLiteral(", ")));
-    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    const QString from = QStringLiteral("unnest(%1) WITH ORDINALITY AS r(%2, n)")
+                             .arg(arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
     if (write.key.isEmpty()) {
-        QStringList fromR;
-        for (const QString& n : names) fromR << QStringLiteral("r.") + n;
         db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY r.n")
                     .arg(write.table, names.join(QStringLiteral(", ")), fromR.join(QStringLiteral(", ")), from),
-                {json});
+                binds);
         return;
     }
     QStringList sets;
@@ -229,7 +265,7 @@ void ServerEngine::writeRows(Database& db, const RowWrite& write) const {
         if (n != write.key) sets << QStringLiteral("%1 = r.%1").arg(n);
     db.exec(QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %1.%4 = r.%4")
                 .arg(write.table, sets.join(QStringLiteral(", ")), from, write.key),
-            {json});
+            binds);
 }
 
 qint64 ServerEngine::rowsWritten(Database& db) const {

@@ -26,7 +26,7 @@ const std::vector<VersionStep>& versionSteps() {
         {2,
          {QStringLiteral("advance"), QStringLiteral("reason"), QStringLiteral("jk_reason")},
          {QString::fromLatin1(kAdvanceIndex)}},
-        // Version 3 added the charts' index alone (tables::indexes()).
+        // Versions 3 and 6 added an index alone each (tables::indexes()): the charts', the log's by worker.
         {4, {QStringLiteral("closing"), QStringLiteral("change_log")}, {}},
         {5,
          {QStringLiteral("price_item"), QStringLiteral("price_rate"), QStringLiteral("work_line")},
@@ -83,7 +83,7 @@ QStringList createStatements() {
     QStringList out;
     for (const tables::Table& t : tables::all()) out << tables::serverCreate(t);
     for (const char* sql : kAfterTables) out << QString::fromLatin1(sql);
-    for (const tables::Index& index : tables::indexes()) out << tables::createIndex(index);
+    for (const tables::Index& index : tables::indexes()) out << tables::serverCreateIndex(index);
     for (const char* sql : kChangeLogGuards) out << QString::fromUtf8(sql);
     out << QStringLiteral("INSERT INTO payroll_version VALUES (%1)").arg(kVersion);
     return out;
@@ -103,7 +103,9 @@ QStringList upgradeStatements(int fromVersion) {
             out << QString(index).replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS "));
     }
     for (const tables::Index& index : tables::indexes())
-        if (index.serverVersion > fromVersion) out << tables::createIndex(index);
+        if (index.serverVersion > fromVersion)
+            out << tables::serverCreateIndex(index).replace(QLatin1String("CREATE INDEX "),
+                                                            QLatin1String("CREATE INDEX IF NOT EXISTS "));
     if (fromVersion < 4)
         for (const char* sql : kChangeLogGuards) out << QString::fromUtf8(sql);
     out << QStringLiteral("UPDATE payroll_version SET version = %1").arg(kVersion);

@@ -12,7 +12,7 @@
 // the same indexes, and a version the program checks at connect.
 namespace serverschema {
 
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 // Taken while the tables of an empty database are made, so that two clerks starting at once make them
 // once. Writers take turns on a table lock instead (it needs the right to write).

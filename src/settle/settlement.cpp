@@ -176,12 +176,17 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 
     {
         // A monthly wage is paid once a month; more than one in a month is most often a day copied or
-        // typed twice. The period's monthly rows are few: read them and count per worker and month. They
-        // are found through the method's index (day || '' keeps the engines off the day index, which
-        // would read every row of the period).
+        // typed twice. The period's monthly rows are few: read them and count per worker and month.
+        // For a period of up to a quarter they are found along the day index, which holds the method
+        // and the amount, so no row is looked up; for a longer one through the method's index, which
+        // holds every monthly row of the file but reads fewer than the period's rows (day || '' keeps
+        // the engines off the day index). On ten years of 500 workers: a month 7 ms against 47 ms, a
+        // year 51 ms against 123 ms.
         QHash<int, QHash<QString, int>> monthly;
-        Query q = db.keptQuery(QStringLiteral("SELECT id, day FROM salary WHERE day || '' >= ? AND day || '' <= ?"
-                                              " AND unt = ? AND salary_day <> 0"),
+        const QString dayColumn = first.daysTo(last) <= 92 ? QStringLiteral("day") : QStringLiteral("day || ''");
+        Query q = db.keptQuery(QStringLiteral("SELECT id, day FROM salary WHERE %1 >= ? AND %1 <= ?"
+                                              " AND unt = ? AND salary_day <> 0")
+                                   .arg(dayColumn),
                                {binds[0], binds[1], QStringLiteral("月固定工资")});
         while (q.next()) {
             const QDate day = texts::fromEdDate(q.text(1).left(10));

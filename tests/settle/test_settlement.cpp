@@ -214,6 +214,34 @@ private slots:
             QStringLiteral("1|张三||||||\n3|王五（离职）|||5|||5\n实发合计:5.00"));
     }
 
+    // A monthly wage typed twice in a month is named by its month, for a period of a month as for a
+    // year (the two read their rows along different indexes); a wage of 0 and one wage a month are not.
+    void repeatedMonthlyWageIsNamed_data() {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("a month") << kFirst << kLast;
+        QTest::newRow("a year") << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+    }
+    void repeatedMonthlyWageIsNamed() {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        TempDb t;
+        Database& db = t.db();
+        const QString monthly = QStringLiteral("月固定工资");
+        addWorker(db, 1, QStringLiteral("张三"), 0);
+        addWorker(db, 2, QStringLiteral("李四"), 0);
+        addDay(db, 1, QStringLiteral("2024-03-01"), 0, 3000, monthly);
+        addDay(db, 1, QStringLiteral("2024-03-31"), 0, 3000, monthly);
+        addDay(db, 1, QStringLiteral("2024-02-29"), 0, 3000, monthly);
+        addDay(db, 2, QStringLiteral("2024-03-15"), 0, 3000, monthly);
+        addDay(db, 2, QStringLiteral("2024-03-16"), 0, 0, monthly);
+        addDay(db, 2, QStringLiteral("2024-04-15"), 0, 3000, monthly);
+        const Settlement s = settle::loadSettlement(db, allWorkersNode(), first, last);
+        QCOMPARE(s.rows.size(), 2);
+        QCOMPARE(s.rows[0].monthlyWageRepeated, QStringList{QStringLiteral("2024/3")});
+        QCOMPARE(s.rows[1].monthlyWageRepeated, QStringList());
+    }
+
     void nodeChoosesWorkers_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("classId");

@@ -1,4 +1,4 @@
-#include "store/file/file_steps.h"
+#include "store/file_steps.h"
 
 #include <QDir>
 #include <QFile>

@@ -93,13 +93,6 @@ void settleJournal(const QString& db) {
                 .arg(QFileInfo(nonEmpty(journal) ? journal : wal).fileName(), QFileInfo(db).fileName()));
 }
 
-// The whole file, page by page; empty when the engine finds it sound.
-QString quickCheckProblem(const QString& path) {
-    RawFile raw(path, SQLITE_OPEN_READONLY);
-    const QString result = raw.run("PRAGMA quick_check");
-    return result == QLatin1String("ok") ? QString() : result;
-}
-
 // The page check does not compare an index with its table, and the settlement sums through its
 // covering indexes: an index that disagrees with its table would show sums no row holds. A file about
 // to become db.mdb has every index rebuilt from its tables first.
@@ -163,11 +156,14 @@ QByteArray fileStamp(const QString& path) {
 }
 
 // Adds the restore's entry to the change log of the file about to become db.mdb; a backup of a build
-// before the log gets the log's table here, as opening it would give it.
+// before the log gets the log's table here, as opening it would give it. The file is a copy no one
+// else reads, flushed once by the caller afterwards: a write that fails leaves a copy that is thrown
+// away, so the entry is written without a journal and without a flush of its own.
 void logRestore(const QString& path, const QString& source, const QString& actor) {
     raw::Connection copy;
     if (copy.open(path, SQLITE_OPEN_READWRITE) != SQLITE_OK) raw::fail(copy.handle());
-    raw::exec(copy.handle(), QStringLiteral("PRAGMA synchronous=FULL"));
+    raw::exec(copy.handle(), QStringLiteral("PRAGMA journal_mode=OFF"));
+    raw::exec(copy.handle(), QStringLiteral("PRAGMA synchronous=OFF"));
     raw::exec(copy.handle(), QStringLiteral("BEGIN IMMEDIATE"));
     try {
         bool hasLog = false;
@@ -227,10 +223,11 @@ public:
 
     void prepare(const StepHooks& hooks) override {
         if (!withLog_) {
-            // Copied only now that the user has agreed, so no copy waits on disk for the answer.
+            // Copied only now that the user has agreed, so no copy waits on disk for the answer. It is
+            // flushed once, below, with the restore's entry in its log.
             hooks.say(QStringLiteral("正在复制所选的备份文件……"));
             hooks.aside([&] {
-                filesteps::copyDurably(source_, incoming_.path());
+                filesteps::copyUnflushed(source_, incoming_.path());
                 filesteps::copyPermissions(db_, incoming_.path());
             });
         }
@@ -365,26 +362,27 @@ void FileCopies::compact(const StepHooks& hooks) {
         filesteps::removeIfExists(out);
         filesteps::TempFile temp(out);
         hooks.aside([&] {
-            // The copy takes the indexes over entry by entry as they are: while it is written, the
-            // indexes of db.mdb are compared with its tables on the other processor, and only
-            // indexes that disagree are made again from the tables in the copy.
-            filecheck::Whole compared;
-            std::exception_ptr compareFailed;
+            // The copy takes the pages' rows and the indexes over entry by entry as they are: while it
+            // is written, every page of db.mdb is checked and its indexes compared with its tables on
+            // the other processor. A damaged file is not compacted; indexes that disagree are made
+            // again from the tables in the copy.
+            filecheck::Whole checked;
+            std::exception_ptr checkFailed;
             {
-                std::jthread compare([&] {
+                std::jthread check([&] {
                     try {
-                        compared = filecheck::wholeFile(db_, false);
+                        checked = filecheck::wholeFile(db_);
                     } catch (...) {
-                        compareFailed = std::current_exception();
+                        checkFailed = std::current_exception();
                     }
                 });
                 RawFile source(db_, SQLITE_OPEN_READONLY);
                 source.run("VACUUM INTO ?1", out);
             }
-            if (compareFailed) std::rethrow_exception(compareFailed);
-            const QString problem = quickCheckProblem(out);
-            if (!problem.isEmpty()) throw DbError(QStringLiteral("压缩后的文件检查不合格：%1").arg(problem));
-            if (!compared.indexes.isEmpty()) rebuildIndexes(out);
+            if (!checked.problem.isEmpty())
+                throw DbError(QStringLiteral("压缩前的文件检查不合格：%1").arg(checked.problem));
+            if (checkFailed) std::rethrow_exception(checkFailed);
+            if (!checked.indexes.isEmpty()) rebuildIndexes(out);
             filesteps::copyPermissions(db_, out);
             // The engine does not flush what VACUUM INTO writes; a commit of its own does, as every
             // save reaches the disk. Setting the header's user version to the value it has is the

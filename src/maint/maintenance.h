@@ -30,7 +30,8 @@ public:
     QString restoreProblem(const QString& source) const;
 
     // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up and
-    // whose indexes were rebuilt from its tables; the file it replaces is kept under a dated name
+    // whose indexes agree with its tables (those that do not are rebuilt from the tables in the copy);
+    // the file it replaces is kept under a dated name
     // (keptCopyPath()). mayReplace runs once the copy has passed and before
     // anything is touched, while the store is still open on the current file (the unsaved day is saved
     // into it there); when it returns false nothing changes and restore returns false.
@@ -43,9 +44,9 @@ public:
     // When db.mdb is a link, backup, restore and compaction work on the file it leads to: the new file
     // takes that file's place in its own folder, and the link stays.
     //
-    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb, checked, indexes rebuilt, then renamed onto
-    // db.mdb). The engine
-    // works in a worker thread while this thread keeps handling paint and timer events.
+    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb while db.mdb is checked, indexes that disagree
+    // with their tables rebuilt, then renamed onto db.mdb). The engine works in a worker thread while
+    // this thread keeps handling paint and timer events.
     void compact();
 
     // The new file a compaction writes before it takes db.mdb's place; empty on a server.

@@ -3,13 +3,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+#include "store/copy_steps.h"
 
 class PayrollFile;
 
-// Backup, restore and compaction of db.mdb. Each works on the closed file (the store is paused and
-// opened again afterwards, whatever happens) and throws a DbError with a Chinese reason when it fails.
-// A failure never changes db.mdb: every new file is written under a temporary name in the folder it
-// belongs to, flushed to disk, and only then renamed onto its final name in one step.
+// Backup, restore and compaction of the payroll, as its engine does them (the file's in store/file, the
+// server's in store/server). Each throws a DbError with a Chinese reason when it fails, saying what was
+// left unchanged; a failure never changes the data in use. Where a step works on the closed file, the
+// store is paused and opened again afterwards, whatever happens.
 class Maintenance {
 public:
     explicit Maintenance(PayrollFile& file);
@@ -27,7 +30,8 @@ public:
     QString restoreProblem(const QString& source) const;
 
     // Replaces db.mdb with a copy of source that has passed the checks a file must pass at start-up and
-    // whose indexes were rebuilt from its tables; the file it replaces is kept under a dated name
+    // whose indexes agree with its tables (those that do not are rebuilt from the tables in the copy);
+    // the file it replaces is kept under a dated name
     // (keptCopyPath()). mayReplace runs once the copy has passed and before
     // anything is touched, while the store is still open on the current file (the unsaved day is saved
     // into it there); when it returns false nothing changes and restore returns false.
@@ -40,22 +44,22 @@ public:
     // When db.mdb is a link, backup, restore and compaction work on the file it leads to: the new file
     // takes that file's place in its own folder, and the link stays.
     //
-    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb, checked, indexes rebuilt, then renamed onto
-    // db.mdb). The engine
-    // works in a worker thread while this thread keeps handling paint and timer events.
+    // Rewrites db.mdb compactly (VACUUM INTO db_temp.mdb while db.mdb is checked, indexes that disagree
+    // with their tables rebuilt, then renamed onto db.mdb). The engine works in a worker thread while
+    // this thread keeps handling paint and timer events.
     void compact();
 
+    // The new file a compaction writes before it takes db.mdb's place; empty on a server.
     QString compactTempPath() const;
 
     // Told, on the calling thread, what a restore or compaction is doing now, for its progress box.
     void setProgressHook(std::function<void(const QString&)> hook) { progress_ = std::move(hook); }
 
 private:
-    QString dbPath() const;
-    // backup() and restore() of a payroll on a server: an export to and an import from the file format.
-    void backupServer(const QString& target);
-    bool restoreServer(const QString& source, const std::function<bool()>& mayReplace);
-    QString siblingPath(const QString& name) const;
+    std::unique_ptr<CopySteps> steps() const;
+    // The engine's steps, lent the progress hook, a worker thread and the pause of the store. inPlace
+    // turns true once a paused step has put its work in place: only reopening the store can fail after.
+    StepHooks hooks(bool& inPlace) const;
     // Throws refused (with the reason in place of %1) when this window may not write the file.
     void refuseUnlessWritable(const QString& refused) const;
 

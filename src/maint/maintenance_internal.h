@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 
 // Steps shared by the commands of Maintenance.
@@ -11,11 +9,5 @@ namespace maintenance_internal {
 // window keeps drawing itself. Input waits until the end: nothing may start while the file is closed.
 // An exception of work travels on here.
 void runAside(const std::function<void()>& work);
-
-// Rebuilds every index of the closed file at path from its tables (REINDEX); throws a DbError.
-void rebuildIndexes(const QString& path);
-
-// Plays a journal left beside db back into db; throws when one remains (see maintenance.cpp).
-void settleJournal(const QString& db);
 
 }  // namespace maintenance_internal

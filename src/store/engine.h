@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 
+class CopySteps;
 class Database;
 class Dialect;
 
@@ -95,6 +96,8 @@ public:
     virtual QString fileToCheck() const { return {}; }
     // Whether the program compacts this store; a server's storage is the administrator's.
     virtual bool offersCompaction() const = 0;
+    // Backup, restore and compaction of this store, through the connection db.
+    virtual std::unique_ptr<CopySteps> copySteps(Database& db) const = 0;
     // Whether the program keeps dated copies of the data by itself (at the first start of a day, at a
     // clean exit) and offers them to restore; a server's copies are its administrator's nightly dump.
     virtual bool keepsAutomaticBackups() const = 0;

@@ -79,6 +79,36 @@ private slots:
         QVERIFY2(damage.first().contains(QStringLiteral("salary_by_worker_day")), qPrintable(damage.first()));
     }
 
+    // The comparison sums each column over the rows: an index that holds a column's values for other
+    // rows (same total), or one row more or less, disagrees all the same.
+    void indexWithRowsMixedUpIsReported_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("two rows' days swapped")
+            << "UPDATE salary SET day = CASE rowid WHEN 1 THEN (SELECT max(day) FROM salary)"
+               " ELSE (SELECT day FROM salary WHERE rowid = 1) END"
+               " WHERE rowid IN (1, (SELECT max(rowid) FROM salary WHERE day = (SELECT max(day) FROM salary)))";
+        QTest::newRow("a row deleted") << "DELETE FROM salary WHERE rowid = 7";
+        QTest::newRow("a row added") << "INSERT INTO salary SELECT * FROM salary WHERE rowid = 7";
+    }
+    void indexWithRowsMixedUpIsReported() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        fixture::makeGoodFile(path);
+        {
+            Database db(path);
+            db.open();
+            // Otherwise the swap would change nothing.
+            QVERIFY(db.scalar(QStringLiteral("SELECT day FROM salary WHERE rowid = 1")) !=
+                    db.scalar(QStringLiteral("SELECT max(day) FROM salary")));
+        }
+        makeIndexStale(path, QStringLiteral("salary_by_day"), change);
+
+        const QStringList damage = damageFoundIn(path);
+        QCOMPARE(damage.size(), 1);
+        QVERIFY2(damage.first().contains(QStringLiteral("salary_by_day")), qPrintable(damage.first()));
+    }
+
     void wholeFileFindsNothingAndLeavesItAlone() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -51,40 +52,66 @@ QString damage(raw::Statement& check) {
                       oneLine(lines));
 }
 
-// An order-free fingerprint of rows: the sum of a 64-bit hash of each row's values. The same rows read
-// through an index and through its table give the same sum.
-struct RowSum {
-    quint64 sum = 0;
+// An order-free fingerprint of rows, column by column: for each argument, the sum over the rows of a
+// 64-bit hash of its value together with the row's id (the first argument). The same rows read through
+// an index and through its table give the same sums for the columns they share, so a table is read
+// once for all its indexes; a value the index holds for another row, or a row it lacks, changes the
+// sum of that column.
+constexpr int kMaxSummedColumns = 32;
+
+struct ColumnSums {
+    int columns = 0;
+    quint64 sum[kMaxSummedColumns];
 };
 
-void rowSumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, sizeof(RowSum)));
-    if (!acc) return;
-    quint64 h = 1469598103934665603ull;
-    auto mix = [&](const void* data, int size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (int i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    for (int i = 0; i < argc; ++i) {
-        const int type = sqlite3_value_type(argv[i]);
-        mix(&type, sizeof type);
-        if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
-            mix(&v, sizeof v);
-        } else if (type == SQLITE_FLOAT) {
-            const double v = sqlite3_value_double(argv[i]);
-            mix(&v, sizeof v);
-        } else if (type != SQLITE_NULL) {
-            const void* blob = sqlite3_value_blob(argv[i]);
-            mix(blob, sqlite3_value_bytes(argv[i]));
-        }
-    }
-    acc->sum += h * 0x9e3779b97f4a7c15ull | 1;
+quint64 mixed(quint64 x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
 }
 
-void rowSumFinal(sqlite3_context* context) {
-    auto* acc = static_cast<RowSum*>(sqlite3_aggregate_context(context, 0));
-    sqlite3_result_int64(context, acc ? sqlite3_int64(acc->sum) : 0);
+quint64 valueHash(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    const quint64 typed = quint64(type) * 0x9e3779b97f4a7c15ull;
+    if (type == SQLITE_INTEGER) return mixed(quint64(sqlite3_value_int64(value)) ^ typed);
+    if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_value_double(value);
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return mixed(bits ^ typed);
+    }
+    if (type == SQLITE_NULL) return mixed(typed);
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+    quint64 h = 1469598103934665603ull ^ typed;
+    for (int i = 0, n = sqlite3_value_bytes(value); i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return mixed(h);
+}
+
+void columnSumsStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* acc = static_cast<ColumnSums*>(sqlite3_aggregate_context(context, sizeof(ColumnSums)));
+    if (!acc) return;
+    if (argc > kMaxSummedColumns) {
+        sqlite3_result_error(context, "too many columns", -1);
+        return;
+    }
+    if (acc->columns == 0) {
+        acc->columns = argc;
+        std::fill_n(acc->sum, argc, 0);
+    }
+    const quint64 row = mixed(quint64(sqlite3_value_int64(argv[0])) + 0x9e3779b97f4a7c15ull);
+    for (int i = 0; i < argc; ++i) acc->sum[i] += mixed(valueHash(argv[i]) ^ row);
+}
+
+void columnSumsFinal(sqlite3_context* context) {
+    auto* acc = static_cast<ColumnSums*>(sqlite3_aggregate_context(context, 0));
+    QByteArray sums;
+    for (int i = 0; acc && i < acc->columns; ++i) {
+        if (i) sums += ' ';
+        sums += QByteArray::number(acc->sum[i]);
+    }
+    sqlite3_result_text(context, sums.constData(), int(sums.size()), SQLITE_TRANSIENT);
 }
 
 QString quoted(const QString& name) {
@@ -97,31 +124,29 @@ QString quoted(const QString& name) {
 // behind it. Each read is a step of its own, so that steps can run on several connections at once.
 struct IndexReads {
     struct Index {
-        QString name, table, columns;
-        int position = 0;  // among the indexes of its table
+        QString name, table;
+        QStringList columns;  // rowid first
     };
     QVector<Index> indexes;
     QStringList tables;
-    // What each step found, by step: a table step gives one sum per index of the table.
+    QVector<QStringList> tableColumns;  // every column an index of the table holds, rowid first
+    // What each step found, by step: the sum of each column it read, in the order it read them.
     QVector<QStringList> found;
 
     explicit IndexReads(sqlite3* db) {
         raw::Statement q(db, QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = 'index'"
                                             " ORDER BY tbl_name, name"));
-        while (q.next()) {
-            Index index{q.text(0), q.text(1), {}, 0};
-            if (tables.isEmpty() || tables.last() != index.table)
-                tables << index.table;
-            else
-                index.position = indexes.last().position + 1;
-            indexes.push_back(index);
-        }
+        while (q.next()) indexes.push_back(Index{q.text(0), q.text(1), {QStringLiteral("rowid")}});
         for (Index& index : indexes) {
             raw::Statement info(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
             info.bind(1, index.name);
-            QStringList columns{QStringLiteral("rowid")};
-            while (info.next()) columns << quoted(info.text(0));
-            index.columns = columns.join(QLatin1Char(','));
+            while (info.next()) index.columns << quoted(info.text(0));
+            if (tables.isEmpty() || tables.last() != index.table) {
+                tables << index.table;
+                tableColumns << QStringList();
+            }
+            for (const QString& column : std::as_const(index.columns))
+                if (!tableColumns.last().contains(column)) tableColumns.last() << column;
         }
         found.resize(steps());
     }
@@ -129,38 +154,32 @@ struct IndexReads {
     int steps() const { return int(tables.size() + indexes.size()); }
 
     static void prepare(sqlite3* db) {
-        sqlite3_create_function_v2(db, "payroll_rowsum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   nullptr, rowSumStep, rowSumFinal, nullptr);
+        sqlite3_create_function_v2(db, "payroll_column_sums", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   nullptr, columnSumsStep, columnSumsFinal, nullptr);
     }
 
     void run(sqlite3* db, int step) {
         QString sql;
-        int columns = 1;
         if (step < tables.size()) {
-            QStringList sums;
-            for (const Index& index : std::as_const(indexes))
-                if (index.table == tables[step]) sums << QStringLiteral("payroll_rowsum(%1)").arg(index.columns);
-            sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED")
-                      .arg(sums.join(QLatin1Char(',')), quoted(tables[step]));
-            columns = int(sums.size());
+            sql = QStringLiteral("SELECT payroll_column_sums(%1) FROM %2 NOT INDEXED")
+                      .arg(tableColumns[step].join(QLatin1Char(',')), quoted(tables[step]));
         } else {
             const Index& index = indexes[step - tables.size()];
-            sql = QStringLiteral("SELECT payroll_rowsum(%1) FROM %2 INDEXED BY %3")
-                      .arg(index.columns, quoted(index.table), quoted(index.name));
+            sql = QStringLiteral("SELECT payroll_column_sums(%1) FROM %2 INDEXED BY %3")
+                      .arg(index.columns.join(QLatin1Char(',')), quoted(index.table), quoted(index.name));
         }
         raw::Statement q(db, sql);
-        QStringList sums;
-        if (q.next())
-            for (int c = 0; c < columns; ++c) sums << q.text(c);
-        found[step] = sums;
+        found[step] = q.next() ? q.text(0).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
     }
 
     QString problem() const {
         for (int i = 0; i < indexes.size(); ++i) {
             const Index& index = indexes[i];
-            const QStringList& fromTable = found[tables.indexOf(index.table)];
-            if (found[tables.size() + i].value(0) != fromTable.value(index.position))
-                return QStringLiteral("index %1 does not match table %2").arg(index.name, index.table);
+            const qsizetype table = tables.indexOf(index.table);
+            const QStringList& fromIndex = found[tables.size() + i];
+            for (int c = 0; c < index.columns.size(); ++c)
+                if (fromIndex.value(c) != found[table].value(tableColumns[table].indexOf(index.columns[c])))
+                    return QStringLiteral("index %1 does not match table %2").arg(index.name, index.table);
         }
         return {};
     }

@@ -17,7 +17,8 @@
 #include "store/dialect.h"
 #include "store/file/engine_errors.h"
 #include "store/file/file_check.h"
-#include "store/file/file_steps.h"
+#include "store/file/file_copies.h"
+#include "store/file_steps.h"
 #include "store/file/instance_lock.h"
 #include "store/file/leftovers.h"
 #include "store/file/raw_sqlite.h"
@@ -265,4 +266,8 @@ StartClaim FileEngine::claimAtStart() const {
         // Only the one copy that holds the lock may be sure no restore or compaction is running.
         leftovers::removeInterruptedWork(path_);
     return claim;
+}
+
+std::unique_ptr<CopySteps> FileEngine::copySteps(Database& db) const {
+    return std::make_unique<FileCopies>(path_, db);
 }

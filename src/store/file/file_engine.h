@@ -30,6 +30,7 @@ public:
     QString draftPath() const override;
     QString fileToCheck() const override { return path_; }
     bool offersCompaction() const override { return true; }
+    std::unique_ptr<CopySteps> copySteps(Database& db) const override;
     bool keepsAutomaticBackups() const override { return true; }
     void setReadOnlyBecauseOpenElsewhere() override { openElsewhere_ = true; }
     QString upgradeCopy() const override { return upgradeCopy_; }

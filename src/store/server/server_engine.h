@@ -34,6 +34,8 @@ public:
     void afterBulkWrite(Database& db) const override;
     QString draftPath() const override;
     bool offersCompaction() const override { return false; }
+    // In server_transfer.cpp, with the export and import it is made of.
+    std::unique_ptr<CopySteps> copySteps(Database& db) const override;
     bool keepsAutomaticBackups() const override { return false; }
     void setPassword(const QString& password) override { password_ = password; }
     QString passwordQuestion() const override;

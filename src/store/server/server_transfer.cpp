@@ -5,7 +5,10 @@
 #include <QFileInfo>
 
 #include "store/change_log.h"
+#include "store/data_location.h"
 #include "store/database.h"
+#include "store/file_steps.h"
+#include "store/server/server_engine.h"
 #include "store/tables.h"
 
 namespace servertransfer {
@@ -137,3 +140,67 @@ void importFrom(Database& server, const QString& path) {
 }
 
 }  // namespace servertransfer
+
+namespace {
+
+// Writes the server's payroll onto target, replacing a file there only once the copy is complete.
+void exportOnto(Database& server, const QString& target) {
+    filesteps::TempFile temp(filesteps::tempNameBeside(target));
+    servertransfer::exportTo(server, temp.path());
+    filesteps::syncFile(temp.path());
+    filesteps::replace(temp.path(), target);
+    temp.release();
+}
+
+class ServerRestore final : public RestoreSteps {
+public:
+    ServerRestore(Database& server, QString source) : server_(server), source_(std::move(source)) {}
+
+    // The import checks the file as a file is checked at start-up, inside its transaction.
+    void check(const StepHooks&) override {}
+
+    void prepare(const StepHooks&) override {
+        // A server has no folder of its own on this computer: the copy of what it holds now goes where
+        // the program keeps its file, under a new name for each restore.
+        const QString kept =
+            filesteps::datedNameBeside(data_location::databasePath(), QStringLiteral("server-before-restore"),
+                                       QStringLiteral(".gzbk"), false);
+        exportOnto(server_, kept);
+        kept_ = kept;
+        servertransfer::importFrom(server_, source_);
+    }
+
+    // The pages show what the server now holds: a fresh connection, and everything reloads.
+    void replace(const StepHooks& hooks) override {
+        hooks.paused([] { return true; });
+    }
+
+    QString keptCopy() const override { return kept_; }
+
+private:
+    Database& server_;
+    const QString source_;
+    QString kept_;
+};
+
+}  // namespace
+
+void ServerCopies::backup(const QString& target, const StepHooks&) {
+    exportOnto(server_, target);
+}
+
+QString ServerCopies::notRestored() const {
+    return QStringLiteral("没有恢复，服务器上的数据没有改动。\n%1");
+}
+
+std::unique_ptr<RestoreSteps> ServerCopies::restore(const QString& source) {
+    return std::make_unique<ServerRestore>(server_, source);
+}
+
+void ServerCopies::compact(const StepHooks&) {
+    throw DbError(QStringLiteral("服务器上的数据由服务器自己整理存储空间，本程序不压缩它。"));
+}
+
+std::unique_ptr<CopySteps> ServerEngine::copySteps(Database& db) const {
+    return std::make_unique<ServerCopies>(db);
+}

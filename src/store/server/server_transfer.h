@@ -24,3 +24,22 @@ QStringList otherConnections(Database& server);
 void importFrom(Database& server, const QString& path);
 
 }  // namespace servertransfer
+
+#include "store/copy_steps.h"
+
+// Backup and restore of a payroll on a server: an export to and an import from the file format. The
+// server's storage is its administrator's: the program does not compact it.
+class ServerCopies final : public CopySteps {
+public:
+    explicit ServerCopies(Database& server) : server_(server) {}
+
+    // The clerks go on working: the export reads one snapshot while they save.
+    void backup(const QString& target, const StepHooks& hooks) override;
+    QString notRestored() const override;
+    // What the server holds is kept as a backup file first, then replaced by the file's content.
+    std::unique_ptr<RestoreSteps> restore(const QString& source) override;
+    void compact(const StepHooks& hooks) override;
+
+private:
+    Database& server_;
+};

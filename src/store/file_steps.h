@@ -18,6 +18,8 @@ QString datedNameBeside(const QString& beside, const QString& stem, const QStrin
 // Copies from into a new file to (which must not exist yet) and flushes it to disk. A partial file is
 // removed before the error travels on.
 void copyDurably(const QString& from, const QString& to);
+// As copyDurably, without the flush: for a copy that is written further before syncFile flushes it once.
+void copyUnflushed(const QString& from, const QString& to);
 
 // Makes a second name for the file at from (a hard link, or a flushed copy where the disk has no
 // links). to must not exist yet.

@@ -1,4 +1,4 @@
-#include "store/file/file_steps.h"
+#include "store/file_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +137,9 @@ QString datedNameBeside(const QString& beside, const QString& stem, const QStrin
     return folder.filePath(name);
 }
 
-void copyDurably(const QString& from, const QString& to) {
+namespace {
+
+void copy(const QString& from, const QString& to, bool flush) {
     Fd in(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fail(QStringLiteral("读取"), from, errno);
     struct stat st {};
@@ -173,9 +175,19 @@ void copyDurably(const QString& from, const QString& to) {
     if (done != size)
         throw DbError(QStringLiteral("复制 %1 时文件在读取中变短了，复制没有完成。")
                           .arg(QDir::toNativeSeparators(from)));
-    if (::fsync(out.get()) != 0) fail(QStringLiteral("写入"), to, errno);
+    if (flush && ::fsync(out.get()) != 0) fail(QStringLiteral("写入"), to, errno);
     if (out.close() != 0) fail(QStringLiteral("写入"), to, errno);
     partial.release();
+}
+
+}  // namespace
+
+void copyDurably(const QString& from, const QString& to) {
+    copy(from, to, true);
+}
+
+void copyUnflushed(const QString& from, const QString& to) {
+    copy(from, to, false);
 }
 
 void linkOrCopy(const QString& from, const QString& to) {

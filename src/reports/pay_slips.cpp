@@ -68,11 +68,18 @@ bool sameMonth(const QDate& first, const QDate& last) {
 QString dayName(const QString& stored, bool oneMonth) {
     // Read by hand: a date parsed for each line of 500 strips was a third of their accounts' cost.
     const QStringView text(stored);
+    auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t u = text[i].unicode();
+            if (u < u'0' || u > u'9') return -1;
+            value = value * 10 + (u - u'0');
+        }
+        return value;
+    };
     if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
-        bool y = false, m = false, d = false;
-        const int year = text.mid(0, 4).toInt(&y), month = text.mid(5, 2).toInt(&m),
-                  day = text.mid(8, 2).toInt(&d);
-        if (y && m && d && QDate::isValid(year, month, day))
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (QDate::isValid(year, month, day))
             return oneMonth ? QString::number(day) + u'日'
                             : QString::number(month) + u'/' + QString::number(day);
     }
@@ -117,6 +124,12 @@ QString slipPeriodName(const QDate& first, const QDate& last) {
 
 namespace {
 
+// A workload as the lists show it; a whole number, as most are, without taking it apart digit by digit.
+QString workloadText(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
+    return texts::generalNumber(value);
+}
+
 // The account in pieces that a line is never broken inside: "16日 148，" stays together.
 QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
@@ -136,7 +149,7 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
             continue;
         }
         worked.insert(r.storedDate);
-        days << day + QLatin1Char(' ') + (r.workload ? texts::generalNumber(*r.workload) : oneLine(r.type));
+        days << day + QLatin1Char(' ') + (r.workload ? workloadText(*r.workload) : oneLine(r.type));
     }
     QStringList parts;
     for (int i = 0; i < days.size(); ++i)
@@ -157,25 +170,42 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
 
 // The width of a short text as the sum of its characters' advances, each character measured once per
 // font: names, amounts and the pieces of an account are ideographs, digits and punctuation, which are
-// set side by side as they are. Measuring every cell and piece of 500 strips through the shaper took
-// most of the click to page 1. A text with a character outside the basic plane is measured whole.
+// set side by side as they are, but for the kerning of two Latin characters ("11" is set closer in
+// Arial's metrics), which is measured once per pair. Measuring every cell and piece of 500 strips through
+// the shaper took most of the click to page 1. A text with a character outside the basic plane is
+// measured whole. The widths are exact enough to place a right-aligned amount by.
 class CharacterWidths {
 public:
     explicit CharacterWidths(const Font& f) : font_(f) {}
     double operator()(const QString& piece) {
         double w = 0;
+        char16_t previous = 0;
         for (const QChar ch : piece) {
             if (ch.isSurrogate()) return textWidth(piece, font_);
-            auto it = widths_.constFind(ch.unicode());
-            if (it == widths_.constEnd()) it = widths_.insert(ch.unicode(), textWidth(QString(ch), font_));
+            const char16_t u = ch.unicode();
+            auto it = widths_.constFind(u);
+            if (it == widths_.constEnd()) it = widths_.insert(u, textWidth(QString(ch), font_));
             w += it.value();
+            if (previous != 0 && previous < kLatinEnd && u < kLatinEnd) w += kerning(previous, u);
+            previous = u;
         }
         return w;
     }
 
 private:
+    static constexpr char16_t kLatinEnd = 0x0250;
+    double kerning(char16_t a, char16_t b) {
+        const quint32 key = (quint32(a) << 16) | b;
+        auto it = kerning_.constFind(key);
+        if (it == kerning_.constEnd()) {
+            const QChar pair[2] = {QChar(a), QChar(b)};
+            it = kerning_.insert(key, textWidth(QString(pair, 2), font_) - widths_.value(a) - widths_.value(b));
+        }
+        return it.value();
+    }
     Font font_;
     QHash<char16_t, double> widths_;
+    QHash<quint32, double> kerning_;
 };
 
 // Lines filled with whole pieces, at most maxLines and one more to say there are more; a piece wider
@@ -286,6 +316,7 @@ Document buildPaySlips(const PaySlipData& data) {
     // Each strip's lines and height, laid out once.
     struct Strip {
         std::vector<QStringList> values;
+        std::vector<std::vector<double>> widths;  // of each value's lines
         double valueHeight = 0;
         QString summary;
         QStringList summaryLines;
@@ -300,10 +331,19 @@ Document buildPaySlips(const PaySlipData& data) {
         s.valueHeight = kValueHeight;
         for (int c = 0; c < columnCount; ++c) {
             const SlipCell& cell = cells[size_t(i)][size_t(c)];
-            // A text that fits by its characters' widths, with a unit to spare, is one line as it is.
-            const bool fits = !cell.text.contains(QLatin1Char('\n')) && widthOf(cell) + 1 <= inner(c);
-            s.values.push_back(fits ? (cell.text.isEmpty() ? QStringList() : QStringList{cell.text})
-                                    : breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
+            const Font& f = cell.numeric ? numberFont : nameFont;
+            // A text that fits by its characters' widths, with a unit to spare, is one line as it is, and
+            // that width places it.
+            const double width = cell.text.contains(QLatin1Char('\n')) ? inner(c) + 1 : widthOf(cell);
+            std::vector<double> widths;
+            if (width + 1 <= inner(c)) {
+                s.values.push_back(cell.text.isEmpty() ? QStringList() : QStringList{cell.text});
+                if (!cell.text.isEmpty()) widths.push_back(width);
+            } else {
+                s.values.push_back(breakLines(cell.text, f, inner(c)));
+                for (const QString& line : s.values.back()) widths.push_back(textWidth(line, f));
+            }
+            s.widths.push_back(std::move(widths));
             s.valueHeight = std::max(
                 s.valueHeight,
                 boxHeight(int(s.values.back().size()), cell.numeric ? numberFont : nameFont, kCellGaps));
@@ -335,12 +375,14 @@ Document buildPaySlips(const PaySlipData& data) {
         pages.back().push_back(i);
     }
 
+    // Every page's title is the same: laid out once.
+    const TextItem pageTitle = placeText(QRectF(left, top, kTableWidth, kTitleBand), doc.title, heiti(20),
+                                         Qt::AlignHCenter | Qt::AlignVCenter, kCellGaps, false);
     for (size_t p = 0; p < pages.size(); ++p) {
         Page page;
         if (p > 0) doc.grid.rowBreaks.push_back(int(doc.grid.rowHeights.size()));
         double y = top;
-        TextItem title = placeText(QRectF(left, y, kTableWidth, kTitleBand), doc.title, heiti(20),
-                                   Qt::AlignHCenter | Qt::AlignVCenter, kCellGaps, false);
+        TextItem title = pageTitle;
         title.row = addGridRow(doc, kTitleBand);
         title.column = 0;
         title.columnSpan = columnCount;
@@ -376,9 +418,15 @@ Document buildPaySlips(const PaySlipData& data) {
                 Font f = cell.numeric ? numberFont : nameFont;
                 f.bold = net;
                 if (net) page.rects.push_back({box, kNetPayFill});
-                TextItem t = placeLines(
-                    box, s.values[size_t(c)], f,
-                    cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter), kCellGaps);
+                // Bold is a little wider: measured again, as only one cell of a strip is.
+                TextItem t =
+                    net ? placeLines(box, s.values[size_t(c)], f,
+                                     cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
+                                     kCellGaps)
+                        : placeMeasuredLines(
+                              box, s.values[size_t(c)], s.widths[size_t(c)], f,
+                              cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
+                              kCellGaps);
                 t.text = cell.text;
                 t.number = cell.number;
                 t.numberFormat = cell.numberFormat;

@@ -201,7 +201,7 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 }
 
 QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
-                                                   const QDate& first, const QDate& last) {
+                                                   const QDate& first, const QDate& last, WorkLines workLines) {
     QHash<int, QVector<DetailRow>> details;
     if (workerIds.isEmpty()) return details;
     // The workers as one bound list: three statements whether one worker's detail is asked for or the
@@ -224,7 +224,7 @@ QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<i
             details[q.integer(0)].push_back(row);
         }
     }
-    {
+    if (workLines == WorkLines::Included) {
         // Each day's lines go under the last wage row of that day.
         QHash<int, QHash<QString, QVector<DetailRow>>> lines;
         Query q = db.query(QStringLiteral("SELECT work_line.id, work_line.day, price_item.code, price_item.name,"

@@ -1,13 +1,19 @@
 #include "reports/pay_slips.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "reports/pay_sheet.h"
 #include "reports/sheet_layout.h"
@@ -26,6 +32,7 @@ const Gaps kSummaryGaps{4, 4, 4, 4};
 const QColor kGrey(110, 110, 110);
 const QColor kRule(200, 200, 200);
 const QColor kNetPayFill(255, 242, 204);
+const QColor kNetPayGrey(226, 226, 226);  // the phone slip's: its picture is grey
 
 bool isNetPay(const QString& caption) {
     return caption.startsWith(QStringLiteral("实发"));
@@ -465,10 +472,10 @@ Document buildPaySlips(const PaySlipData& data) {
 
 namespace {
 
-// The narrow page: about a phone's width in report units, so that at kPhoneDpi a picture is 720 pixels
-// across and its 16-unit text reads like a web page's.
+// The narrow page: about a phone's width in report units (see kPhoneDpi).
 constexpr double kPhoneWidth = 360;
 constexpr double kPhoneMargin = 16;
+constexpr double kLineRowHeight = 20;
 
 class PhoneLayout {
 public:
@@ -528,7 +535,7 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         Font label = net ? heiti(19) : songti(18), value = arial(net ? 22 : 19);
         label.bold = value.bold = net;
         const double h = std::max(38.0, boxHeight(1, value, kCellGaps) + 8);
-        if (net) l.fill(h, kNetPayFill);
+        if (net) l.fill(h, kNetPayGrey);
         l.text(cell.caption, label, leftAlign, l.left, l.width * 0.45, Qt::black, h);
         l.text(cell.text, value, rightAlign, l.left + l.width * 0.45, l.width * 0.55, Qt::black, h);
         l.y += h;
@@ -549,7 +556,7 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
             page.texts.push_back(std::move(t));
         }
     };
-    const double rowHeight = 30;
+    const double rowHeight = 26;
     l.fill(rowHeight, QColor(235, 235, 235));
     cellsAt(
         {QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("工作量"), QStringLiteral("金额")},
@@ -558,7 +565,16 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
     if (w.lines.isEmpty()) {
         l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
     }
-    for (const settle::DetailRow& r : w.lines) {
+    for (int i = 0; i < w.lines.size(); ++i) {
+        const settle::DetailRow& r = w.lines[i];
+        // A faint rule between one day (with its work lines) or record and the next.
+        if (i > 0 && !r.workLine) l.rule(QColor(230, 230, 230));
+        if (r.workLine) {
+            // A work line under its day, one short row: what he made, how many, at what price, for how
+            // much. The day above names the date.
+            l.y += l.text(oneLine(r.note()), songti(15), leftAlign, x[1], x[4] - x[1], kGrey, kLineRowHeight);
+            continue;
+        }
         const std::optional<double> amount = r.isAdvance() ? r.advance : r.amount;
         cellsAt({dayName(r.storedDate, oneMonth), oneLine(r.type),
                  r.workload ? texts::generalNumber(*r.workload) : QString(),
@@ -567,8 +583,8 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         l.y += rowHeight;
         const QString why = oneLine(r.note());
         if (!why.isEmpty()) l.y += l.text(why, songti(15), leftAlign, l.left + 16, l.width - 16, kGrey);
-        l.rule(QColor(230, 230, 230));
     }
+    l.rule(QColor(230, 230, 230));
     l.y += 12;
     l.y += l.text(QStringLiteral("制表日期：") + texts::shortDate(data.built), songti(14), rightAlign, l.left,
                   l.width, kGrey);
@@ -616,42 +632,114 @@ QString slipSuffix(SlipFormat format) {
     return QStringLiteral("pdf");
 }
 
+QImage renderPhoneSlip(const Document& doc) {
+    const QImage drawn = renderPage(doc, 0, kPhoneDpi);
+    // By hand: the general conversion took as long as drawing the page.
+    QImage grey(drawn.size(), QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(drawn.dotsPerMeterX());
+    grey.setDotsPerMeterY(drawn.dotsPerMeterY());
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < drawn.width(); ++x) to[x] = uchar(qGray(from[x]));
+    }
+    return grey;
+}
+
+namespace {
+
+QByteArray encodePhoneSlip(const Document& doc, SlipFormat format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = format == SlipFormat::Png;
+    // PNG at zlib's quickest level: a page of flat colours packs nearly as small, and 500 of them at the
+    // default level took minutes. JPEG at 85: the text's edges stay clean, and it packs quicker than 90.
+    if (!renderPhoneSlip(doc).save(&buffer, png ? "PNG" : "JPEG", 85)) return {};
+    return bytes;
+}
+
+}  // namespace
+
 QString writeSlipFiles(const PaySlipData& data, SlipFormat format, const QString& folder,
                        const QStringList& names, const std::vector<bool>& skip,
                        const std::function<void(int done, int total)>& progress) {
     const QDir dir(folder);
     const QString home = QFileInfo(dir.absolutePath()).absoluteFilePath();
     const int total = int(data.workers.size());
-    for (int i = 0; i < total; ++i) {
-        if (i < int(skip.size()) && skip[size_t(i)]) {
-            if (progress) progress(i + 1, total);
-            continue;
-        }
-        const QString path = dir.absoluteFilePath(names.value(i));
+    auto skipped = [&skip](int i) { return i < int(skip.size()) && skip[size_t(i)]; };
+    // Laid out here, up to the first name that would land elsewhere.
+    std::vector<Document> docs;
+    docs.reserve(size_t(total));
+    QString refused;
+    for (int i = 0; i < total && refused.isEmpty(); ++i) {
         // A name is made safe before it comes here; this is the last guard that nothing lands elsewhere.
-        if (names.value(i).isEmpty() || QFileInfo(path).absolutePath() != home)
-            return QStringLiteral("文件名“%1”不在所选的文件夹中，未写入").arg(names.value(i));
-        const Document doc = buildPhoneSlip(data, i);
-        if (format == SlipFormat::Pdf) {
-            const QString reason = writePdf(doc, path);
-            if (!reason.isEmpty()) return reason;
-        } else {
-            QSaveFile file(path);
-            const QString why = QStringLiteral("无法写入文件“%1”：%2");
-            if (!file.open(QIODevice::WriteOnly))
-                return why.arg(QDir::toNativeSeparators(path), file.errorString());
-            const bool png = format == SlipFormat::Png;
-            // PNG at zlib's quickest level: a page of flat colours packs nearly as small, and 500 of
-            // them at the default level took minutes.
-            if (!renderPage(doc, 0, kPhoneDpi).save(&file, png ? "PNG" : "JPEG", png ? 85 : 90)) {
-                file.cancelWriting();
-                return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
+        if (!skipped(i) && (names.value(i).isEmpty() ||
+                            QFileInfo(dir.absoluteFilePath(names.value(i))).absolutePath() != home))
+            refused = QStringLiteral("文件名“%1”不在所选的文件夹中，未写入").arg(names.value(i));
+        else
+            docs.push_back(skipped(i) ? Document() : buildPhoneSlip(data, i));
+    }
+    const int laidOut = int(docs.size());
+
+    // The pictures are drawn and packed on every core while this thread writes them in the workers'
+    // order, so a file that cannot be written stops the run with the ones before it written and none
+    // after. Each drawing thread lives through the whole run: a new one would load its fonts again.
+    std::vector<QByteArray> pictures(docs.size());
+    std::vector<char> ready(docs.size(), 0);
+    std::mutex lock;
+    std::condition_variable done;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    auto draw = [&] {
+        for (int k = next++; k < laidOut && !stop; k = next++) {
+            QByteArray picture = docs[size_t(k)].pages.empty() ? QByteArray() : encodePhoneSlip(docs[size_t(k)], format);
+            const std::lock_guard<std::mutex> hold(lock);
+            pictures[size_t(k)] = std::move(picture);
+            ready[size_t(k)] = 1;
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> drawing;
+    if (format != SlipFormat::Pdf)
+        for (int t = 0; t < std::clamp(QThread::idealThreadCount(), 1, 8); ++t) drawing.emplace_back(draw);
+    struct Joined {
+        std::vector<std::thread>& threads;
+        std::atomic<bool>& stop;
+        ~Joined() {
+            stop = true;
+            for (std::thread& t : threads) t.join();
+        }
+    } joined{drawing, stop};
+
+    for (int i = 0; i < laidOut; ++i) {
+        if (!skipped(i)) {
+            const QString path = dir.absoluteFilePath(names.value(i));
+            if (format == SlipFormat::Pdf) {
+                const QString reason = writePdf(docs[size_t(i)], path);
+                if (!reason.isEmpty()) return reason;
+            } else {
+                QByteArray picture;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    done.wait(hold, [&] { return ready[size_t(i)] != 0; });
+                    picture = std::move(pictures[size_t(i)]);
+                }
+                QSaveFile file(path);
+                const QString why = QStringLiteral("无法写入文件“%1”：%2");
+                if (!file.open(QIODevice::WriteOnly))
+                    return why.arg(QDir::toNativeSeparators(path), file.errorString());
+                if (picture.isEmpty()) {
+                    file.cancelWriting();
+                    return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
+                }
+                if (file.write(picture) != picture.size() || !file.commit())
+                    return why.arg(QDir::toNativeSeparators(path), file.errorString());
             }
-            if (!file.commit()) return why.arg(QDir::toNativeSeparators(path), file.errorString());
         }
         if (progress) progress(i + 1, total);
     }
-    return {};
+    return refused;
 }
 
 }  // namespace report

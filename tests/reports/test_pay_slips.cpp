@@ -332,8 +332,9 @@ private slots:
             } else {
                 QImageReader reader(path);
                 QCOMPARE(reader.format(), QByteArray(SlipFormat(format) == SlipFormat::Png ? "png" : "jpeg"));
-                // 720 pixels across: a phone shows it at its width with 16-unit text at 16 points.
-                QCOMPARE(reader.size().width(), 720);
+                // 540 pixels across, grey: a phone shows it at its width with the 16-unit text 24 pixels high.
+                QCOMPARE(reader.size().width(), 540);
+                QVERIFY(reader.read().isGrayscale());
             }
             // What the file was drawn from: his name, nobody else's.
             const Document doc = buildPhoneSlip(d, i);

@@ -51,18 +51,10 @@ QVector<ChartPoint> addedByMonth(const QVector<ChartPoint>& days) {
     return months;
 }
 
-// A worker of the scope with the pay of the period: his wages, rewards and penalties added up.
-struct WorkerPay {
-    int id = 0;
-    QString name;
-    int jobType = -1;  // -1 without one
-    QString jobTypeName;
-    double pay = 0;
-};
+}  // namespace
 
-// The workers of the scope that have any amount in the period, in the order they were added. Each
-// table is summed per worker along his own index, one pass each, and the sums are met here: a union of
-// both tables summed in one statement had to sort every row of the period first.
+// Each table is summed per worker along his own index, one pass each, and the sums are met here: a
+// union of both tables summed in one statement had to sort every row of the period first.
 QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope) {
     const QVariantList period{texts::edDate(scope.first), texts::edDate(scope.last)};
     QHash<int, double> sums;
@@ -92,8 +84,6 @@ QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope) {
     return out;
 }
 
-}  // namespace
-
 bool chartsByMonth(const QDate& first, const QDate& last) {
     return first.daysTo(last) >= kDailyChartDays;
 }
@@ -115,6 +105,10 @@ QVector<ChartPoint> loadWageCurve(Database& db, const ChartScope& scope) {
 }
 
 QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
+    return loadPeriodCurves(db, scope).workload;
+}
+
+PeriodCurves loadPeriodCurves(Database& db, const ChartScope& scope) {
     QVariantList binds;
     QStringList jobTypeNames, sums;
     {
@@ -122,37 +116,51 @@ QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
         while (q.next()) {
             binds << q.integer(0);
             jobTypeNames << q.text(1);
-            sums << QStringLiteral("sum(CASE WHEN w.class_worker = ? THEN s.worknum END)");
+            sums << QStringLiteral(", sum(CASE WHEN w.class_worker = ? AND s.worknum > 0 THEN s.worknum END)");
         }
     }
-    if (sums.isEmpty()) return {};
     binds << texts::edDate(scope.first) << texts::edDate(scope.last);
     const QString condition = workerCondition(scope, binds);
-    // A column per job type, the rows by day and method in the index's order: the sums are made in
-    // passing, where grouping by job type too would sort every row of the period first.
-    Query q = db.query(QStringLiteral("SELECT s.day, s.unt, %1 FROM %2"
-                                      " WHERE w.id = s.id AND s.day >= ? AND s.day <= ? AND s.worknum > 0%3"
+    // The wages and a workload column per job type, the rows by day and method in the index's order:
+    // the sums are made in passing, where grouping by job type too would sort every row of the period.
+    Query q = db.query(QStringLiteral("SELECT s.day, s.unt, sum(s.salary_day)%1 FROM %2"
+                                      " WHERE w.id = s.id AND s.day >= ? AND s.day <= ?%3"
                                       " GROUP BY s.day, s.unt ORDER BY s.day, s.unt")
-                           .arg(sums.join(QStringLiteral(", ")), salaryOfWorkers(scope), andWhere(condition)),
+                           .arg(sums.join(QString()), salaryOfWorkers(scope), andWhere(condition)),
                        binds);
+    QVector<ChartPoint> wages;
     std::map<std::pair<int, QString>, QVector<ChartPoint>> points;  // by job type and method
+    QString lastDay;
+    QDate day;
     while (q.next()) {
-        const QDate day = texts::fromEdDate(q.text(0).left(10));
+        const QString stored = q.text(0);
+        if (stored != lastDay) {
+            lastDay = stored;
+            day = texts::fromEdDate(stored.left(10));
+        }
+        if (!q.isNull(2)) {
+            if (wages.isEmpty() || wages.back().day != day) wages.push_back({day, 0});
+            wages.back().value += q.number(2);
+        }
         for (int t = 0; t < jobTypeNames.size(); ++t)
-            if (!q.isNull(2 + t)) points[{t, q.text(1)}].push_back({day, q.number(2 + t)});
+            if (!q.isNull(3 + t)) points[{t, q.text(1)}].push_back({day, q.number(3 + t)});
     }
     const bool byMonth = chartsByMonth(scope.first, scope.last);
-    QVector<NamedCurve> curves;
+    PeriodCurves curves{byMonth ? addedByMonth(wages) : wages, {}};
     for (const auto& [key, days] : points)
-        curves.push_back({QStringLiteral("%1（%2）").arg(jobTypeNames[key.first], key.second),
-                          byMonth ? addedByMonth(days) : days});
+        curves.workload.push_back({QStringLiteral("%1（%2）").arg(jobTypeNames[key.first], key.second),
+                                   byMonth ? addedByMonth(days) : days});
     return curves;
 }
 
 QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope) {
+    return payByJobType(loadWorkerPay(db, scope));
+}
+
+QVector<NamedSum> payByJobType(const QVector<WorkerPay>& pay) {
     QVector<NamedSum> sums;
     QHash<int, int> at;  // job type to its place in sums
-    for (const WorkerPay& w : loadWorkerPay(db, scope)) {
+    for (const WorkerPay& w : pay) {
         auto found = at.constFind(w.jobType);
         if (found == at.constEnd()) {
             found = at.insert(w.jobType, int(sums.size()));
@@ -166,7 +174,10 @@ QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope) {
 }
 
 QVector<NamedSum> loadTopPay(Database& db, const ChartScope& scope, int limit) {
-    QVector<WorkerPay> pay = loadWorkerPay(db, scope);
+    return topPay(loadWorkerPay(db, scope), limit);
+}
+
+QVector<NamedSum> topPay(QVector<WorkerPay> pay, int limit) {
     // Equal pay in id order.
     std::stable_sort(pay.begin(), pay.end(), [](const WorkerPay& a, const WorkerPay& b) {
         return a.pay != b.pay ? a.pay > b.pay : a.id < b.id;

@@ -41,6 +41,14 @@ struct NamedCurve {
 };
 QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope);
 
+// Both of the above from one pass over the period's rows: the charts window shows them on two tabs, and
+// ten years of rows read twice were most of its time.
+struct PeriodCurves {
+    QVector<ChartPoint> wages;
+    QVector<NamedCurve> workload;
+};
+PeriodCurves loadPeriodCurves(Database& db, const ChartScope& scope);
+
 // A name with its sum: the pay (wages, rewards and penalties) per job type, or per worker.
 struct NamedSum {
     QString name;
@@ -50,5 +58,19 @@ struct NamedSum {
 QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope);
 // The limit best-paid workers, largest first.
 QVector<NamedSum> loadTopPay(Database& db, const ChartScope& scope, int limit);
+
+// A worker of the scope with the pay of the period: his wages, rewards and penalties added up.
+struct WorkerPay {
+    int id = 0;
+    QString name;
+    int jobType = -1;  // -1 without one
+    QString jobTypeName;
+    double pay = 0;
+};
+// The workers of the scope that have any amount in the period, in the order they were added: what both
+// sums above are made of, read once for both tabs of the charts window.
+QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope);
+QVector<NamedSum> payByJobType(const QVector<WorkerPay>& pay);
+QVector<NamedSum> topPay(QVector<WorkerPay> pay, int limit);
 
 }  // namespace settle

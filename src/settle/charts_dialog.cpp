@@ -214,13 +214,21 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
                               QStringLiteral("工资（元）"));
         });
     }
+    // Two tabs each share one pass over the period: the curves, and the workers' pay.
+    auto periodCurves = [this, store, scope]() -> const settle::PeriodCurves& {
+        if (!curves_) curves_ = settle::loadPeriodCurves(*store, scope);
+        return *curves_;
+    };
+    auto workerPay = [this, store, scope]() -> const QVector<settle::WorkerPay>& {
+        if (!pay_) pay_ = settle::loadWorkerPay(*store, scope);
+        return *pay_;
+    };
     addChartTab("chartWages", unit + QStringLiteral("工资"), [=] {
-        return curveChart(unit + QStringLiteral("工资合计"),
-                          {{QStringLiteral("工资"), settle::loadWageCurve(*store, scope)}}, scope.first,
-                          scope.last, QStringLiteral("工资（元）"));
+        return curveChart(unit + QStringLiteral("工资合计"), {{QStringLiteral("工资"), periodCurves().wages}},
+                          scope.first, scope.last, QStringLiteral("工资（元）"));
     });
     addChartTab("chartWorkload", unit + QStringLiteral("工作量"), [=] {
-        QVector<settle::NamedCurve> curves = settle::loadWorkloadCurves(*store, scope);
+        QVector<settle::NamedCurve> curves = periodCurves().workload;
         QString title = unit + QStringLiteral("工作量（按工种和计费方式）");
         // More lines than a legend can name on the screen are a tangle: the largest ones only.
         if (curves.size() > kCurves) {
@@ -237,11 +245,11 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
         return curveChart(title, curves, scope.first, scope.last, QStringLiteral("工作量"));
     });
     addChartTab("chartJobTypes", QStringLiteral("工种占比"), [=] {
-        return pieChart(QStringLiteral("各工种实发工资占比"), settle::loadPayByJobType(*store, scope));
+        return pieChart(QStringLiteral("各工种实发工资占比"), settle::payByJobType(workerPay()));
     });
     addChartTab("chartRanking", QStringLiteral("工资排名"), [=] {
         return rankingChart(QStringLiteral("实发工资排名（前 %1 名）").arg(kRanked),
-                            settle::loadTopPay(*store, scope, kRanked));
+                            settle::topPay(workerPay(), kRanked));
     });
     showChart(0);
     connect(tabs_, &QTabWidget::currentChanged, this,

@@ -105,10 +105,6 @@ QVector<ChartPoint> loadWageCurve(Database& db, const ChartScope& scope) {
 }
 
 QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
-    return loadPeriodCurves(db, scope).workload;
-}
-
-PeriodCurves loadPeriodCurves(Database& db, const ChartScope& scope) {
     QVariantList binds;
     QStringList jobTypeNames, sums;
     {
@@ -116,40 +112,30 @@ PeriodCurves loadPeriodCurves(Database& db, const ChartScope& scope) {
         while (q.next()) {
             binds << q.integer(0);
             jobTypeNames << q.text(1);
-            sums << QStringLiteral(", sum(CASE WHEN w.class_worker = ? AND s.worknum > 0 THEN s.worknum END)");
+            sums << QStringLiteral("sum(CASE WHEN w.class_worker = ? THEN s.worknum END)");
         }
     }
+    if (sums.isEmpty()) return {};
     binds << texts::edDate(scope.first) << texts::edDate(scope.last);
     const QString condition = workerCondition(scope, binds);
-    // The wages and a workload column per job type, the rows by day and method in the index's order:
-    // the sums are made in passing, where grouping by job type too would sort every row of the period.
-    Query q = db.query(QStringLiteral("SELECT s.day, s.unt, sum(s.salary_day)%1 FROM %2"
-                                      " WHERE w.id = s.id AND s.day >= ? AND s.day <= ?%3"
+    // A column per job type, the rows by day and method in the index's order: the sums are made in
+    // passing, where grouping by job type too would sort every row of the period first.
+    Query q = db.query(QStringLiteral("SELECT s.day, s.unt, %1 FROM %2"
+                                      " WHERE w.id = s.id AND s.day >= ? AND s.day <= ? AND s.worknum > 0%3"
                                       " GROUP BY s.day, s.unt ORDER BY s.day, s.unt")
-                           .arg(sums.join(QString()), salaryOfWorkers(scope), andWhere(condition)),
+                           .arg(sums.join(QStringLiteral(", ")), salaryOfWorkers(scope), andWhere(condition)),
                        binds);
-    QVector<ChartPoint> wages;
     std::map<std::pair<int, QString>, QVector<ChartPoint>> points;  // by job type and method
-    QString lastDay;
-    QDate day;
     while (q.next()) {
-        const QString stored = q.text(0);
-        if (stored != lastDay) {
-            lastDay = stored;
-            day = texts::fromEdDate(stored.left(10));
-        }
-        if (!q.isNull(2)) {
-            if (wages.isEmpty() || wages.back().day != day) wages.push_back({day, 0});
-            wages.back().value += q.number(2);
-        }
+        const QDate day = texts::fromEdDate(q.text(0).left(10));
         for (int t = 0; t < jobTypeNames.size(); ++t)
-            if (!q.isNull(3 + t)) points[{t, q.text(1)}].push_back({day, q.number(3 + t)});
+            if (!q.isNull(2 + t)) points[{t, q.text(1)}].push_back({day, q.number(2 + t)});
     }
     const bool byMonth = chartsByMonth(scope.first, scope.last);
-    PeriodCurves curves{byMonth ? addedByMonth(wages) : wages, {}};
+    QVector<NamedCurve> curves;
     for (const auto& [key, days] : points)
-        curves.workload.push_back({QStringLiteral("%1（%2）").arg(jobTypeNames[key.first], key.second),
-                                   byMonth ? addedByMonth(days) : days});
+        curves.push_back({QStringLiteral("%1（%2）").arg(jobTypeNames[key.first], key.second),
+                          byMonth ? addedByMonth(days) : days});
     return curves;
 }
 

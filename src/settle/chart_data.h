@@ -41,14 +41,6 @@ struct NamedCurve {
 };
 QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope);
 
-// Both of the above from one pass over the period's rows: the charts window shows them on two tabs, and
-// ten years of rows read twice were most of its time.
-struct PeriodCurves {
-    QVector<ChartPoint> wages;
-    QVector<NamedCurve> workload;
-};
-PeriodCurves loadPeriodCurves(Database& db, const ChartScope& scope);
-
 // A name with its sum: the pay (wages, rewards and penalties) per job type, or per worker.
 struct NamedSum {
     QString name;

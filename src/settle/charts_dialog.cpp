@@ -214,21 +214,20 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
                               QStringLiteral("工资（元）"));
         });
     }
-    // Two tabs each share one pass over the period: the curves, and the workers' pay.
-    auto periodCurves = [this, store, scope]() -> const settle::PeriodCurves& {
-        if (!curves_) curves_ = settle::loadPeriodCurves(*store, scope);
-        return *curves_;
-    };
+    // The job-type split and the ranking share one pass over the workers' pay. The wage curve keeps its
+    // own statement: one pass that also gave the workload per job type cost the window's first tab
+    // more than twice as much over ten years.
     auto workerPay = [this, store, scope]() -> const QVector<settle::WorkerPay>& {
         if (!pay_) pay_ = settle::loadWorkerPay(*store, scope);
         return *pay_;
     };
     addChartTab("chartWages", unit + QStringLiteral("工资"), [=] {
-        return curveChart(unit + QStringLiteral("工资合计"), {{QStringLiteral("工资"), periodCurves().wages}},
-                          scope.first, scope.last, QStringLiteral("工资（元）"));
+        return curveChart(unit + QStringLiteral("工资合计"),
+                          {{QStringLiteral("工资"), settle::loadWageCurve(*store, scope)}}, scope.first,
+                          scope.last, QStringLiteral("工资（元）"));
     });
     addChartTab("chartWorkload", unit + QStringLiteral("工作量"), [=] {
-        QVector<settle::NamedCurve> curves = periodCurves().workload;
+        QVector<settle::NamedCurve> curves = settle::loadWorkloadCurves(*store, scope);
         QString title = unit + QStringLiteral("工作量（按工种和计费方式）");
         // More lines than a legend can name on the screen are a tangle: the largest ones only.
         if (curves.size() > kCurves) {

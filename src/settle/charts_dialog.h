@@ -58,8 +58,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     std::vector<std::function<QChart*()>> builders_;  // per tab, emptied once its chart is made
-    // Read when the first tab that shows them is shown.
-    std::optional<settle::PeriodCurves> curves_;
+    // Read when the first tab that shows it is shown.
     std::optional<QVector<settle::WorkerPay>> pay_;
     QString period_;
 };

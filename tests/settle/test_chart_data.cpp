@@ -84,16 +84,6 @@ private slots:
                                               {QDate(2024, 3, 1), 636},
                                               {QDate(2024, 4, 1), 21},
                                               {QDate(2025, 1, 1), 6}}));
-        // The window's one pass gives the wages of the curve's own statement, by day and by month, fixed
-        // wages (no workload) included, for a job type and for chosen workers.
-        const WorkerNode lathe{WorkerNode::JobType, 2, QStringLiteral("车工")};
-        for (const ChartScope& scope :
-             {everyone(), everyone(QDate(2024, 1, 1), QDate(2025, 12, 31)), ChartScope{lathe, {}, kFirst, kLast},
-              ChartScope{lathe, {2}, kFirst, kLast}}) {
-            const QVector<ChartPoint> wages = loadPeriodCurves(t.db(), scope).wages;
-            QVERIFY(!wages.isEmpty());
-            QCOMPARE(pairs(wages), pairs(loadWageCurve(t.db(), scope)));
-        }
     }
 
     // The pay per job type and per worker add up to the settlement's total; the scope narrows both.

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -141,7 +140,8 @@ QString workloadText(double value) {
 QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
     QStringList days, records, advances;
-    QSet<QString> worked;
+    int worked = 0;  // days, the rows being in date order
+    const QString* lastDay = nullptr;
     for (const settle::DetailRow& r : worker.lines) {
         if (r.workLine) continue;  // the strip counts days; the lines are on the phone slip
         const QString day = dayName(r.storedDate, oneMonth);
@@ -155,16 +155,18 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
             (r.isRecord() ? records : advances) << text;
             continue;
         }
-        worked.insert(r.storedDate);
-        days << day + QLatin1Char(' ') + (r.workload ? workloadText(*r.workload) : oneLine(r.type));
+        if (!lastDay || *lastDay != r.storedDate) ++worked;
+        lastDay = &r.storedDate;
+        days << day + QLatin1Char(' ') + (r.workload ? workloadText(*r.workload) : oneLine(r.type)) +
+                    QStringLiteral("，");
     }
-    QStringList parts;
-    for (int i = 0; i < days.size(); ++i)
-        parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
-    if (parts.isEmpty())
+    QStringList parts = std::move(days);
+    if (parts.isEmpty()) {
         parts << QStringLiteral("本期无出勤");
-    else
-        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
+    } else {
+        parts.back().chop(1);
+        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked));
+    }
     auto add = [&parts](const QStringList& items, const QString& lead) {
         for (int i = 0; i < items.size(); ++i)
             parts << (i == 0 ? lead : QString()) + items[i] +
@@ -206,7 +208,8 @@ private:
         auto it = kerning_.constFind(key);
         if (it == kerning_.constEnd()) {
             const QChar pair[2] = {QChar(a), QChar(b)};
-            it = kerning_.insert(key, textWidth(QString(pair, 2), font_) - widths_.value(a) - widths_.value(b));
+            const double whole = textWidth(QString(pair, 2), font_);
+            it = kerning_.insert(key, whole - widths_.value(a) - widths_.value(b));
         }
         return it.value();
     }
@@ -287,7 +290,10 @@ Document buildPaySlips(const PaySlipData& data) {
     const std::vector<SlipCell> captions = slipCells(data.columns, SlipWorker{});
     const int columnCount = int(captions.size());
     std::vector<double> natural(size_t(columnCount), 0);
-    CharacterWidths nameWidths(nameFont), numberWidths(numberFont);
+    Font boldNumberFont = numberFont, boldNameFont = nameFont;
+    boldNumberFont.bold = boldNameFont.bold = true;
+    CharacterWidths nameWidths(nameFont), numberWidths(numberFont), boldNameWidths(boldNameFont),
+        boldNumberWidths(boldNumberFont);
     auto widthOf = [&](const SlipCell& cell) {
         return cell.numeric ? numberWidths(cell.text) : nameWidths(cell.text);
     };
@@ -342,13 +348,18 @@ Document buildPaySlips(const PaySlipData& data) {
             // A text that fits by its characters' widths, with a unit to spare, is one line as it is, and
             // that width places it.
             const double width = cell.text.contains(QLatin1Char('\n')) ? inner(c) + 1 : widthOf(cell);
+            // 实发 is set in bold, a little wider: placed by its bold width.
+            const bool net = isNetPay(cell.caption);
             std::vector<double> widths;
             if (width + 1 <= inner(c)) {
                 s.values.push_back(cell.text.isEmpty() ? QStringList() : QStringList{cell.text});
-                if (!cell.text.isEmpty()) widths.push_back(width);
+                if (!cell.text.isEmpty())
+                    widths.push_back(!net ? width
+                                          : (cell.numeric ? boldNumberWidths : boldNameWidths)(cell.text));
             } else {
                 s.values.push_back(breakLines(cell.text, f, inner(c)));
-                for (const QString& line : s.values.back()) widths.push_back(textWidth(line, f));
+                const Font& drawn = net ? (cell.numeric ? boldNumberFont : boldNameFont) : f;
+                for (const QString& line : s.values.back()) widths.push_back(textWidth(line, drawn));
             }
             s.widths.push_back(std::move(widths));
             s.valueHeight = std::max(
@@ -425,15 +436,9 @@ Document buildPaySlips(const PaySlipData& data) {
                 Font f = cell.numeric ? numberFont : nameFont;
                 f.bold = net;
                 if (net) page.rects.push_back({box, kNetPayFill});
-                // Bold is a little wider: measured again, as only one cell of a strip is.
-                TextItem t =
-                    net ? placeLines(box, s.values[size_t(c)], f,
-                                     cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
-                                     kCellGaps)
-                        : placeMeasuredLines(
-                              box, s.values[size_t(c)], s.widths[size_t(c)], f,
-                              cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter),
-                              kCellGaps);
+                TextItem t = placeMeasuredLines(
+                    box, s.values[size_t(c)], s.widths[size_t(c)], f,
+                    cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter), kCellGaps);
                 t.text = cell.text;
                 t.number = cell.number;
                 t.numberFormat = cell.numberFormat;
@@ -693,7 +698,8 @@ QString writeSlipFiles(const PaySlipData& data, SlipFormat format, const QString
     std::atomic<bool> stop{false};
     auto draw = [&] {
         for (int k = next++; k < laidOut && !stop; k = next++) {
-            QByteArray picture = docs[size_t(k)].pages.empty() ? QByteArray() : encodePhoneSlip(docs[size_t(k)], format);
+            const Document& doc = docs[size_t(k)];
+            QByteArray picture = doc.pages.empty() ? QByteArray() : encodePhoneSlip(doc, format);
             const std::lock_guard<std::mutex> hold(lock);
             pictures[size_t(k)] = std::move(picture);
             ready[size_t(k)] = 1;

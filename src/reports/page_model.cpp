@@ -11,7 +11,8 @@ namespace report {
 namespace {
 
 const QFont& cachedFont(const Font& f) {
-    static QHash<QString, QFont> cache;
+    // One per thread: the phone slips are drawn on several.
+    thread_local QHash<QString, QFont> cache;
     const QString key = f.family + QLatin1Char('|') + QString::number(qRound(f.pixelSize * kTextScale)) +
                         (f.bold ? QLatin1String("|b") : QLatin1String("|r"));
     auto it = cache.find(key);

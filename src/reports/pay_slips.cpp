@@ -1,13 +1,18 @@
 #include "reports/pay_slips.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "reports/pay_sheet.h"
 #include "reports/sheet_layout.h"
@@ -26,6 +31,7 @@ const Gaps kSummaryGaps{4, 4, 4, 4};
 const QColor kGrey(110, 110, 110);
 const QColor kRule(200, 200, 200);
 const QColor kNetPayFill(255, 242, 204);
+const QColor kNetPayGrey(226, 226, 226);  // the phone slip's: its picture is grey
 
 bool isNetPay(const QString& caption) {
     return caption.startsWith(QStringLiteral("实发"));
@@ -68,11 +74,18 @@ bool sameMonth(const QDate& first, const QDate& last) {
 QString dayName(const QString& stored, bool oneMonth) {
     // Read by hand: a date parsed for each line of 500 strips was a third of their accounts' cost.
     const QStringView text(stored);
+    auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t u = text[i].unicode();
+            if (u < u'0' || u > u'9') return -1;
+            value = value * 10 + (u - u'0');
+        }
+        return value;
+    };
     if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
-        bool y = false, m = false, d = false;
-        const int year = text.mid(0, 4).toInt(&y), month = text.mid(5, 2).toInt(&m),
-                  day = text.mid(8, 2).toInt(&d);
-        if (y && m && d && QDate::isValid(year, month, day))
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (QDate::isValid(year, month, day))
             return oneMonth ? QString::number(day) + u'日'
                             : QString::number(month) + u'/' + QString::number(day);
     }
@@ -117,11 +130,18 @@ QString slipPeriodName(const QDate& first, const QDate& last) {
 
 namespace {
 
+// A workload as the lists show it; a whole number, as most are, without taking it apart digit by digit.
+QString workloadText(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
+    return texts::generalNumber(value);
+}
+
 // The account in pieces that a line is never broken inside: "16日 148，" stays together.
 QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDate& last) {
     const bool oneMonth = sameMonth(first, last);
     QStringList days, records, advances;
-    QSet<QString> worked;
+    int worked = 0;  // days, the rows being in date order
+    const QString* lastDay = nullptr;
     for (const settle::DetailRow& r : worker.lines) {
         if (r.workLine) continue;  // the strip counts days; the lines are on the phone slip
         const QString day = dayName(r.storedDate, oneMonth);
@@ -135,16 +155,18 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
             (r.isRecord() ? records : advances) << text;
             continue;
         }
-        worked.insert(r.storedDate);
-        days << day + QLatin1Char(' ') + (r.workload ? texts::generalNumber(*r.workload) : oneLine(r.type));
+        if (!lastDay || *lastDay != r.storedDate) ++worked;
+        lastDay = &r.storedDate;
+        days << day + QLatin1Char(' ') + (r.workload ? workloadText(*r.workload) : oneLine(r.type)) +
+                    QStringLiteral("，");
     }
-    QStringList parts;
-    for (int i = 0; i < days.size(); ++i)
-        parts << days[i] + (i + 1 < days.size() ? QStringLiteral("，") : QString());
-    if (parts.isEmpty())
+    QStringList parts = std::move(days);
+    if (parts.isEmpty()) {
         parts << QStringLiteral("本期无出勤");
-    else
-        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked.size()));
+    } else {
+        parts.back().chop(1);
+        parts.front().prepend(QStringLiteral("出勤 %1 天：").arg(worked));
+    }
     auto add = [&parts](const QStringList& items, const QString& lead) {
         for (int i = 0; i < items.size(); ++i)
             parts << (i == 0 ? lead : QString()) + items[i] +
@@ -157,25 +179,43 @@ QStringList summaryParts(const SlipWorker& worker, const QDate& first, const QDa
 
 // The width of a short text as the sum of its characters' advances, each character measured once per
 // font: names, amounts and the pieces of an account are ideographs, digits and punctuation, which are
-// set side by side as they are. Measuring every cell and piece of 500 strips through the shaper took
-// most of the click to page 1. A text with a character outside the basic plane is measured whole.
+// set side by side as they are, but for the kerning of two Latin characters ("11" is set closer in
+// Arial's metrics), which is measured once per pair. Measuring every cell and piece of 500 strips through
+// the shaper took most of the click to page 1. A text with a character outside the basic plane is
+// measured whole. The widths are exact enough to place a right-aligned amount by.
 class CharacterWidths {
 public:
     explicit CharacterWidths(const Font& f) : font_(f) {}
     double operator()(const QString& piece) {
         double w = 0;
+        char16_t previous = 0;
         for (const QChar ch : piece) {
             if (ch.isSurrogate()) return textWidth(piece, font_);
-            auto it = widths_.constFind(ch.unicode());
-            if (it == widths_.constEnd()) it = widths_.insert(ch.unicode(), textWidth(QString(ch), font_));
+            const char16_t u = ch.unicode();
+            auto it = widths_.constFind(u);
+            if (it == widths_.constEnd()) it = widths_.insert(u, textWidth(QString(ch), font_));
             w += it.value();
+            if (previous != 0 && previous < kLatinEnd && u < kLatinEnd) w += kerning(previous, u);
+            previous = u;
         }
         return w;
     }
 
 private:
+    static constexpr char16_t kLatinEnd = 0x0250;
+    double kerning(char16_t a, char16_t b) {
+        const quint32 key = (quint32(a) << 16) | b;
+        auto it = kerning_.constFind(key);
+        if (it == kerning_.constEnd()) {
+            const QChar pair[2] = {QChar(a), QChar(b)};
+            const double whole = textWidth(QString(pair, 2), font_);
+            it = kerning_.insert(key, whole - widths_.value(a) - widths_.value(b));
+        }
+        return it.value();
+    }
     Font font_;
     QHash<char16_t, double> widths_;
+    QHash<quint32, double> kerning_;
 };
 
 // Lines filled with whole pieces, at most maxLines and one more to say there are more; a piece wider
@@ -250,7 +290,10 @@ Document buildPaySlips(const PaySlipData& data) {
     const std::vector<SlipCell> captions = slipCells(data.columns, SlipWorker{});
     const int columnCount = int(captions.size());
     std::vector<double> natural(size_t(columnCount), 0);
-    CharacterWidths nameWidths(nameFont), numberWidths(numberFont);
+    Font boldNumberFont = numberFont, boldNameFont = nameFont;
+    boldNumberFont.bold = boldNameFont.bold = true;
+    CharacterWidths nameWidths(nameFont), numberWidths(numberFont), boldNameWidths(boldNameFont),
+        boldNumberWidths(boldNumberFont);
     auto widthOf = [&](const SlipCell& cell) {
         return cell.numeric ? numberWidths(cell.text) : nameWidths(cell.text);
     };
@@ -286,6 +329,7 @@ Document buildPaySlips(const PaySlipData& data) {
     // Each strip's lines and height, laid out once.
     struct Strip {
         std::vector<QStringList> values;
+        std::vector<std::vector<double>> widths;  // of each value's lines
         double valueHeight = 0;
         QString summary;
         QStringList summaryLines;
@@ -300,10 +344,24 @@ Document buildPaySlips(const PaySlipData& data) {
         s.valueHeight = kValueHeight;
         for (int c = 0; c < columnCount; ++c) {
             const SlipCell& cell = cells[size_t(i)][size_t(c)];
-            // A text that fits by its characters' widths, with a unit to spare, is one line as it is.
-            const bool fits = !cell.text.contains(QLatin1Char('\n')) && widthOf(cell) + 1 <= inner(c);
-            s.values.push_back(fits ? (cell.text.isEmpty() ? QStringList() : QStringList{cell.text})
-                                    : breakLines(cell.text, cell.numeric ? numberFont : nameFont, inner(c)));
+            const Font& f = cell.numeric ? numberFont : nameFont;
+            // A text that fits by its characters' widths, with a unit to spare, is one line as it is, and
+            // that width places it.
+            const double width = cell.text.contains(QLatin1Char('\n')) ? inner(c) + 1 : widthOf(cell);
+            // 实发 is set in bold, a little wider: placed by its bold width.
+            const bool net = isNetPay(cell.caption);
+            std::vector<double> widths;
+            if (width + 1 <= inner(c)) {
+                s.values.push_back(cell.text.isEmpty() ? QStringList() : QStringList{cell.text});
+                if (!cell.text.isEmpty())
+                    widths.push_back(!net ? width
+                                          : (cell.numeric ? boldNumberWidths : boldNameWidths)(cell.text));
+            } else {
+                s.values.push_back(breakLines(cell.text, f, inner(c)));
+                const Font& drawn = net ? (cell.numeric ? boldNumberFont : boldNameFont) : f;
+                for (const QString& line : s.values.back()) widths.push_back(textWidth(line, drawn));
+            }
+            s.widths.push_back(std::move(widths));
             s.valueHeight = std::max(
                 s.valueHeight,
                 boxHeight(int(s.values.back().size()), cell.numeric ? numberFont : nameFont, kCellGaps));
@@ -335,12 +393,14 @@ Document buildPaySlips(const PaySlipData& data) {
         pages.back().push_back(i);
     }
 
+    // Every page's title is the same: laid out once.
+    const TextItem pageTitle = placeText(QRectF(left, top, kTableWidth, kTitleBand), doc.title, heiti(20),
+                                         Qt::AlignHCenter | Qt::AlignVCenter, kCellGaps, false);
     for (size_t p = 0; p < pages.size(); ++p) {
         Page page;
         if (p > 0) doc.grid.rowBreaks.push_back(int(doc.grid.rowHeights.size()));
         double y = top;
-        TextItem title = placeText(QRectF(left, y, kTableWidth, kTitleBand), doc.title, heiti(20),
-                                   Qt::AlignHCenter | Qt::AlignVCenter, kCellGaps, false);
+        TextItem title = pageTitle;
         title.row = addGridRow(doc, kTitleBand);
         title.column = 0;
         title.columnSpan = columnCount;
@@ -376,8 +436,8 @@ Document buildPaySlips(const PaySlipData& data) {
                 Font f = cell.numeric ? numberFont : nameFont;
                 f.bold = net;
                 if (net) page.rects.push_back({box, kNetPayFill});
-                TextItem t = placeLines(
-                    box, s.values[size_t(c)], f,
+                TextItem t = placeMeasuredLines(
+                    box, s.values[size_t(c)], s.widths[size_t(c)], f,
                     cell.numeric ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter), kCellGaps);
                 t.text = cell.text;
                 t.number = cell.number;
@@ -417,10 +477,10 @@ Document buildPaySlips(const PaySlipData& data) {
 
 namespace {
 
-// The narrow page: about a phone's width in report units, so that at kPhoneDpi a picture is 720 pixels
-// across and its 16-unit text reads like a web page's.
+// The narrow page: about a phone's width in report units (see kPhoneDpi).
 constexpr double kPhoneWidth = 360;
 constexpr double kPhoneMargin = 16;
+constexpr double kLineRowHeight = 20;
 
 class PhoneLayout {
 public:
@@ -480,7 +540,7 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         Font label = net ? heiti(19) : songti(18), value = arial(net ? 22 : 19);
         label.bold = value.bold = net;
         const double h = std::max(38.0, boxHeight(1, value, kCellGaps) + 8);
-        if (net) l.fill(h, kNetPayFill);
+        if (net) l.fill(h, kNetPayGrey);
         l.text(cell.caption, label, leftAlign, l.left, l.width * 0.45, Qt::black, h);
         l.text(cell.text, value, rightAlign, l.left + l.width * 0.45, l.width * 0.55, Qt::black, h);
         l.y += h;
@@ -501,7 +561,7 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
             page.texts.push_back(std::move(t));
         }
     };
-    const double rowHeight = 30;
+    const double rowHeight = 26;
     l.fill(rowHeight, QColor(235, 235, 235));
     cellsAt(
         {QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("工作量"), QStringLiteral("金额")},
@@ -510,7 +570,16 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
     if (w.lines.isEmpty()) {
         l.y += l.text(QStringLiteral("本期无记录"), rowFont, leftAlign, l.left, l.width, kGrey, rowHeight);
     }
-    for (const settle::DetailRow& r : w.lines) {
+    for (int i = 0; i < w.lines.size(); ++i) {
+        const settle::DetailRow& r = w.lines[i];
+        // A faint rule between one day (with its work lines) or record and the next.
+        if (i > 0 && !r.workLine) l.rule(QColor(230, 230, 230));
+        if (r.workLine) {
+            // A work line under its day, one short row: what he made, how many, at what price, for how
+            // much. The day above names the date.
+            l.y += l.text(oneLine(r.note()), songti(15), leftAlign, x[1], x[4] - x[1], kGrey, kLineRowHeight);
+            continue;
+        }
         const std::optional<double> amount = r.isAdvance() ? r.advance : r.amount;
         cellsAt({dayName(r.storedDate, oneMonth), oneLine(r.type),
                  r.workload ? texts::generalNumber(*r.workload) : QString(),
@@ -519,8 +588,8 @@ Document buildPhoneSlip(const PaySlipData& data, int worker) {
         l.y += rowHeight;
         const QString why = oneLine(r.note());
         if (!why.isEmpty()) l.y += l.text(why, songti(15), leftAlign, l.left + 16, l.width - 16, kGrey);
-        l.rule(QColor(230, 230, 230));
     }
+    l.rule(QColor(230, 230, 230));
     l.y += 12;
     l.y += l.text(QStringLiteral("制表日期：") + texts::shortDate(data.built), songti(14), rightAlign, l.left,
                   l.width, kGrey);
@@ -568,42 +637,115 @@ QString slipSuffix(SlipFormat format) {
     return QStringLiteral("pdf");
 }
 
+QImage renderPhoneSlip(const Document& doc) {
+    const QImage drawn = renderPage(doc, 0, kPhoneDpi);
+    // By hand: the general conversion took as long as drawing the page.
+    QImage grey(drawn.size(), QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(drawn.dotsPerMeterX());
+    grey.setDotsPerMeterY(drawn.dotsPerMeterY());
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < drawn.width(); ++x) to[x] = uchar(qGray(from[x]));
+    }
+    return grey;
+}
+
+namespace {
+
+QByteArray encodePhoneSlip(const Document& doc, SlipFormat format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = format == SlipFormat::Png;
+    // PNG at zlib's quickest level: a page of flat colours packs nearly as small, and 500 of them at the
+    // default level took minutes. JPEG at 85: the text's edges stay clean, and it packs quicker than 90.
+    if (!renderPhoneSlip(doc).save(&buffer, png ? "PNG" : "JPEG", 85)) return {};
+    return bytes;
+}
+
+}  // namespace
+
 QString writeSlipFiles(const PaySlipData& data, SlipFormat format, const QString& folder,
                        const QStringList& names, const std::vector<bool>& skip,
                        const std::function<void(int done, int total)>& progress) {
     const QDir dir(folder);
     const QString home = QFileInfo(dir.absolutePath()).absoluteFilePath();
     const int total = int(data.workers.size());
-    for (int i = 0; i < total; ++i) {
-        if (i < int(skip.size()) && skip[size_t(i)]) {
-            if (progress) progress(i + 1, total);
-            continue;
-        }
-        const QString path = dir.absoluteFilePath(names.value(i));
+    auto skipped = [&skip](int i) { return i < int(skip.size()) && skip[size_t(i)]; };
+    // Laid out here, up to the first name that would land elsewhere.
+    std::vector<Document> docs;
+    docs.reserve(size_t(total));
+    QString refused;
+    for (int i = 0; i < total && refused.isEmpty(); ++i) {
         // A name is made safe before it comes here; this is the last guard that nothing lands elsewhere.
-        if (names.value(i).isEmpty() || QFileInfo(path).absolutePath() != home)
-            return QStringLiteral("文件名“%1”不在所选的文件夹中，未写入").arg(names.value(i));
-        const Document doc = buildPhoneSlip(data, i);
-        if (format == SlipFormat::Pdf) {
-            const QString reason = writePdf(doc, path);
-            if (!reason.isEmpty()) return reason;
-        } else {
-            QSaveFile file(path);
-            const QString why = QStringLiteral("无法写入文件“%1”：%2");
-            if (!file.open(QIODevice::WriteOnly))
-                return why.arg(QDir::toNativeSeparators(path), file.errorString());
-            const bool png = format == SlipFormat::Png;
-            // PNG at zlib's quickest level: a page of flat colours packs nearly as small, and 500 of
-            // them at the default level took minutes.
-            if (!renderPage(doc, 0, kPhoneDpi).save(&file, png ? "PNG" : "JPEG", png ? 85 : 90)) {
-                file.cancelWriting();
-                return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
+        if (!skipped(i) && (names.value(i).isEmpty() ||
+                            QFileInfo(dir.absoluteFilePath(names.value(i))).absolutePath() != home))
+            refused = QStringLiteral("文件名“%1”不在所选的文件夹中，未写入").arg(names.value(i));
+        else
+            docs.push_back(skipped(i) ? Document() : buildPhoneSlip(data, i));
+    }
+    const int laidOut = int(docs.size());
+
+    // The pictures are drawn and packed on every core while this thread writes them in the workers'
+    // order, so a file that cannot be written stops the run with the ones before it written and none
+    // after. Each drawing thread lives through the whole run: a new one would load its fonts again.
+    std::vector<QByteArray> pictures(docs.size());
+    std::vector<char> ready(docs.size(), 0);
+    std::mutex lock;
+    std::condition_variable done;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    auto draw = [&] {
+        for (int k = next++; k < laidOut && !stop; k = next++) {
+            const Document& doc = docs[size_t(k)];
+            QByteArray picture = doc.pages.empty() ? QByteArray() : encodePhoneSlip(doc, format);
+            const std::lock_guard<std::mutex> hold(lock);
+            pictures[size_t(k)] = std::move(picture);
+            ready[size_t(k)] = 1;
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> drawing;
+    if (format != SlipFormat::Pdf)
+        for (int t = 0; t < std::clamp(QThread::idealThreadCount(), 1, 8); ++t) drawing.emplace_back(draw);
+    struct Joined {
+        std::vector<std::thread>& threads;
+        std::atomic<bool>& stop;
+        ~Joined() {
+            stop = true;
+            for (std::thread& t : threads) t.join();
+        }
+    } joined{drawing, stop};
+
+    for (int i = 0; i < laidOut; ++i) {
+        if (!skipped(i)) {
+            const QString path = dir.absoluteFilePath(names.value(i));
+            if (format == SlipFormat::Pdf) {
+                const QString reason = writePdf(docs[size_t(i)], path);
+                if (!reason.isEmpty()) return reason;
+            } else {
+                QByteArray picture;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    done.wait(hold, [&] { return ready[size_t(i)] != 0; });
+                    picture = std::move(pictures[size_t(i)]);
+                }
+                QSaveFile file(path);
+                const QString why = QStringLiteral("无法写入文件“%1”：%2");
+                if (!file.open(QIODevice::WriteOnly))
+                    return why.arg(QDir::toNativeSeparators(path), file.errorString());
+                if (picture.isEmpty()) {
+                    file.cancelWriting();
+                    return why.arg(QDir::toNativeSeparators(path), QStringLiteral("图片编码失败"));
+                }
+                if (file.write(picture) != picture.size() || !file.commit())
+                    return why.arg(QDir::toNativeSeparators(path), file.errorString());
             }
-            if (!file.commit()) return why.arg(QDir::toNativeSeparators(path), file.errorString());
         }
         if (progress) progress(i + 1, total);
     }
-    return {};
+    return refused;
 }
 
 }  // namespace report

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -51,9 +52,14 @@ QStringList slipFileNames(const PaySlipData& data, const QString& suffix);
 
 enum class SlipFormat { Png, Jpeg, Pdf };
 QString slipSuffix(SlipFormat format);
-// The width in pixels of a slip's picture: a phone shows it across its screen at about twice the
-// report's units.
-inline constexpr double kPhoneDpi = 2 * kUnitsPerInch;
+// A slip's picture is 540 pixels across, one and a half times the page's 360 units: a phone shows it at
+// its screen's width, where the 16-unit text of the lines stands 24 pixels high, as large as a web page's
+// text and clear on a fine screen, and a month of days is a few screens long. Twice the size read no
+// better and cost nearly twice the time to draw and pack.
+inline constexpr double kPhoneDpi = 1.5 * kUnitsPerInch;
+// The picture of a phone slip: its one page at kPhoneDpi, in shades of grey (it has no colour, and a
+// grey picture packs in about half the time).
+QImage renderPhoneSlip(const Document& doc);
 
 // Writes one file per worker into folder under slipFileNames. skip[i] true leaves worker i's file as it
 // is. Returns an empty text, or why a file could not be written (the files before it are kept).

@@ -11,11 +11,12 @@
 
 namespace report {
 
-PaySlipData loadPaySlipData(Database& db, const settle::PaySlipRequest& request, const QDate& built) {
+PaySlipData loadPaySlipData(Database& db, const settle::PaySlipRequest& request, const QDate& built,
+                            settle::WorkLines workLines) {
     PaySlipData data{request.first, request.last, built, request.columns, {}};
     const QHash<int, QString> jobTypes = settle::loadJobTypeNames(db);
     QHash<int, QVector<settle::DetailRow>> lines =
-        settle::loadPersonalDetails(db, request.workerIds, request.first, request.last);
+        settle::loadPersonalDetails(db, request.workerIds, request.first, request.last, workLines);
     data.workers.reserve(request.workerIds.size());
     for (int i = 0; i < request.workerIds.size(); ++i) {
         const int id = request.workerIds[i];
@@ -29,7 +30,7 @@ void showPaySlips(QWidget* parent, Database& db, const settle::PaySlipRequest& r
     Document doc;
     {
         BusyCursor busy;
-        doc = buildPaySlips(loadPaySlipData(db, request, built));
+        doc = buildPaySlips(loadPaySlipData(db, request, built, settle::WorkLines::Left));
     }
     PreviewDialog::run(parent, std::move(doc), sheetExports());
 }

@@ -12,8 +12,10 @@ class QWidget;
 // The two pay-slip commands of the settlement page: the strips in the preview, and a file per worker.
 namespace report {
 
-// The slips' data: the list's texts with each worker's job type and lines of the period.
-PaySlipData loadPaySlipData(Database& db, const settle::PaySlipRequest& request, const QDate& built);
+// The slips' data: the list's texts with each worker's job type and lines of the period (the strips
+// want no work lines, the phone slips do).
+PaySlipData loadPaySlipData(Database& db, const settle::PaySlipRequest& request, const QDate& built,
+                            settle::WorkLines workLines = settle::WorkLines::Included);
 
 // Lays the strips out and shows them in the preview, which prints and exports them as any sheet.
 void showPaySlips(QWidget* parent, Database& db, const settle::PaySlipRequest& request, const QDate& built);

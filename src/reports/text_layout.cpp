@@ -14,18 +14,28 @@ namespace {
 struct Measured {
     QFont font;
     QFontMetricsF metrics;
+    double capHeight = 0;  // asked for by every text item; the metrics work it out again each time
 };
 
 const Measured& measured(const Font& f) {
+    // A sheet asks for one font many times in a row: the last one is answered without making a key.
+    static Font lastFont;
+    static const Measured* last = nullptr;
+    if (last && f.pixelSize == lastFont.pixelSize && f.bold == lastFont.bold && f.family == lastFont.family)
+        return *last;
     static QHash<QString, Measured*> cache;
     const QString key = f.family + QLatin1Char('|') + QString::number(qRound(f.pixelSize * kTextScale)) +
                         (f.bold ? QLatin1String("|b") : QLatin1String("|r"));
     auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return **it;
-    QFont font = drawingFont(f);
-    auto* m = new Measured{font, QFontMetricsF(font)};
-    cache.insert(key, m);
-    return *m;
+    if (it == cache.constEnd()) {
+        QFont font = drawingFont(f);
+        auto* m = new Measured{font, QFontMetricsF(font)};
+        m->capHeight = m->metrics.capHeight();
+        it = cache.insert(key, m);
+    }
+    lastFont = f;
+    last = *it;
+    return *last;
 }
 
 Font make(const char* family, const char* sheetFamily, double px) {
@@ -115,6 +125,17 @@ double boxHeight(int lineCount, const Font& f, const Gaps& gaps) {
 
 TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment,
                     const Gaps& gaps) {
+    std::vector<double> widths;
+    if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const Measured& m = measured(f);
+        widths.reserve(size_t(lines.size()));
+        for (const QString& line : lines) widths.push_back(m.metrics.horizontalAdvance(line) / kTextScale);
+    }
+    return placeMeasuredLines(box, lines, widths, f, alignment, gaps);
+}
+
+TextItem placeMeasuredLines(const QRectF& box, const QStringList& lines, const std::vector<double>& widths,
+                            const Font& f, int alignment, const Gaps& gaps) {
     TextItem t;
     t.box = box;
     t.lines = lines;
@@ -131,12 +152,12 @@ TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, 
     else if (alignment & Qt::AlignVCenter)
         top = inner.center().y() - total / 2;
     // Centre the capitals and the ideographs' body on each line's middle, whatever the font's ascent.
-    const double drop = pitch / 2 + m.metrics.capHeight() / kTextScale / 2;
+    const double drop = pitch / 2 + m.capHeight / kTextScale / 2;
     t.baselines.reserve(size_t(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         double x = inner.left();
         if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double w = m.metrics.horizontalAdvance(lines[i]) / kTextScale;
+            const double w = widths.at(size_t(i));
             x = (alignment & Qt::AlignRight) ? inner.right() - w : inner.center().x() - w / 2;
         }
         t.baselines.emplace_back(x, top + i * pitch + drop);

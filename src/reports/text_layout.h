@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "reports/page_model.h"
 
 // Measuring and breaking texts with exactly the fonts the painter draws with, so that a page laid out
@@ -50,5 +52,8 @@ TextItem placeText(const QRectF& box, const QString& text, const Font& f, int al
 // The same for lines already broken.
 TextItem placeLines(const QRectF& box, const QStringList& lines, const Font& f, int alignment,
                     const Gaps& gaps = {});
+// The same for lines whose widths the caller has measured already (one per line, in report units).
+TextItem placeMeasuredLines(const QRectF& box, const QStringList& lines, const std::vector<double>& widths,
+                            const Font& f, int alignment, const Gaps& gaps = {});
 
 }  // namespace report

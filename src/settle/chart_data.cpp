@@ -51,18 +51,10 @@ QVector<ChartPoint> addedByMonth(const QVector<ChartPoint>& days) {
     return months;
 }
 
-// A worker of the scope with the pay of the period: his wages, rewards and penalties added up.
-struct WorkerPay {
-    int id = 0;
-    QString name;
-    int jobType = -1;  // -1 without one
-    QString jobTypeName;
-    double pay = 0;
-};
+}  // namespace
 
-// The workers of the scope that have any amount in the period, in the order they were added. Each
-// table is summed per worker along his own index, one pass each, and the sums are met here: a union of
-// both tables summed in one statement had to sort every row of the period first.
+// Each table is summed per worker along his own index, one pass each, and the sums are met here: a
+// union of both tables summed in one statement had to sort every row of the period first.
 QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope) {
     const QVariantList period{texts::edDate(scope.first), texts::edDate(scope.last)};
     QHash<int, double> sums;
@@ -91,8 +83,6 @@ QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope) {
     }
     return out;
 }
-
-}  // namespace
 
 bool chartsByMonth(const QDate& first, const QDate& last) {
     return first.daysTo(last) >= kDailyChartDays;
@@ -150,9 +140,13 @@ QVector<NamedCurve> loadWorkloadCurves(Database& db, const ChartScope& scope) {
 }
 
 QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope) {
+    return payByJobType(loadWorkerPay(db, scope));
+}
+
+QVector<NamedSum> payByJobType(const QVector<WorkerPay>& pay) {
     QVector<NamedSum> sums;
     QHash<int, int> at;  // job type to its place in sums
-    for (const WorkerPay& w : loadWorkerPay(db, scope)) {
+    for (const WorkerPay& w : pay) {
         auto found = at.constFind(w.jobType);
         if (found == at.constEnd()) {
             found = at.insert(w.jobType, int(sums.size()));
@@ -166,7 +160,10 @@ QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope) {
 }
 
 QVector<NamedSum> loadTopPay(Database& db, const ChartScope& scope, int limit) {
-    QVector<WorkerPay> pay = loadWorkerPay(db, scope);
+    return topPay(loadWorkerPay(db, scope), limit);
+}
+
+QVector<NamedSum> topPay(QVector<WorkerPay> pay, int limit) {
     // Equal pay in id order.
     std::stable_sort(pay.begin(), pay.end(), [](const WorkerPay& a, const WorkerPay& b) {
         return a.pay != b.pay ? a.pay > b.pay : a.id < b.id;

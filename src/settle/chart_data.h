@@ -51,4 +51,18 @@ QVector<NamedSum> loadPayByJobType(Database& db, const ChartScope& scope);
 // The limit best-paid workers, largest first.
 QVector<NamedSum> loadTopPay(Database& db, const ChartScope& scope, int limit);
 
+// A worker of the scope with the pay of the period: his wages, rewards and penalties added up.
+struct WorkerPay {
+    int id = 0;
+    QString name;
+    int jobType = -1;  // -1 without one
+    QString jobTypeName;
+    double pay = 0;
+};
+// The workers of the scope that have any amount in the period, in the order they were added: what both
+// sums above are made of, read once for both tabs of the charts window.
+QVector<WorkerPay> loadWorkerPay(Database& db, const ChartScope& scope);
+QVector<NamedSum> payByJobType(const QVector<WorkerPay>& pay);
+QVector<NamedSum> topPay(QVector<WorkerPay> pay, int limit);
+
 }  // namespace settle

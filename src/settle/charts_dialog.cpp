@@ -214,6 +214,13 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
                               QStringLiteral("工资（元）"));
         });
     }
+    // The job-type split and the ranking share one pass over the workers' pay. The wage curve keeps its
+    // own statement: one pass that also gave the workload per job type cost the window's first tab
+    // more than twice as much over ten years.
+    auto workerPay = [this, store, scope]() -> const QVector<settle::WorkerPay>& {
+        if (!pay_) pay_ = settle::loadWorkerPay(*store, scope);
+        return *pay_;
+    };
     addChartTab("chartWages", unit + QStringLiteral("工资"), [=] {
         return curveChart(unit + QStringLiteral("工资合计"),
                           {{QStringLiteral("工资"), settle::loadWageCurve(*store, scope)}}, scope.first,
@@ -237,11 +244,11 @@ ChartsDialog::ChartsDialog(Database& db, const settle::ChartScope& scope, const 
         return curveChart(title, curves, scope.first, scope.last, QStringLiteral("工作量"));
     });
     addChartTab("chartJobTypes", QStringLiteral("工种占比"), [=] {
-        return pieChart(QStringLiteral("各工种实发工资占比"), settle::loadPayByJobType(*store, scope));
+        return pieChart(QStringLiteral("各工种实发工资占比"), settle::payByJobType(workerPay()));
     });
     addChartTab("chartRanking", QStringLiteral("工资排名"), [=] {
         return rankingChart(QStringLiteral("实发工资排名（前 %1 名）").arg(kRanked),
-                            settle::loadTopPay(*store, scope, kRanked));
+                            settle::topPay(workerPay(), kRanked));
     });
     showChart(0);
     connect(tabs_, &QTabWidget::currentChanged, this,

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "settle/chart_data.h"
@@ -57,5 +58,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     std::vector<std::function<QChart*()>> builders_;  // per tab, emptied once its chart is made
+    // Read when the first tab that shows it is shown.
+    std::optional<QVector<settle::WorkerPay>> pay_;
     QString period_;
 };

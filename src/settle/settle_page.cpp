@@ -286,6 +286,9 @@ QWidget* SettlePage::buildDetail(QWidget* parent) {
                                   {QStringLiteral("说明"), 0, left}},
                                  area);
     detailList_->setObjectName(QStringLiteral("lv4"));
+    // The widest billing method a day shows, whole beside the cell's margins.
+    detailList_->setColumnWidth(
+        1, std::max(50, detailList_->fontMetrics().horizontalAdvance(QStringLiteral("计件(明细)")) + 14));
     // 借支 shows only for a period that has advances; until a worker is shown it leaves 说明 its room.
     detailList_->setColumnHidden(4, true);
     // The explanation takes what is left, however little: no scroll bar for a few pixels.

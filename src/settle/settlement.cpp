@@ -206,17 +206,20 @@ Settlement loadSettlement(Database& db, const WorkerNode& node, const QDate& fir
 }
 
 QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
-                                                   const QDate& first, const QDate& last) {
+                                                   const QDate& first, const QDate& last,
+                                                   WorkLines workLines) {
     QHash<int, QVector<DetailRow>> details;
     if (workerIds.isEmpty()) return details;
     // The workers as one bound list: three statements whether one worker's detail is asked for or the
     // slips of 500, each along the worker's index, where a statement per worker would cost a round trip
-    // each on a server. Rows come in date order and are dealt out per worker, so each keeps that order.
+    // each on a server. Rows come by worker in date order and are dealt out per worker, so each keeps
+    // that order; by worker first, the worker's index gives the order and only a day's rows are sorted.
     const QString ids = db.dialect().idList();
     const QVariantList binds = {jsonIdList(workerIds), dateText(first), dateText(last)};
     {
         Query q = db.query(QStringLiteral("SELECT id, day, unt, worknum, salary_day FROM salary"
-                                          " WHERE id IN (%1) AND day >= ? AND day <= ? ORDER BY day, rowid")
+                                          " WHERE id IN (%1) AND day >= ? AND day <= ?"
+                                          " ORDER BY id, day, rowid")
                                .arg(ids),
                            binds);
         while (q.next()) {
@@ -229,7 +232,7 @@ QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<i
             details[q.integer(0)].push_back(row);
         }
     }
-    {
+    if (workLines == WorkLines::Included) {
         // Each day's lines go under the last wage row of that day.
         QHash<int, QHash<QString, QVector<DetailRow>>> lines;
         Query q = db.query(QStringLiteral("SELECT work_line.id, work_line.day, price_item.code, price_item.name,"

@@ -95,9 +95,12 @@ bool anyAdvance(const QVector<DetailRow>& rows);
 // The worker's wage rows in day order, each followed by its work lines, then his reward/penalty records in
 // date order, then his advances in date order.
 QVector<DetailRow> loadPersonalDetail(Database& db, int workerId, const QDate& first, const QDate& last);
-// The same for each of the workers at once (the pay slips); a worker without lines is not in it.
+// The same for each of the workers at once (the pay slips); a worker without lines is not in it. The
+// strips count days and leave the work lines to the phone slips: WorkLines::Left spares reading them.
+enum class WorkLines { Included, Left };
 QHash<int, QVector<DetailRow>> loadPersonalDetails(Database& db, const QVector<int>& workerIds,
-                                                   const QDate& first, const QDate& last);
+                                                   const QDate& first, const QDate& last,
+                                                   WorkLines workLines = WorkLines::Included);
 
 // 工序产量: the period's work lines summed by item, and by worker within an item.
 struct ItemOutputRow {

@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -209,6 +210,11 @@ private slots:
         QVERIFY2(detail->sectionSize(5) >=
                      detail->fontMetrics().horizontalAdvance(QStringLiteral("全勤奖励，三月份加班十二次")),
                  qPrintable(QString::number(detail->sectionSize(5))));
+        // 类型 holds a day of work lines' method whole within the delegate's text margins (it read "计件(…").
+        const int textMargin = detail->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        QVERIFY2(detail->sectionSize(1) >=
+                     detail->fontMetrics().horizontalAdvance(QStringLiteral("计件(明细)")) + 2 * textMargin,
+                 qPrintable(QString::number(detail->sectionSize(1))));
         // The period's total beside the buttons above the list is shown whole.
         const QLabel* totals = child<QLabel>(&w, "lblHe1");
         QVERIFY2(totals->width() >= totals->fontMetrics().horizontalAdvance(QStringLiteral("实发合计：123,456.78")),

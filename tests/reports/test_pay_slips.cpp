@@ -119,6 +119,12 @@ private slots:
                 const double room = t.box.width() - (t.columnSpan > 1 ? 8 : 6) + 0.5;
                 for (const QString& line : t.lines)
                     QVERIFY2(textWidth(line, t.font) <= room, qPrintable(line));
+                // An amount ends at its cell's right gap as the shaper sets it, "11" kerned closer too.
+                if (t.alignment & Qt::AlignRight)
+                    for (int i = 0; i < t.lines.size(); ++i)
+                        QVERIFY2(qAbs(t.baselines[size_t(i)].x() + textWidth(t.lines[i], t.font) -
+                                      (t.box.right() - 3)) < 0.01,
+                                 qPrintable(t.lines[i]));
             }
             for (const QStringList& r : rows) {
                 QVERIFY(next < workers);
@@ -287,6 +293,21 @@ private slots:
         QCOMPARE(slipFileNames(d, QStringLiteral("png")), expected);
     }
 
+    // A name that would land outside the folder stops the run there: the files before it are written,
+    // none after it, and nothing lands outside.
+    void aNameOutsideTheFolderStopsTheRun() {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("slips"));
+        QVERIFY(QDir().mkpath(folder));
+        const PaySlipData d = slipsOf(5);
+        QStringList names = slipFileNames(d, slipSuffix(SlipFormat::Png));
+        names[2] = QStringLiteral("../逃出.png");
+        const QString reason = writeSlipFiles(d, SlipFormat::Png, folder, names, {});
+        QVERIFY2(reason.contains(QStringLiteral("不在所选的文件夹中")), qPrintable(reason));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{names[0], names[1]}));
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files).size(), 0);
+    }
+
     // One file per worker in the folder and nowhere else, each with his pay only, readable on a phone.
     void filesHoldOneWorkerEach_data() {
         QTest::addColumn<int>("format");
@@ -332,8 +353,9 @@ private slots:
             } else {
                 QImageReader reader(path);
                 QCOMPARE(reader.format(), QByteArray(SlipFormat(format) == SlipFormat::Png ? "png" : "jpeg"));
-                // 720 pixels across: a phone shows it at its width with 16-unit text at 16 points.
-                QCOMPARE(reader.size().width(), 720);
+                // 540 pixels across, grey: a phone shows it at its width, the 16-unit text 24 pixels high.
+                QCOMPARE(reader.size().width(), 540);
+                QVERIFY(reader.read().isGrayscale());
             }
             // What the file was drawn from: his name, nobody else's.
             const Document doc = buildPhoneSlip(d, i);

@@ -77,7 +77,8 @@ BenchRegistrar slipsClick("slips: 工资条, click to page 1, month", [](const Q
     const settle::PaySlipRequest request =
         requestOf(settle::loadSettlement(db, allWorkersNode(), first, last), first, last);
     return timedTwice([&] {
-        const report::Document doc = report::buildPaySlips(report::loadPaySlipData(db, request, kBuilt));
+        const report::Document doc = report::buildPaySlips(
+            report::loadPaySlipData(db, request, kBuilt, settle::WorkLines::Left));
         report::renderPage(doc, 0, report::kUnitsPerInch);
     });
 });

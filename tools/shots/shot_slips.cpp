@@ -1,10 +1,13 @@
 // payroll-shot-slips DB OUTDIR
-// Renders the pay slips of the last whole month of the data (A4 pages 1 and last at 120 dpi, and two
-// workers' phone pictures), writes the strips as PDF, xlsx and HTML beside them, and grabs the charts
-// window at 1024 x 768 for that month and for the last ten years, every tab.
+// Renders the pay slips of the last whole month of the data (A4 pages 1 and last at 120 dpi, and the
+// phone pictures of two workers and of the first with work lines), writes the strips as PDF, xlsx and
+// HTML beside them, and grabs the charts window at 1024 x 768 for that month and for the last ten years,
+// every tab.
 #include <QDir>
 #include <QImage>
 #include <QTabWidget>
+
+#include <algorithm>
 
 #include "reports/pay_slips.h"
 #include "reports/slip_commands.h"
@@ -58,8 +61,16 @@ int main(int argc, char* argv[]) {
     ok = report::writePdf(slips, out.filePath(QStringLiteral("slips.pdf"))).isEmpty() && ok;
     ok = report::writeXlsx(slips, out.filePath(QStringLiteral("slips.xlsx"))).isEmpty() && ok;
     ok = report::writeHtml(slips, out.filePath(QStringLiteral("slips.html"))).isEmpty() && ok;
-    for (int i : {0, 7})
-        ok = report::renderPage(report::buildPhoneSlip(data, i), 0, report::kPhoneDpi)
+    // Two workers, and the first with work lines under his days.
+    QList<int> phones{0, 7};
+    for (int i = 0; i < data.workers.size(); ++i)
+        if (std::any_of(data.workers[i].lines.cbegin(), data.workers[i].lines.cend(),
+                        [](const settle::DetailRow& r) { return r.workLine; })) {
+            phones << i;
+            break;
+        }
+    for (int i : phones)
+        ok = report::renderPhoneSlip(report::buildPhoneSlip(data, i))
                  .save(out.filePath(QStringLiteral("phone-%1.png").arg(i))) &&
              ok;
     ok = charts(db, first, last, out.filePath(QStringLiteral("charts-month"))) && ok;

@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "ui/command.h"
 #include "ui/shell.h"
+#include "ui/button_row.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -37,12 +38,7 @@ ReasonDialog::ReasonDialog(Shell& shell, QWidget* parent) : QDialog(parent), she
     for (QPushButton* b : {addButton_, deleteButton_, cancelButton_}) b->setAutoDefault(false);
     okButton_->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(addButton_);
-    buttons->addWidget(deleteButton_);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    QHBoxLayout* buttons = listEditButtonRow(addButton_, deleteButton_, okButton_, cancelButton_);
     auto* col = new QVBoxLayout(this);
     col->addWidget(table_, 1);
     col->addLayout(buttons);

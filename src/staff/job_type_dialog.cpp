@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
+#include "ui/button_row.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -89,13 +90,8 @@ JobTypeDialog::JobTypeDialog(Shell& shell, QWidget* parent)
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(8);
     col->addWidget(jobTypeTable_, 1);
-    auto* row = new QHBoxLayout;
+    QHBoxLayout* row = listEditButtonRow(addButton_, deleteButton_, okButton_, cancelButton_);
     row->setSpacing(6);
-    row->addWidget(addButton_);
-    row->addWidget(deleteButton_);
-    row->addStretch(1);
-    row->addWidget(okButton_);
-    row->addWidget(cancelButton_);
     col->addLayout(row);
 
     connect(addButton_, &QPushButton::clicked, this, &JobTypeDialog::addRow);

@@ -13,6 +13,7 @@
 #include "ui/command.h"
 #include "ui/prompts.h"
 #include "ui/shell.h"
+#include "ui/button_row.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -55,12 +56,7 @@ PriceListDialog::PriceListDialog(Shell& shell, QWidget* parent) : OverMainDialog
     deleteButton_ = namedButton(this, "btnDelete", QStringLiteral("删除(&D)"));
     okButton_ = namedButton(this, "btnOk", QStringLiteral("确定"));
     cancelButton_ = namedButton(this, "btnCancel", QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(addButton_);
-    buttons->addWidget(deleteButton_);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    QHBoxLayout* buttons = listEditButtonRow(addButton_, deleteButton_, okButton_, cancelButton_);
     layout->addWidget(table_, 1);
     layout->addWidget(note);
     layout->addLayout(buttons);
